@@ -1,0 +1,9 @@
+#include "app/Version.h"
+
+#include "app/BuildInfo.h"
+
+namespace app {
+
+const char* VersionString() { return TOYFRONT_VERSION_STRING; }
+
+}  // namespace app

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "engine/Object.h"
+#include "engine/RoutineHandle.h"
+
+namespace engine {
+
+class SceneObject;
+class Transform;
+class Collider;
+class Routine;
+struct Contact;
+
+// Base of every behaviour attached to a scene object.
+//
+// Hooks run only for components whose object lives in a scene (never in a template):
+// - OnCreate: once, when the object is first active in the hierarchy (even if the component
+//   itself is disabled). When a tree enters the scene, every component of the tree gets
+//   OnCreate before any gets OnEnable, parents before children.
+// - OnEnable: each time the component starts running (enabled and object active in hierarchy).
+// - OnStart: once, at the first frame the component runs, before its first OnUpdate. A
+//   component added during a frame's updates starts on the next frame.
+// - OnUpdate / OnLateUpdate: every frame while running; OnFixedUpdate every fixed step.
+// - OnContactEnter/Stay/Exit, OnTriggerEnter/Exit: after each physics step, while running.
+// - OnDisable: each time it stops running (disabled, deactivated, destroyed, scene unloaded).
+// - OnDestroy: once, when the object or component is actually destroyed (end of frame), after
+//   OnDisable; only if OnCreate ran.
+// - OnQuit: when the application quits, before objects are torn down.
+// Deactivating the object or destroying the component stops its routines; disabling the
+// component alone does not.
+class Component : public Object {
+public:
+    Component() = default;
+    Component(const Component& other);
+    Component& operator=(const Component&) = delete;
+    ~Component() override;
+
+    // A copy of this component with all its fields (Refs still pointing at the originals).
+    virtual std::unique_ptr<Component> Clone() const = 0;
+
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool enabled);
+    // Running: enabled, its object active in the hierarchy, and live in a scene.
+    bool IsRunning() const { return m_running; }
+    bool IsActiveAndEnabled() const { return m_running; }
+
+    SceneObject& GetSceneObject() const { return *m_owner; }
+    SceneObject* Owner() const { return m_owner; }
+    Transform& GetTransform() const;
+
+    // Timed routines owned by this component.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+
+    virtual void OnCreate() {}
+    virtual void OnEnable() {}
+    virtual void OnStart() {}
+    virtual void OnUpdate() {}
+    virtual void OnFixedUpdate() {}
+    virtual void OnLateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnContactEnter(const Contact&) {}
+    virtual void OnContactStay(const Contact&) {}
+    virtual void OnContactExit(const Contact&) {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+    virtual void OnQuit() {}
+
+private:
+    friend class SceneObject;
+    friend class World;
+
+    SceneObject* m_owner = nullptr;
+    bool m_enabled = true;
+    bool m_running = false;
+    bool m_created = false;
+    bool m_started = false;
+    bool m_destroyPending = false;
+    bool m_registered = false;
+    size_t m_registryIndex = 0;
+};
+
+// Implements Clone for a component class: `class Foo : public Cloneable<Foo> { ... };`
+// or `class Bar : public Cloneable<Bar, Foo>` to derive from another component.
+template <class Derived, class Base = Component>
+class Cloneable : public Base {
+public:
+    using Base::Base;
+    std::unique_ptr<Component> Clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+}  // namespace engine

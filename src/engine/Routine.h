@@ -1,0 +1,5 @@
+#pragma once
+// PLACEHOLDER: the routine engineer replaces this file.
+namespace engine {
+class Routine {};
+}  // namespace engine

@@ -1,0 +1,161 @@
+#include "engine/Transform.h"
+
+#include <algorithm>
+
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+
+namespace engine {
+
+Vec3 Transform::Position() const {
+    const Transform* p = Parent();
+    return p ? p->TransformPoint(m_localPosition) : m_localPosition;
+}
+
+void Transform::SetPosition(const Vec3& world) {
+    const Transform* p = Parent();
+    m_localPosition = p ? p->InverseTransformPoint(world) : world;
+}
+
+Quat Transform::Rotation() const {
+    const Transform* p = Parent();
+    return p ? p->Rotation() * m_localRotation : m_localRotation;
+}
+
+void Transform::SetRotation(const Quat& q) {
+    const Transform* p = Parent();
+    m_localRotation = (p ? p->Rotation().Inverse() * q : q).Normalized();
+}
+
+Vec3 Transform::LossyScale() const {
+    const Transform* p = Parent();
+    return p ? Vec3::Scale(p->LossyScale(), m_localScale) : m_localScale;
+}
+
+Vec3 Transform::TransformPoint(const Vec3& local) const {
+    Vec3 p = m_localRotation * Vec3::Scale(m_localScale, local) + m_localPosition;
+    const Transform* parent = Parent();
+    return parent ? parent->TransformPoint(p) : p;
+}
+
+Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
+    const Transform* parent = Parent();
+    Vec3 p = parent ? parent->InverseTransformPoint(world) : world;
+    Vec3 unrotated = m_localRotation.Inverse() * (p - m_localPosition);
+    auto safeDiv = [](float v, float s) { return s != 0 ? v / s : 0.0f; };
+    return {safeDiv(unrotated.x, m_localScale.x), safeDiv(unrotated.y, m_localScale.y),
+            safeDiv(unrotated.z, m_localScale.z)};
+}
+
+void Transform::LookAt(const Vec3& worldPoint, const Vec3& up) {
+    Vec3 dir = worldPoint - Position();
+    if (dir.SqrMagnitude() < 1e-12f) {
+        return;
+    }
+    SetRotation(Quat::LookRotation(dir, up));
+}
+
+Transform* Transform::Parent() const {
+    SceneObject* p = m_owner->Parent();
+    return p ? &p->GetTransform() : nullptr;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    SceneObject& self = *m_owner;
+    if (parent == Parent()) {
+        return;
+    }
+    if (parent && parent->IsChildOf(*this)) {
+        return;  // would make a cycle
+    }
+    if (!parent && !self.GetScene()) {
+        return;  // a template's child has nowhere to go but another parent
+    }
+    Vec3 worldPos = Position();
+    Quat worldRot = Rotation();
+    Vec3 worldScale = LossyScale();
+    std::unique_ptr<SceneObject> owned = self.DetachFromOwner();
+    if (!owned) {
+        return;
+    }
+    SceneObject* raw = owned.get();
+    if (parent) {
+        parent->GetSceneObject().AddChild(std::move(owned));
+    } else {
+        Scene* scene = self.GetScene();
+        scene->AddRoot(std::move(owned));
+    }
+    if (worldPositionStays) {
+        raw->GetTransform().SetPosition(worldPos);
+        raw->GetTransform().SetRotation(worldRot);
+        Vec3 ps = parent ? parent->LossyScale() : Vec3::One();
+        auto safeDiv = [](float v, float s) { return s != 0 ? v / s : v; };
+        raw->GetTransform().m_localScale = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y),
+                                            safeDiv(worldScale.z, ps.z)};
+    }
+}
+
+int Transform::ChildCount() const { return static_cast<int>(m_owner->Children().size()); }
+
+Transform& Transform::GetChild(int index) const {
+    return m_owner->Children().at(static_cast<size_t>(index))->GetTransform();
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const SceneObject* cur = m_owner;
+    while (!path.empty() && cur) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        cur = cur->FindChild(part);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return cur ? &const_cast<SceneObject*>(cur)->GetTransform() : nullptr;
+}
+
+Transform& Transform::Root() {
+    Transform* t = this;
+    while (Transform* p = t->Parent()) {
+        t = p;
+    }
+    return *t;
+}
+
+int Transform::GetSiblingIndex() const {
+    auto& list = m_owner->OwnerList();
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].get() == m_owner) {
+            return static_cast<int>(i);
+        }
+    }
+    return 0;
+}
+
+void Transform::SetSiblingIndex(int index) {
+    auto& list = m_owner->OwnerList();
+    if (list.size() < 2) {
+        return;
+    }
+    int from = GetSiblingIndex();
+    int to = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
+    if (from == to) {
+        return;
+    }
+    auto owned = std::move(list[static_cast<size_t>(from)]);
+    list.erase(list.begin() + from);
+    list.insert(list.begin() + to, std::move(owned));
+}
+
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(static_cast<int>(m_owner->OwnerList().size()) - 1);
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t; t = t->Parent()) {
+        if (t == &ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace engine

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <string_view>
+
+#include "engine/Object.h"
+#include "engine/Quat.h"
+#include "engine/Vec3.h"
+
+namespace engine {
+
+class SceneObject;
+
+// Position, rotation and scale of a scene object relative to its parent, and the hierarchy:
+// the parent and the children in sibling order (the object's own tree is held by SceneObject;
+// this is its spatial view).
+class Transform : public Object {
+public:
+    explicit Transform(SceneObject& owner) : m_owner(&owner) {}
+    Transform(const Transform&) = delete;
+
+    SceneObject& GetSceneObject() const { return *m_owner; }
+
+    const Vec3& LocalPosition() const { return m_localPosition; }
+    void SetLocalPosition(const Vec3& p) { m_localPosition = p; }
+    const Quat& LocalRotation() const { return m_localRotation; }
+    void SetLocalRotation(const Quat& q) { m_localRotation = q.Normalized(); }
+    const Vec3& LocalScale() const { return m_localScale; }
+    void SetLocalScale(const Vec3& s) { m_localScale = s; }
+    Vec3 LocalEulerAngles() const { return m_localRotation.EulerAngles(); }
+    void SetLocalEulerAngles(const Vec3& deg) { SetLocalRotation(Quat::Euler(deg)); }
+
+    Vec3 Position() const;
+    void SetPosition(const Vec3& p);
+    Quat Rotation() const;
+    void SetRotation(const Quat& q);
+    Vec3 EulerAngles() const { return Rotation().EulerAngles(); }
+    void SetEulerAngles(const Vec3& deg) { SetRotation(Quat::Euler(deg)); }
+    // Product of the scales up the hierarchy (exact for unrotated, uniform parents).
+    Vec3 LossyScale() const;
+
+    Vec3 Forward() const { return Rotation() * Vec3::Forward(); }
+    Vec3 Right() const { return Rotation() * Vec3::Right(); }
+    Vec3 Up() const { return Rotation() * Vec3::Up(); }
+
+    // Turns the forward axis toward a world point.
+    void LookAt(const Vec3& worldPoint, const Vec3& up = Vec3::Up());
+    void LookAt(const Transform& target, const Vec3& up = Vec3::Up()) {
+        LookAt(target.Position(), up);
+    }
+    void Translate(const Vec3& worldDelta) { SetPosition(Position() + worldDelta); }
+    // Rotates by Euler angles about the local axes.
+    void Rotate(const Vec3& eulerDeg) { SetLocalRotation(m_localRotation * Quat::Euler(eulerDeg)); }
+
+    Vec3 TransformPoint(const Vec3& local) const;
+    Vec3 InverseTransformPoint(const Vec3& world) const;
+    Vec3 TransformDirection(const Vec3& local) const { return Rotation() * local; }
+
+    // Hierarchy.
+    Transform* Parent() const;
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int ChildCount() const;
+    Transform& GetChild(int index) const;
+    Transform* Find(std::string_view path) const;
+    Transform& Root();
+    int GetSiblingIndex() const;
+    // Moves this object to a position among its siblings (0 is first drawn); clamped to the
+    // list, the others shift.
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+    bool IsChildOf(const Transform& ancestor) const;
+
+private:
+    friend class SceneObject;
+
+    SceneObject* m_owner;
+    Vec3 m_localPosition;
+    Quat m_localRotation;
+    Vec3 m_localScale = Vec3::One();
+};
+
+}  // namespace engine

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cmath>
+
+namespace engine {
+
+// A 2D vector: screen points, UI sizes, anchors.
+struct Vec2 {
+    float x = 0.0f;
+    float y = 0.0f;
+
+    constexpr Vec2() = default;
+    constexpr Vec2(float x_, float y_) : x(x_), y(y_) {}
+
+    constexpr Vec2 operator+(Vec2 o) const { return {x + o.x, y + o.y}; }
+    constexpr Vec2 operator-(Vec2 o) const { return {x - o.x, y - o.y}; }
+    constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
+    constexpr Vec2 operator/(float s) const { return {x / s, y / s}; }
+    constexpr bool operator==(const Vec2&) const = default;
+    float Length() const { return std::sqrt(x * x + y * y); }
+};
+
+}  // namespace engine

@@ -1,0 +1,538 @@
+#include "engine/World.h"
+
+#include <unordered_map>
+
+#include "engine/Log.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+
+namespace engine {
+
+namespace {
+World* g_current = nullptr;
+
+void CollectComponents(SceneObject& root, std::vector<Handle>& out) {
+    for (const auto& c : root.Components()) {
+        out.push_back(c->GetHandle());
+    }
+    for (const auto& child : root.Children()) {
+        CollectComponents(*child, out);
+    }
+}
+
+Component* Resolve(Handle h) { return static_cast<Component*>(HandleTable::Resolve(h)); }
+
+class CloneMap : public RefVisitor {
+public:
+    std::unordered_map<Object*, Object*> map;
+    Object* Map(Object* target) override {
+        auto it = map.find(target);
+        return it == map.end() ? target : it->second;
+    }
+};
+
+std::unique_ptr<SceneObject> CopyTree(const SceneObject& src, CloneMap& map,
+                                      std::vector<SceneObject*>& copies) {
+    auto dst = SceneObject::Create(src.Name());
+    dst->SetTag(src.Tag());
+    dst->SetLayer(src.Layer());
+    dst->SetActive(src.ActiveSelf());
+    Transform& t = dst->GetTransform();
+    const Transform& st = src.GetTransform();
+    t.SetLocalPosition(st.LocalPosition());
+    t.SetLocalRotation(st.LocalRotation());
+    t.SetLocalScale(st.LocalScale());
+    map.map[const_cast<SceneObject*>(&src)] = dst.get();
+    map.map[const_cast<Transform*>(&st)] = &t;
+    copies.push_back(dst.get());
+    for (const auto& c : src.Components()) {
+        std::unique_ptr<Component> copy = c->Clone();
+        map.map[c.get()] = copy.get();
+        dst->AddComponent(std::move(copy));
+    }
+    for (const auto& child : src.Children()) {
+        dst->AddChild(CopyTree(*child, map, copies));
+    }
+    return dst;
+}
+}  // namespace
+
+World::World()
+    : m_routines(std::make_unique<RoutineScheduler>()),
+      m_tweens(std::make_unique<TweenManager>()),
+      m_activeScene(std::make_unique<Scene>(*this, "Untitled", -1)),
+      m_persistent(std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1)) {
+    if (g_current) {
+        Log::Warning("A second world was created; it replaces the current one");
+    }
+    g_current = this;
+}
+
+World::~World() {
+    TearDown(m_activeScene->m_roots);
+    TearDown(m_persistent->m_roots);
+    m_tweens->KillAll(false);
+    m_routines->Clear();
+    m_prefs.Commit();
+    m_activeScene.reset();
+    m_persistent.reset();
+    m_subsystems.clear();
+    if (g_current == this) {
+        g_current = nullptr;
+    }
+}
+
+World& World::Current() {
+    if (!g_current) {
+        Log::Error("No world is running");
+        std::abort();
+    }
+    return *g_current;
+}
+
+World* World::TryCurrent() { return g_current; }
+
+// ---- Scenes ----
+
+void World::SetBuildList(std::vector<SceneDefinition> scenes) { m_buildList = std::move(scenes); }
+
+int World::BuildIndexOf(std::string_view name) const {
+    for (size_t i = 0; i < m_buildList.size(); ++i) {
+        if (m_buildList[i].name == name) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+bool World::LoadScene(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= BuildListSize()) {
+        Log::Error("Scene with build index " + std::to_string(buildIndex) +
+                   " is not in the build list");
+        return false;
+    }
+    m_pendingLoad = buildIndex;
+    return true;
+}
+
+bool World::LoadScene(std::string_view name) {
+    int index = BuildIndexOf(name);
+    if (index < 0) {
+        Log::Error("Scene '" + std::string(name) + "' is not in the build list");
+        return false;
+    }
+    return LoadScene(index);
+}
+
+void World::ReloadActiveScene() {
+    if (m_activeScene->BuildIndex() >= 0) {
+        LoadScene(m_activeScene->BuildIndex());
+    }
+}
+
+bool World::LoadSceneNow(int buildIndex) {
+    if (!LoadScene(buildIndex)) {
+        return false;
+    }
+    ProcessSceneLoad();
+    return true;
+}
+
+Scene& World::ActiveScene() { return *m_activeScene; }
+
+void World::DontDestroyOnLoad(SceneObject& object) {
+    SceneObject& root = object.GetTransform().Root().GetSceneObject();
+    if (root.GetScene() == m_persistent.get() || !root.IsLive()) {
+        return;
+    }
+    std::unique_ptr<SceneObject> owned = root.DetachFromOwner();
+    if (!owned) {
+        return;
+    }
+    owned->SetSceneRecursive(m_persistent.get());
+    m_persistent->m_roots.push_back(std::move(owned));
+}
+
+void World::ProcessSceneLoad() {
+    if (!m_pendingLoad) {
+        return;
+    }
+    int index = *m_pendingLoad;
+    m_pendingLoad.reset();
+    for (auto& s : m_subsystems) {
+        s.system->OnSceneUnloading(*this);
+    }
+    TearDown(m_activeScene->m_roots);
+    BuildScene(index);
+    for (auto& s : m_subsystems) {
+        s.system->OnSceneLoaded(*this);
+    }
+    activeSceneChanged.Invoke(*m_activeScene);
+}
+
+void World::BuildScene(int buildIndex) {
+    const SceneDefinition& def = m_buildList[static_cast<size_t>(buildIndex)];
+    m_activeScene = std::make_unique<Scene>(*this, def.name, buildIndex);
+    if (def.build) {
+        def.build(*m_activeScene);
+    }
+}
+
+void World::TearDown(std::vector<std::unique_ptr<SceneObject>>& roots) {
+    // Hooks may add objects while the scene goes; a few rounds catch those.
+    for (int round = 0; round < 8 && !roots.empty(); ++round) {
+        std::vector<Handle> handles;
+        for (auto& r : roots) {
+            handles.push_back(r->GetHandle());
+        }
+        for (Handle h : handles) {
+            if (auto* o = static_cast<SceneObject*>(HandleTable::Resolve(h))) {
+                DestroyTreeNow(*o);
+            }
+        }
+    }
+    roots.clear();
+}
+
+// ---- Objects ----
+
+SceneObject& World::Add(std::unique_ptr<SceneObject> object, Transform* parent) {
+    if (parent) {
+        return parent->GetSceneObject().AddChild(std::move(object));
+    }
+    return m_activeScene->AddRoot(std::move(object));
+}
+
+std::unique_ptr<SceneObject> World::Clone(const SceneObject& original) {
+    CloneMap map;
+    std::vector<SceneObject*> copies;
+    std::unique_ptr<SceneObject> copy = CopyTree(original, map, copies);
+    for (SceneObject* o : copies) {
+        o->VisitRefs(map);
+        for (const auto& c : o->Components()) {
+            c->VisitRefs(map);
+        }
+    }
+    return copy;
+}
+
+SceneObject& World::Instantiate(const SceneObject& original, Transform* parent) {
+    return Add(Clone(original), parent);
+}
+
+SceneObject& World::Instantiate(const SceneObject& original, const Vec3& position,
+                                const Quat& rotation, Transform* parent) {
+    std::unique_ptr<SceneObject> copy = Clone(original);
+    SceneObject* raw = copy.get();
+    if (parent) {
+        // Placed in world space under the parent, before any hook sees it.
+        raw->m_parent = &parent->GetSceneObject();
+        raw->GetTransform().SetPosition(position);
+        raw->GetTransform().SetRotation(rotation);
+        raw->m_parent = nullptr;
+    } else {
+        raw->GetTransform().SetLocalPosition(position);
+        raw->GetTransform().SetLocalRotation(rotation);
+    }
+    return Add(std::move(copy), parent);
+}
+
+void World::Destroy(SceneObject* object) {
+    if (!object || object->m_destroyPending) {
+        return;
+    }
+    object->m_destroyPending = true;
+    m_pendingObjectDestroys.push_back(object->GetHandle());
+}
+
+void World::Destroy(Component* component) {
+    if (!component || component->m_destroyPending) {
+        return;
+    }
+    component->m_destroyPending = true;
+    m_pendingComponentDestroys.push_back(component->GetHandle());
+}
+
+void World::ForEachLiveObject(const std::function<void(SceneObject&)>& fn) const {
+    for (Scene* scene : {m_activeScene.get(), m_persistent.get()}) {
+        for (size_t i = 0; i < scene->m_roots.size(); ++i) {
+            scene->m_roots[i]->ForEachInTree(fn);
+        }
+    }
+}
+
+SceneObject* World::FindWithTag(std::string_view tag) const {
+    SceneObject* found = nullptr;
+    ForEachLiveObject([&](SceneObject& o) {
+        if (!found && o.m_tag == tag && o.ActiveInHierarchy()) {
+            found = &o;
+        }
+    });
+    return found;
+}
+
+std::vector<SceneObject*> World::FindAllWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> out;
+    ForEachLiveObject([&](SceneObject& o) {
+        if (o.m_tag == tag && o.ActiveInHierarchy()) {
+            out.push_back(&o);
+        }
+    });
+    return out;
+}
+
+SceneObject* World::Find(std::string_view nameOrPath) const {
+    size_t slash = nameOrPath.find('/');
+    if (slash != std::string_view::npos) {
+        std::string_view rootName = nameOrPath.substr(0, slash);
+        for (Scene* scene : {m_activeScene.get(), m_persistent.get()}) {
+            for (auto& r : scene->m_roots) {
+                if (r->Name() == rootName) {
+                    Transform* t = r->GetTransform().Find(nameOrPath.substr(slash + 1));
+                    if (t && t->GetSceneObject().ActiveInHierarchy()) {
+                        return &t->GetSceneObject();
+                    }
+                }
+            }
+        }
+        return nullptr;
+    }
+    SceneObject* found = nullptr;
+    ForEachLiveObject([&](SceneObject& o) {
+        if (!found && o.Name() == nameOrPath && o.ActiveInHierarchy()) {
+            found = &o;
+        }
+    });
+    return found;
+}
+
+// ---- Component life cycle ----
+
+void World::Register(Component& c) {
+    if (c.m_registered) {
+        return;
+    }
+    c.m_registered = true;
+    c.m_registryIndex = m_registry.size();
+    m_registry.push_back(&c);
+}
+
+void World::Unregister(Component& c) {
+    if (!c.m_registered) {
+        return;
+    }
+    c.m_registered = false;
+    if (c.m_registryIndex < m_registry.size() && m_registry[c.m_registryIndex] == &c) {
+        m_registry[c.m_registryIndex] = nullptr;
+        ++m_registryHoles;
+    }
+}
+
+void World::CompactRegistry() {
+    if (m_registryHoles == 0) {
+        return;
+    }
+    size_t out = 0;
+    for (Component* c : m_registry) {
+        if (c) {
+            c->m_registryIndex = out;
+            m_registry[out++] = c;
+        }
+    }
+    m_registry.resize(out);
+    m_registryHoles = 0;
+}
+
+void World::CreateIfDue(Component& c) {
+    if (c.m_created || !c.m_owner || !c.m_owner->IsLive() || !c.m_owner->ActiveInHierarchy()) {
+        return;
+    }
+    c.m_created = true;
+    Register(c);
+    c.OnCreate();
+}
+
+void World::RefreshRunning(Component& c) {
+    SceneObject* owner = c.m_owner;
+    bool active = owner && owner->IsLive() && owner->ActiveInHierarchy();
+    bool should = active && c.m_enabled && c.m_created;
+    if (should && !c.m_running) {
+        c.m_running = true;
+        if (!c.m_started) {
+            m_unstarted.push_back(c.GetHandle());
+        }
+        c.OnEnable();
+    } else if (!should && c.m_running) {
+        c.m_running = false;
+        c.OnDisable();
+    }
+    if (!active && c.m_registered) {
+        m_routines->StopAll(c);
+    }
+}
+
+void World::RefreshComponent(Component& c) {
+    Handle h = c.GetHandle();
+    CreateIfDue(c);
+    if (Component* still = Resolve(h)) {
+        RefreshRunning(*still);
+    }
+}
+
+void World::RefreshTree(SceneObject& root) { RefreshTrees({&root}); }
+
+void World::RefreshTrees(const std::vector<SceneObject*>& roots) {
+    std::vector<Handle> handles;
+    for (SceneObject* r : roots) {
+        CollectComponents(*r, handles);
+    }
+    for (Handle h : handles) {
+        if (Component* c = Resolve(h)) {
+            CreateIfDue(*c);
+        }
+    }
+    for (Handle h : handles) {
+        if (Component* c = Resolve(h)) {
+            RefreshRunning(*c);
+        }
+    }
+}
+
+void World::ForEachRunning(void (Component::*hook)()) {
+    size_t count = m_registry.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = m_registry[i];
+        if (c && c->m_running && c->m_started) {
+            (c->*hook)();
+        }
+    }
+}
+
+void World::StartPending() {
+    // Components enabled during OnStart join this same pass.
+    for (size_t i = 0; i < m_unstarted.size(); ++i) {
+        Component* c = Resolve(m_unstarted[i]);
+        if (c && c->m_running && !c->m_started) {
+            c->m_started = true;
+            c->OnStart();
+        }
+    }
+    m_unstarted.clear();
+}
+
+void World::DestroyTreeNow(SceneObject& object) {
+    Handle self = object.GetHandle();
+    std::vector<Handle> comps;
+    CollectComponents(object, comps);
+    object.ForEachInTree([](SceneObject& o) { o.m_destroyPending = true; });
+    for (Handle h : comps) {
+        if (Component* c = Resolve(h); c && c->m_running) {
+            c->m_running = false;
+            c->OnDisable();
+        }
+    }
+    for (Handle h : comps) {
+        if (Component* c = Resolve(h)) {
+            m_routines->StopAll(*c);
+            if (c->m_created) {
+                c->m_created = false;
+                c->OnDestroy();
+            }
+            m_routines->StopAll(*c);
+        }
+    }
+    auto* o = static_cast<SceneObject*>(HandleTable::Resolve(self));
+    if (!o) {
+        return;
+    }
+    std::unique_ptr<SceneObject> owned = o->DetachFromOwner();
+    if (!owned) {
+        Log::Warning("Destroy of '" + o->Name() + "' ignored: it is a template root");
+        o->m_destroyPending = false;
+    }
+}
+
+void World::DestroyComponentNow(Component& c) {
+    Handle h = c.GetHandle();
+    if (c.m_running) {
+        c.m_running = false;
+        c.OnDisable();
+    }
+    if (Component* still = Resolve(h)) {
+        m_routines->StopAll(*still);
+        if (still->m_created) {
+            still->m_created = false;
+            still->OnDestroy();
+        }
+    }
+    Component* still = Resolve(h);
+    if (!still || !still->m_owner) {
+        return;
+    }
+    m_routines->StopAll(*still);
+    auto& list = still->m_owner->m_components;
+    std::erase_if(list, [still](const std::unique_ptr<Component>& p) { return p.get() == still; });
+}
+
+void World::ProcessDestroys() {
+    for (int round = 0; round < 8; ++round) {
+        if (m_pendingObjectDestroys.empty() && m_pendingComponentDestroys.empty()) {
+            break;
+        }
+        std::vector<Handle> comps = std::move(m_pendingComponentDestroys);
+        m_pendingComponentDestroys.clear();
+        std::vector<Handle> objects = std::move(m_pendingObjectDestroys);
+        m_pendingObjectDestroys.clear();
+        for (Handle h : comps) {
+            if (Component* c = Resolve(h)) {
+                DestroyComponentNow(*c);
+            }
+        }
+        for (Handle h : objects) {
+            if (auto* o = static_cast<SceneObject*>(HandleTable::Resolve(h))) {
+                DestroyTreeNow(*o);
+            }
+        }
+    }
+}
+
+// ---- Frame ----
+
+void World::Step(float unscaledDelta) {
+    m_clock.BeginFrame(unscaledDelta);
+    for (auto& s : m_subsystems) {
+        s.system->OnInput(*this);
+    }
+    int steps = m_clock.TakeFixedSteps();
+    for (int i = 0; i < steps; ++i) {
+        m_clock.BeginFixedStep();
+        ForEachRunning(&Component::OnFixedUpdate);
+        for (auto& s : m_subsystems) {
+            s.system->OnPhysicsStep(*this, Clock::FixedDeltaTime);
+        }
+        m_clock.EndFixedStep();
+    }
+    StartPending();
+    ForEachRunning(&Component::OnUpdate);
+    m_routines->Tick(m_clock);
+    m_tweens->Tick(m_clock);
+    ForEachRunning(&Component::OnLateUpdate);
+    for (auto& s : m_subsystems) {
+        s.system->OnLateFrame(*this);
+    }
+    ProcessDestroys();
+    ProcessSceneLoad();
+    CompactRegistry();
+    m_prefs.Commit();
+}
+
+void World::Quit() {
+    if (m_quitDone) {
+        return;
+    }
+    m_quitDone = true;
+    ForEachRunning(&Component::OnQuit);
+    m_prefs.Commit();
+}
+
+}  // namespace engine
