@@ -503,6 +503,8 @@ void World::Step(float unscaledDelta) {
     for (auto& s : m_subsystems) {
         s.system->OnInput(*this);
     }
+    // Start before the first fixed step too, so a component never steps physics unstarted.
+    StartPending();
     int steps = m_clock.TakeFixedSteps();
     for (int i = 0; i < steps; ++i) {
         m_clock.BeginFixedStep();

@@ -33,11 +33,15 @@ const std::array<std::string, kKeysPerFrame>& FrameKeys() {
 }
 
 // Runs in the child until killed: every frame sets k<i> to frame * 10 + i and commits, picking
-// up after the last frame an earlier child saved.
-[[noreturn]] void RunWriter(const std::string& path) {
+// up after the last frame an earlier child saved. Writes a byte to readyFd once open.
+[[noreturn]] void RunWriter(const std::string& path, int readyFd) {
     PrefStore store;
     if (!store.Open(path).Ok()) {
         ::_exit(2);
+    }
+    const char ready = 1;
+    if (::write(readyFd, &ready, 1) != 1) {
+        ::_exit(3);
     }
     for (int32_t frame = store.GetInt("k0", -kKeysPerFrame) / kKeysPerFrame + 1;; ++frame) {
         for (int i = 0; i < kKeysPerFrame; ++i) {
@@ -64,12 +68,12 @@ TEST(PrefStoreCrashTest, KilledWriterLeavesOnlyWholeCommittedFrames) {
     fs::create_directories(dir);
 
     constexpr int kRounds = 300;
-    // Every so often the writer starts on a new file, so that some kills land while the
+    // Every so often the writer starts on a new file, so that kills also land while the
     // store is being created.
-    constexpr int kRoundsPerFile = 30;
+    constexpr int kRoundsPerFile = 10;
     std::mt19937 rng(0x70f);
     std::uniform_int_distribution<int> delayUs(0, 3000);
-    std::uniform_int_distribution<int> immediate(0, 7);
+    std::uniform_int_distribution<int> oneIn4(0, 3);
 
     std::string path;
     int32_t lastFrame = -1;
@@ -81,14 +85,26 @@ TEST(PrefStoreCrashTest, KilledWriterLeavesOnlyWholeCommittedFrames) {
             lastFrame = -1;
         }
 
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            RunWriter(path);
+            ::close(ready[0]);
+            RunWriter(path, ready[1]);
         }
-        if (immediate(rng) != 0) {
-            std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+        ::close(ready[1]);
+        // Kills on a new file, and some others, are timed from the fork, to land while the
+        // child starts, opens or creates the store. The rest are timed from the moment the
+        // store is open, so that a slow start (as under the sanitizers) does not leave them
+        // all before the first frame.
+        const bool fromFork = round % kRoundsPerFile == 0 || oneIn4(rng) == 0;
+        if (!fromFork) {
+            char byte = 0;
+            ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the writer could not open the store";
         }
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+        ::close(ready[0]);
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);

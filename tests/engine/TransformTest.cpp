@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "engine/World.h"
+
+using engine::Quat;
+using engine::SceneObject;
+using engine::Vec3;
+
+namespace {
+
+void ExpectNear(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+TEST(Transform, EulerRoundTripsAndAppliesZThenXThenY) {
+    struct Case {
+        Vec3 euler;
+    };
+    for (Vec3 e : {Vec3{0, 0, 0}, Vec3{10, 20, 30}, Vec3{0, 270, 0}, Vec3{45, 0, 90},
+                   Vec3{350, 10, 355}, Vec3{80, 200, 5}}) {
+        ExpectNear(Quat::Euler(e).EulerAngles(), e, 1e-2f);
+    }
+    // Yaw of 90 turns forward (+z) to +x; pitch of 90 turns forward down to -y.
+    ExpectNear(Quat::Euler(0, 90, 0) * Vec3::Forward(), {1, 0, 0});
+    ExpectNear(Quat::Euler(90, 0, 0) * Vec3::Forward(), {0, -1, 0});
+    // Composite: z is applied first, y last.
+    Quat q = Quat::Euler(0, 90, 90);
+    ExpectNear(q * Vec3::Right(), Quat::Euler(0, 90, 0) * (Quat::Euler(0, 0, 90) * Vec3::Right()));
+}
+
+TEST(Transform, WorldAndLocalFollowTheParentChain) {
+    engine::World world;
+    SceneObject& parent = world.Add(SceneObject::Create("p"));
+    parent.GetTransform().SetPosition({1, 2, 3});
+    parent.GetTransform().SetEulerAngles({0, 90, 0});
+    parent.GetTransform().SetLocalScale({2, 2, 2});
+    SceneObject& child = parent.AddChild(SceneObject::Create("c"));
+    child.GetTransform().SetLocalPosition({0, 0, 1});
+    ExpectNear(child.GetTransform().Position(), {3, 2, 3});
+    child.GetTransform().SetPosition({1, 2, 5});
+    ExpectNear(child.GetTransform().LocalPosition(), {-1, 0, 0});
+    ExpectNear(child.GetTransform().Forward(), {1, 0, 0});
+    ExpectNear(child.GetTransform().LossyScale(), {2, 2, 2});
+
+    // Reparenting keeps the world pose by default.
+    child.GetTransform().SetParent(nullptr);
+    ExpectNear(child.GetTransform().Position(), {1, 2, 5});
+    ExpectNear(child.GetTransform().LossyScale(), {2, 2, 2});
+    EXPECT_EQ(child.Parent(), nullptr);
+}
+
+TEST(Transform, LookAtAndDirections) {
+    engine::World world;
+    SceneObject& o = world.Add(SceneObject::Create("o"));
+    o.GetTransform().LookAt(Vec3{-5, 0, 0});
+    ExpectNear(o.GetTransform().Forward(), {-1, 0, 0});
+    ExpectNear(o.GetTransform().Up(), {0, 1, 0});
+    ExpectNear(o.GetTransform().Right(), {0, 0, 1});
+}
+
+TEST(Transform, SiblingOrderMovesShiftOthers) {
+    engine::World world;
+    SceneObject& root = world.Add(SceneObject::Create("root"));
+    for (const char* n : {"a", "b", "c", "d"}) {
+        root.AddChild(SceneObject::Create(n));
+    }
+    auto order = [&] {
+        std::string s;
+        for (const auto& c : root.Children()) {
+            s += c->Name();
+        }
+        return s;
+    };
+    root.FindChild("d")->GetTransform().SetSiblingIndex(1);
+    EXPECT_EQ(order(), "adbc");
+    root.FindChild("a")->GetTransform().SetAsLastSibling();
+    EXPECT_EQ(order(), "dbca");
+    root.FindChild("c")->GetTransform().SetSiblingIndex(99);
+    EXPECT_EQ(order(), "dbac");
+    EXPECT_EQ(root.FindChild("a")->GetTransform().GetSiblingIndex(), 2);
+    EXPECT_EQ(root.GetTransform().Find("b")->GetSceneObject().Name(), "b");
+}
+
+TEST(Transform, ReparentingUnderOwnDescendantIsRefused) {
+    engine::World world;
+    SceneObject& a = world.Add(SceneObject::Create("a"));
+    SceneObject& b = a.AddChild(SceneObject::Create("b"));
+    a.GetTransform().SetParent(&b.GetTransform());
+    EXPECT_EQ(a.Parent(), nullptr);
+    EXPECT_EQ(b.Parent(), &a);
+}
+
+}  // namespace
