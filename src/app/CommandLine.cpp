@@ -1,11 +1,35 @@
 #include "app/CommandLine.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/GameHost.h"
+#include "app/Options.h"
+#include "app/Version.h"
 
 namespace app {
 
-int RunCommandLine(int, char**) {
-    std::puts("toyfront");
+int RunCommandLine(int argc, char** argv) {
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    engine::Result<Options> parsed = ParseOptions(args);
+    if (!parsed) {
+        std::fprintf(stderr, "toyfront: %s (see toyfront --help)\n",
+                     parsed.ErrorMessage().c_str());
+        return 2;
+    }
+    const Options& options = *parsed;
+    switch (options.mode) {
+        case Options::Mode::Help:
+            std::fputs(UsageText(), stdout);
+            return 0;
+        case Options::Mode::Version:
+            std::printf("toyfront %s\n", VersionString());
+            return 0;
+        case Options::Mode::Script:
+        case Options::Mode::Game:
+            return RunGame(options);
+    }
     return 0;
 }
 

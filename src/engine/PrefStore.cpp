@@ -259,7 +259,10 @@ PrefStore::LoadOutcome PrefStore::LoadExisting(std::string& why) {
                 return fail(SQLITE_MISMATCH, "a key that is not text");
             }
             const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
-            std::string key(keyText, static_cast<size_t>(sqlite3_column_bytes(row, 0)));
+            std::string key =
+                keyText != nullptr
+                    ? std::string(keyText, static_cast<size_t>(sqlite3_column_bytes(row, 0)))
+                    : std::string();
             if (sqlite3_column_type(row, 1) != SQLITE_INTEGER) {
                 return fail(SQLITE_MISMATCH,
                             "key '" + key + "' holds a value that is not an integer");

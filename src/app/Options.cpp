@@ -1,0 +1,102 @@
+#include "app/Options.h"
+
+#include <charconv>
+
+namespace app {
+
+namespace {
+engine::Error Fail(std::string message) { return engine::Error{std::move(message)}; }
+
+bool ParseSeed(const std::string& text, uint64_t& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+}  // namespace
+
+const char* UsageText() {
+    return "Usage:\n"
+           "  toyfront [--prefs PATH] [--seed N] [--analytics PATH]\n"
+           "      Play the game in a window.\n"
+           "  toyfront script FILE [--prefs PATH] [--seed N] [--analytics PATH] [--from-splash]\n"
+           "      Play a script of taps, drags and waits headless and print the game state.\n"
+           "  toyfront --help | --version\n"
+           "\n"
+           "Options:\n"
+           "  --prefs PATH      the save file (default: $XDG_DATA_HOME/toyfront/prefs.db);\n"
+           "                    a new path is a fresh install\n"
+           "  --seed N          seed of the random source (headless runs repeat exactly)\n"
+           "  --analytics PATH  write analytics events as JSON lines to PATH\n"
+           "  --from-splash     start at the splash scene instead of the gameplay scene\n"
+           "  --script FILE     with the window: play FILE from the splash scene\n"
+           "  --screenshot PATH with --script: write a PNG of the last frame\n"
+           "  --frame-stats     print the median and 99th-percentile frame time on exit\n";
+}
+
+engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
+    Options o;
+    bool sawCommand = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* name) -> std::optional<std::string> {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                return std::nullopt;
+            }
+            (void)name;
+            return args[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            o.mode = Options::Mode::Help;
+            return o;
+        }
+        if (a == "--version") {
+            o.mode = Options::Mode::Version;
+            return o;
+        }
+        if (a == "--prefs" || a == "--analytics" || a == "--screenshot") {
+            auto v = value(a.c_str());
+            if (!v) {
+                return Fail("option " + a + " needs a path");
+            }
+            (a == "--prefs" ? o.prefsPath : a == "--analytics" ? o.analyticsPath
+                                                              : o.screenshotPath) = *v;
+        } else if (a == "--seed") {
+            auto v = value("--seed");
+            uint64_t seed = 0;
+            if (!v || !ParseSeed(*v, seed)) {
+                return Fail("option --seed needs a non-negative integer");
+            }
+            o.seed = seed;
+        } else if (a == "--from-splash") {
+            o.fromSplash = true;
+        } else if (a == "--frame-stats") {
+            o.frameStats = true;
+        } else if (a == "--script") {
+            auto v = value("--script");
+            if (!v) {
+                return Fail("option --script needs a file");
+            }
+            o.scriptFile = *v;
+        } else if (!a.empty() && a[0] == '-') {
+            return Fail("unknown option '" + a + "'");
+        } else if (!sawCommand && a == "script") {
+            sawCommand = true;
+            if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1][0] == '-') {
+                return Fail("script needs a FILE");
+            }
+            o.mode = Options::Mode::Script;
+            o.scriptFile = args[++i];
+        } else {
+            return Fail("unexpected argument '" + a + "'");
+        }
+    }
+    if (o.mode == Options::Mode::Game && !o.screenshotPath.empty() && o.scriptFile.empty()) {
+        return Fail("--screenshot needs --script FILE");
+    }
+    if (o.mode == Options::Mode::Script && (!o.screenshotPath.empty() || o.frameStats)) {
+        return Fail("--screenshot and --frame-stats belong to the window, not to script");
+    }
+    return o;
+}
+
+}  // namespace app

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Result.h"
+
+namespace app {
+
+// What the command line asked for.
+struct Options {
+    enum class Mode { Game, Script, Help, Version };
+
+    Mode mode = Mode::Game;
+    std::string prefsPath;  // empty: the default place
+    std::optional<uint64_t> seed;
+    std::string analyticsPath;
+    bool fromSplash = false;
+    std::string scriptFile;
+    std::string screenshotPath;
+    bool frameStats = false;
+};
+
+// Parses argv[1..]; an error message is one line without the program name.
+engine::Result<Options> ParseOptions(const std::vector<std::string>& args);
+
+const char* UsageText();
+
+}  // namespace app

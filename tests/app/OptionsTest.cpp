@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+#include "app/Options.h"
+
+using app::Options;
+using app::ParseOptions;
+
+namespace {
+
+TEST(Options, AcceptsEveryDocumentedForm) {
+    auto r = ParseOptions({"script", "level.script", "--prefs", "p.db", "--seed", "42",
+                           "--analytics", "a.jsonl", "--from-splash"});
+    ASSERT_TRUE(r) << r.ErrorMessage();
+    EXPECT_EQ(r->mode, Options::Mode::Script);
+    EXPECT_EQ(r->scriptFile, "level.script");
+    EXPECT_EQ(r->prefsPath, "p.db");
+    EXPECT_EQ(r->seed, 42u);
+    EXPECT_EQ(r->analyticsPath, "a.jsonl");
+    EXPECT_TRUE(r->fromSplash);
+
+    auto game = ParseOptions({"--script", "s.txt", "--screenshot", "out.png", "--frame-stats"});
+    ASSERT_TRUE(game) << game.ErrorMessage();
+    EXPECT_EQ(game->mode, Options::Mode::Game);
+    EXPECT_EQ(game->screenshotPath, "out.png");
+    EXPECT_EQ(ParseOptions({})->mode, Options::Mode::Game);
+    EXPECT_EQ(ParseOptions({"--version"})->mode, Options::Mode::Version);
+}
+
+TEST(Options, RejectsBadCommandLines) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"--prefs"}, "--prefs"},
+        {{"--seed", "-3"}, "--seed"},
+        {{"--seed", "12x"}, "--seed"},
+        {{"--seed", "99999999999999999999999"}, "--seed"},
+        {{"script"}, "FILE"},
+        {{"script", "--seed", "1"}, "FILE"},
+        {{"play"}, "play"},
+        {{"script", "a", "b"}, "'b'"},
+        {{"--screenshot", "x.png"}, "--script"},
+        {{"script", "a", "--frame-stats"}, "window"},
+    };
+    for (const Case& c : cases) {
+        auto r = ParseOptions(c.args);
+        EXPECT_FALSE(r) << "accepted: " << c.args[0];
+        if (!r) {
+            EXPECT_NE(r.ErrorMessage().find(c.mentions), std::string::npos) << r.ErrorMessage();
+            EXPECT_EQ(r.ErrorMessage().find('\n'), std::string::npos) << "one line only";
+        }
+    }
+}
+
+// The real program: a bad command line prints one line and exits with 2.
+TEST(Options, ProgramExitsWithTwoOnBadCommandLine) {
+    std::string cmd = std::string(TOYFRONT_BINARY) + " --no-such-flag 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    std::array<char, 256> buf{};
+    while (fgets(buf.data(), buf.size(), p)) {
+        out += buf.data();
+    }
+    int status = pclose(p);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_NE(out.find("--no-such-flag"), std::string::npos);
+}
+
+TEST(Options, ProgramPrintsVersionAndHelp) {
+    for (const char* flag : {"--version", "--help"}) {
+        std::string cmd = std::string(TOYFRONT_BINARY) + " " + flag;
+        FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string out;
+        std::array<char, 256> buf{};
+        while (fgets(buf.data(), buf.size(), p)) {
+            out += buf.data();
+        }
+        EXPECT_EQ(pclose(p), 0);
+        EXPECT_NE(out.find("toyfront"), std::string::npos) << flag;
+    }
+}
+
+}  // namespace
