@@ -524,6 +524,8 @@ void World::Step(float unscaledDelta) {
     }
     ProcessDestroys();
     ProcessSceneLoad();
+    // Objects that removed themselves while the new scene was built go at once.
+    ProcessDestroys();
     CompactRegistry();
     m_prefs.Commit();
 }

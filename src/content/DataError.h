@@ -1,0 +1,15 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace content {
+
+// A broken value in a data file: "file: field.path: problem". Thrown only while data files
+// are read, and turned into an error result at the loader's boundary.
+class DataError : public std::runtime_error {
+public:
+    explicit DataError(const std::string& message) : std::runtime_error(message) {}
+};
+
+}  // namespace content

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace core {
+
+// The persisted values of the game and the few level-scoped counters kept in memory.
+class GameData {
+public:
+    // Coins earned by hits on enemy units during the current level.
+    static int32_t CoinsCollected;
+    // Catalogue level of the units bought in the current level.
+    static int32_t SpawnLevel;
+    static bool IsLvlComplete;
+
+    // The balance, read from the store at most once per run; never negative.
+    static int32_t Coins();
+    static void SetCoins(int32_t value);
+
+    static int32_t LevelNo();
+    static void SetLevelNo(int32_t value);
+    static int32_t VisibleLevelId();
+    static void SetVisibleLevelId(int32_t value);
+    static int32_t Tutorial();
+    static void SetTutorial(int32_t value);
+    static int32_t HighestSpawnedAvailable();
+    static void SetHighestSpawnedAvailable(int32_t value);
+    static int32_t Vibration();
+    static void SetVibration(int32_t value);
+    static int32_t SoundVolume();
+    static void SetSoundVolume(int32_t value);
+    static int32_t RemoveAds();
+
+    // Short display form of a number: 15000 is "15K", 22500 "22.5K", 750 "750". Always a
+    // point as decimal separator, whatever the machine's locale.
+    static std::string Sortrn(float value);
+
+    // Back to the state of a fresh process (the script runner and tests start many runs).
+    static void ResetProcessState();
+
+private:
+    static int32_t TempCoins;
+};
+
+}  // namespace core
