@@ -1,31 +1,75 @@
 #include "app/GameHost.h"
 
 #include <cstdio>
+#include <iostream>
 
+#include "app/GameSession.h"
+#include "app/ScriptParser.h"
+#include "app/ScriptRunner.h"
+#include "app/StateDump.h"
 #include "engine/HeadlessHost.h"
+#include "core/GameData.h"
 #include "engine/Log.h"
-#include "engine/Random.h"
-#include "engine/World.h"
 
 namespace app {
 
+namespace {
+GameSession::Settings SettingsFrom(const Options& options, bool defaultSave) {
+    GameSession::Settings s;
+    s.prefsPath = options.prefsPath.empty() && defaultSave ? engine::PrefStore::DefaultPath()
+                                                           : options.prefsPath;
+    s.analyticsPath = options.analyticsPath;
+    s.seed = options.seed.value_or(0);
+    return s;
+}
+
+engine::Result<std::shared_ptr<content::GameContent>> LoadContent() {
+    auto content = content::GameContent::Load(content::GameContent::DefaultDataDir());
+    if (!content) {
+        std::fprintf(stderr, "toyfront: broken data: %s\n", content.ErrorMessage().c_str());
+    }
+    return content;
+}
+
+int RunScript(const Options& options) {
+    auto commands = ScriptParser::ParseFile(options.scriptFile);
+    if (!commands) {
+        std::fprintf(stderr, "toyfront: %s: %s\n", options.scriptFile.c_str(),
+                     commands.ErrorMessage().c_str());
+        return ScriptRunner::BadCommand;
+    }
+    auto content = LoadContent();
+    if (!content) {
+        return 1;
+    }
+    // The log is captured for the dump and still shown on standard error.
+    engine::LogCapture log(true);
+    GameSession session(*content, SettingsFrom(options, false));
+    ScriptRunner runner(session, std::cout, std::cerr);
+    int rc = runner.Run(*commands, options.fromSplash);
+    if (rc != ScriptRunner::Done) {
+        std::cerr << "toyfront: " << options.scriptFile << " stopped\n";
+    }
+    return rc;
+}
+}  // namespace
+
 int RunGame(const Options& options) {
-    engine::World world;
-    std::string prefsPath =
-        options.prefsPath.empty() ? engine::PrefStore::DefaultPath() : options.prefsPath;
-    if (engine::Status s = world.Prefs().Open(prefsPath); !s) {
-        engine::Log::Warning("Playing without a save: " + s.ErrorMessage());
-    }
-    engine::Random::Seed(options.seed.value_or(0));
     if (options.mode == Options::Mode::Script) {
-        std::fprintf(stderr, "toyfront: the script runner is not part of this build yet\n");
-        return 2;
+        return RunScript(options);
     }
-    std::printf("Toyfront %s: the engine is ready; the window arrives with the desktop build.\n",
-                "engine");
-    engine::HeadlessHost host(world);
-    host.StepFrames(60);
-    world.Quit();
+    auto content = LoadContent();
+    if (!content) {
+        return 1;
+    }
+    // Until the window host exists the game plays its first seconds headless and reports.
+    GameSession session(*content, SettingsFrom(options, true));
+    session.Start(true);
+    engine::HeadlessHost host(session.World());
+    host.AdvanceSeconds(2.0);
+    std::printf("Toyfront: level %d is ready (scene %s). The desktop window is not part of this "
+                "build yet; play headless with: toyfront script FILE\n",
+                core::GameData::VisibleLevelId() + 1, session.World().ActiveScene().Name().c_str());
     return 0;
 }
 

@@ -33,6 +33,8 @@ void GameData::SetCoins(int32_t value) {
     TempCoins = value;
 }
 
+int32_t GameData::PeekCoins() { return TempCoins == -1 ? Get("Coins", 0) : TempCoins; }
+
 int32_t GameData::LevelNo() { return Get("LevelNo", 0); }
 void GameData::SetLevelNo(int32_t value) { Set("LevelNo", value); }
 int32_t GameData::VisibleLevelId() { return Get("VisibleLevelId", 0); }

@@ -17,6 +17,8 @@ public:
     // The balance, read from the store at most once per run; never negative.
     static int32_t Coins();
     static void SetCoins(int32_t value);
+    // The balance as the game sees it, without filling the cache (for state dumps).
+    static int32_t PeekCoins();
 
     static int32_t LevelNo();
     static void SetLevelNo(int32_t value);

@@ -15,6 +15,15 @@ class Event {
 public:
     using Listener = std::function<void(Args...)>;
 
+    Event() = default;
+    // A copy made while the original is being invoked must not think it is invoking too.
+    Event(const Event& other) : m_listeners(other.m_listeners), m_nextId(other.m_nextId) {}
+    Event& operator=(const Event& other) {
+        m_listeners = other.m_listeners;
+        m_nextId = other.m_nextId;
+        return *this;
+    }
+
     // Returns an id for RemoveListener.
     uint64_t AddListener(Listener listener) {
         uint64_t id = ++m_nextId;

@@ -62,9 +62,8 @@ World::World()
       m_tweens(std::make_unique<TweenManager>()),
       m_activeScene(std::make_unique<Scene>(*this, "Untitled", -1)),
       m_persistent(std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1)) {
-    if (g_current) {
-        Log::Warning("A second world was created; it replaces the current one");
-    }
+    // Worlds nest: the newest is current until it goes, then the previous one is again.
+    m_previous = g_current;
     g_current = this;
 }
 
@@ -78,7 +77,7 @@ World::~World() {
     m_persistent.reset();
     m_subsystems.clear();
     if (g_current == this) {
-        g_current = nullptr;
+        g_current = m_previous;
     }
 }
 

@@ -160,6 +160,7 @@ private:
     size_t m_registryHoles = 0;
     std::vector<Handle> m_pendingObjectDestroys;
     std::vector<Handle> m_pendingComponentDestroys;
+    World* m_previous = nullptr;
     bool m_quitRequested = false;
     bool m_quitDone = false;
 };

@@ -1,0 +1,155 @@
+#include "app/ScriptParser.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace app {
+
+namespace {
+using Kind = ScriptCommand::Kind;
+
+std::vector<std::string> Split(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    std::string word;
+    while (in >> word) {
+        out.push_back(word);
+    }
+    return out;
+}
+
+bool ToInt(const std::string& s, long long& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool ToSeconds(const std::string& s, double& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out) && out >= 0;
+}
+}  // namespace
+
+engine::Result<std::vector<ScriptCommand>> ScriptParser::Parse(const std::string& text) {
+    std::vector<ScriptCommand> out;
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        std::string line = raw.substr(0, raw.find('#'));
+        std::vector<std::string> w = Split(line);
+        if (w.empty()) {
+            continue;
+        }
+        auto fail = [&](const std::string& why) {
+            return engine::Error{"line " + std::to_string(lineNo) + ": " + why};
+        };
+        auto wantArgs = [&](size_t n) { return w.size() == n + 1; };
+        ScriptCommand c;
+        c.line = lineNo;
+        const std::string& name = w[0];
+        c.args.assign(w.begin() + 1, w.end());
+        if (name == "seed") {
+            if (!wantArgs(1) || !ToInt(w[1], c.count) || c.count < 0) {
+                return fail("seed needs a non-negative integer");
+            }
+            if (!out.empty()) {
+                return fail("seed must be the first command");
+            }
+            c.kind = Kind::Seed;
+        } else if (name == "wait") {
+            if (!wantArgs(1) || !ToSeconds(w[1], c.seconds)) {
+                return fail("wait needs a number of seconds (0 or more)");
+            }
+            c.kind = Kind::Wait;
+        } else if (name == "frames") {
+            if (!wantArgs(1) || !ToInt(w[1], c.count) || c.count < 0) {
+                return fail("frames needs a whole number of frames (0 or more)");
+            }
+            c.kind = Kind::Frames;
+        } else if (name == "tap") {
+            if (!wantArgs(1)) {
+                return fail("tap needs one button name");
+            }
+            c.kind = Kind::Tap;
+        } else if (name == "drag") {
+            if (!wantArgs(2)) {
+                return fail("drag needs two cells: FROM TO");
+            }
+            c.kind = Kind::Drag;
+        } else if (name == "press" || name == "move") {
+            if (!wantArgs(1)) {
+                return fail(name + " needs a cell name or x,y");
+            }
+            c.kind = name == "press" ? Kind::Press : Kind::Move;
+        } else if (name == "release") {
+            if (!wantArgs(0)) {
+                return fail("release takes no argument");
+            }
+            c.kind = Kind::Release;
+        } else if (name == "ads") {
+            if (wantArgs(2) && w[1] == "rewarded" &&
+                (w[2] == "earn" || w[2] == "skip" || w[2] == "unavailable")) {
+                c.kind = Kind::AdsRewarded;
+            } else if (wantArgs(2) && w[1] == "interstitial" &&
+                       (w[2] == "ready" || w[2] == "unavailable")) {
+                c.kind = Kind::AdsInterstitial;
+            } else {
+                return fail(
+                    "ads needs 'rewarded earn|skip|unavailable' or 'interstitial ready|unavailable'");
+            }
+        } else if (name == "set") {
+            if (!wantArgs(2) || !ToInt(w[2], c.count) ||
+                c.count < std::numeric_limits<int32_t>::min() ||
+                c.count > std::numeric_limits<int32_t>::max()) {
+                return fail("set needs a KEY and a 32-bit integer VALUE");
+            }
+            c.kind = Kind::Set;
+        } else if (name == "reload") {
+            if (!wantArgs(0)) {
+                return fail("reload takes no argument");
+            }
+            c.kind = Kind::Reload;
+        } else if (name == "dump") {
+            if (!wantArgs(0)) {
+                return fail("dump takes no argument");
+            }
+            c.kind = Kind::Dump;
+        } else if (name == "expect") {
+            if (w.size() < 3 || w[1].empty() || w[1][0] != '/') {
+                return fail("expect needs a JSON pointer (starting with /) and a JSON value");
+            }
+            size_t at = line.find(w[1]) + w[1].size();
+            c.value = nlohmann::json::parse(line.substr(at), nullptr, false);
+            if (c.value.is_discarded()) {
+                return fail("expect: the value is not valid JSON (strings need quotes)");
+            }
+            try {
+                (void)nlohmann::json::json_pointer(w[1]);
+            } catch (const nlohmann::json::exception&) {
+                return fail("expect: '" + w[1] + "' is not a JSON pointer");
+            }
+            c.args = {w[1]};
+            c.kind = Kind::Expect;
+        } else {
+            return fail("unknown command '" + name + "'");
+        }
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+engine::Result<std::vector<ScriptCommand>> ScriptParser::ParseFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return engine::Error{"cannot read script '" + path + "'"};
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return Parse(text.str());
+}
+
+}  // namespace app

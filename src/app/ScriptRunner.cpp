@@ -1,0 +1,188 @@
+#include "app/ScriptRunner.h"
+
+#include <charconv>
+#include <ostream>
+
+#include "app/GameSession.h"
+#include "app/StateDump.h"
+#include "engine/HeadlessHost.h"
+#include "engine/Input.h"
+#include "engine/Random.h"
+#include "engine/ui/ButtonPresser.h"
+#include "engine/ui/UiInput.h"
+
+namespace app {
+
+namespace {
+using Kind = ScriptCommand::Kind;
+
+std::vector<ScriptRunner::TargetResolver>& Resolvers() {
+    static std::vector<ScriptRunner::TargetResolver> resolvers;
+    return resolvers;
+}
+
+std::optional<engine::Vec2> ParsePoint(const std::string& s) {
+    size_t comma = s.find(',');
+    if (comma == std::string::npos) {
+        return std::nullopt;
+    }
+    float x = 0;
+    float y = 0;
+    auto [p1, e1] = std::from_chars(s.data(), s.data() + comma, x);
+    auto [p2, e2] = std::from_chars(s.data() + comma + 1, s.data() + s.size(), y);
+    if (e1 != std::errc() || e2 != std::errc() || p1 != s.data() + comma ||
+        p2 != s.data() + s.size()) {
+        return std::nullopt;
+    }
+    return engine::Vec2{x, y};
+}
+
+bool NeedsGame(Kind k) { return k != Kind::Seed && k != Kind::Set && k != Kind::AdsRewarded && k != Kind::AdsInterstitial; }
+}  // namespace
+
+void ScriptRunner::AddTargetResolver(TargetResolver resolver) {
+    Resolvers().push_back(std::move(resolver));
+}
+
+std::optional<engine::Vec2> ScriptRunner::Resolve(const std::string& target) {
+    if (auto p = ParsePoint(target)) {
+        return p;
+    }
+    for (const auto& r : Resolvers()) {
+        if (auto p = r(target)) {
+            return p;
+        }
+    }
+    return std::nullopt;
+}
+
+int ScriptRunner::Fail(const ScriptCommand& c, const std::string& why) {
+    m_err << "line " << c.line << ": " << why << "\n";
+    return BadCommand;
+}
+
+int ScriptRunner::Run(const std::vector<ScriptCommand>& commands, bool fromSplash) {
+    for (const ScriptCommand& c : commands) {
+        if (NeedsGame(c.kind) && !m_session.Started()) {
+            m_session.Start(fromSplash);
+        }
+        int rc = Execute(c);
+        if (rc != Done) {
+            return rc;
+        }
+        if (m_session.World().QuitRequested()) {
+            break;
+        }
+    }
+    return Done;
+}
+
+int ScriptRunner::Execute(const ScriptCommand& c) {
+    engine::World& world = m_session.World();
+    engine::HeadlessHost host(world);
+    switch (c.kind) {
+        case Kind::Seed:
+            engine::Random::Seed(static_cast<uint64_t>(c.count));
+            return Done;
+        case Kind::Wait:
+            host.AdvanceSeconds(c.seconds);
+            return Done;
+        case Kind::Frames:
+            host.StepFrames(c.count);
+            return Done;
+        case Kind::Tap: {
+            engine::Status pressed = engine::ButtonPresser::PressButtonByName(world, c.args[0]);
+            if (!pressed) {
+                return Fail(c, "tap " + c.args[0] + ": " + pressed.ErrorMessage());
+            }
+            host.StepFrame();
+            return Done;
+        }
+        case Kind::Press:
+        case Kind::Move: {
+            auto p = Resolve(c.args[0]);
+            if (!p) {
+                return Fail(c, "no cell or point named '" + c.args[0] + "'");
+            }
+            if (c.kind == Kind::Press) {
+                m_session.Input().QueuePress(*p);
+            } else {
+                m_session.Input().QueueMove(*p);
+            }
+            host.StepFrame();
+            return Done;
+        }
+        case Kind::Release:
+            m_session.Input().QueueRelease(engine::Input::PointerPosition());
+            host.StepFrame();
+            return Done;
+        case Kind::Drag: {
+            auto from = Resolve(c.args[0]);
+            auto to = Resolve(c.args[1]);
+            if (!from || !to) {
+                return Fail(c, "no cell named '" + (!from ? c.args[0] : c.args[1]) + "'");
+            }
+            m_session.Input().QueuePress(*from);
+            host.StepFrame();
+            // A few intermediate moves, as a finger slides over the cells between.
+            constexpr int Steps = 6;
+            for (int i = 1; i <= Steps; ++i) {
+                float t = static_cast<float>(i) / Steps;
+                m_session.Input().QueueMove(*from + (*to - *from) * t);
+                host.StepFrame();
+            }
+            m_session.Input().QueueRelease(*to);
+            host.StepFrame();
+            return Done;
+        }
+        case Kind::AdsRewarded:
+            m_session.Ads().SetRewardedOutcome(
+                c.args[1] == "earn"   ? platform::RewardedOutcome::Earn
+                : c.args[1] == "skip" ? platform::RewardedOutcome::Skip
+                                      : platform::RewardedOutcome::Unavailable);
+            return Done;
+        case Kind::AdsInterstitial:
+            m_session.Ads().SetInterstitialReady(c.args[1] == "ready");
+            return Done;
+        case Kind::Set:
+            if (!m_session.Started()) {
+                // As if an earlier run had written it: straight into the save.
+                world.Prefs().WriteThrough(c.args[0], static_cast<int32_t>(c.count));
+            } else {
+                world.Prefs().SetInt(c.args[0], static_cast<int32_t>(c.count));
+            }
+            return Done;
+        case Kind::Reload:
+            world.ReloadActiveScene();
+            host.StepFrame();
+            return Done;
+        case Kind::Dump:
+            m_out << StateDump::Capture(m_session).dump() << "\n";
+            m_out.flush();
+            return Done;
+        case Kind::Expect: {
+            nlohmann::json state = StateDump::Capture(m_session);
+            nlohmann::json::json_pointer ptr(c.args[0]);
+            if (!state.contains(ptr)) {
+                m_err << "line " << c.line << ": expect " << c.args[0]
+                      << ": expected " << c.value.dump() << ", but the state has no such value\n";
+                return ExpectFailed;
+            }
+            const nlohmann::json& actual = state.at(ptr);
+            bool equal = actual == c.value;
+            // Numbers compare by value: 1 and 1.0 are the same.
+            if (!equal && actual.is_number() && c.value.is_number()) {
+                equal = std::abs(actual.get<double>() - c.value.get<double>()) < 1e-6;
+            }
+            if (!equal) {
+                m_err << "line " << c.line << ": expect " << c.args[0] << ": expected "
+                      << c.value.dump() << ", actual " << actual.dump() << "\n";
+                return ExpectFailed;
+            }
+            return Done;
+        }
+    }
+    return Done;
+}
+
+}  // namespace app

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/ScriptCommand.h"
+#include "engine/Vec2.h"
+
+namespace app {
+
+class GameSession;
+
+// Plays a parsed script against a game session headless, one command after the other.
+class ScriptRunner {
+public:
+    // Exit codes: 0 done, 1 an expectation failed, 2 a command could not be carried out.
+    static constexpr int Done = 0;
+    static constexpr int ExpectFailed = 1;
+    static constexpr int BadCommand = 2;
+
+    ScriptRunner(GameSession& session, std::ostream& out, std::ostream& err)
+        : m_session(session), m_out(out), m_err(err) {}
+
+    // Starts the session before the first command that needs the game running.
+    int Run(const std::vector<ScriptCommand>& commands, bool fromSplash);
+
+    // Maps a pointer target (a cell name) to a screen point; features with named targets
+    // (the player's grid) register one.
+    using TargetResolver = std::function<std::optional<engine::Vec2>(const std::string&)>;
+    static void AddTargetResolver(TargetResolver resolver);
+
+private:
+    int Execute(const ScriptCommand& c);
+    std::optional<engine::Vec2> Resolve(const std::string& target);
+    int Fail(const ScriptCommand& c, const std::string& why);
+
+    GameSession& m_session;
+    std::ostream& m_out;
+    std::ostream& m_err;
+};
+
+}  // namespace app

@@ -1,0 +1,77 @@
+#include "content/GameContent.h"
+
+#include <cstdlib>
+
+#include "content/DataError.h"
+#include "content/GameplaySceneBuilder.h"
+#include "content/LevelListLoader.h"
+#include "content/NodeBuilder.h"
+
+namespace content {
+
+std::string GameContent::DefaultDataDir() {
+    if (const char* env = std::getenv("TOYFRONT_DATA"); env && *env) {
+        return env;
+    }
+    return TOYFRONT_DATA_DIR;
+}
+
+engine::Result<std::shared_ptr<GameContent>> GameContent::Load(const std::string& dataDir) {
+    auto c = std::make_shared<GameContent>();
+    engine::Result<nlohmann::json> levelsJson = DataNode::ReadFile(dataDir + "/levels.json");
+    if (!levelsJson) {
+        return engine::Error{levelsJson.ErrorMessage()};
+    }
+    engine::Result<nlohmann::json> gameplayJson = DataNode::ReadFile(dataDir + "/gameplay.json");
+    if (!gameplayJson) {
+        return engine::Error{gameplayJson.ErrorMessage()};
+    }
+    c->gameplayJson = std::move(*gameplayJson);
+    try {
+        c->levels = LevelListLoader::Load(DataNode("levels.json", *levelsJson));
+
+        DataNode g("gameplay.json", c->gameplayJson);
+        NodeBuilder::Operations operations = GameplaySceneBuilder::Operations();
+        NodeBuilder nodes(&operations);
+        DataNode gm = g.Child("gameManager");
+        c->canTest = gm.Bool("CanTest");
+        c->levelId = gm.IntIn("LevelID", 1, 100000);
+        for (const DataNode& a : g.Array("arenas")) {
+            c->arenas.push_back(nodes.Build(a));
+        }
+        if (c->arenas.empty()) {
+            g.Fail("arenas", "needs at least one arena");
+        }
+        for (const DataNode& cam : g.Array("cameras")) {
+            c->cameras.push_back(nodes.Build(cam));
+        }
+        c->confetti = nodes.Build(g.Child("confetti"));
+        c->ui = nodes.Build(g.Child("ui"));
+        DataNode fader = g.Child("fader");
+        c->fadeTime = fader.FloatIn("fadeTime", 0.01f, 60);
+        c->fader = nodes.Build(fader.Child("node"));
+        DataNode ads = g.Child("ads");
+        c->adLoadingDuration = ads.FloatIn("adLoadingDuration", 0, 60);
+        c->ads = nodes.Build(ads.Child("node"));
+        for (const DataNode& d : g.Array("levelDots")) {
+            c->levelDotNames.push_back(d.Json().is_string() ? d.Json().get<std::string>() : "");
+            if (c->levelDotNames.back().empty()) {
+                d.Fail("expected the name of a dot");
+            }
+        }
+        for (const DataNode& k : g.Array("keyIcons")) {
+            c->keyIconNames.push_back(k.Json().is_string() ? k.Json().get<std::string>() : "");
+            if (c->keyIconNames.back().empty()) {
+                k.Fail("expected the name of a key icon");
+            }
+        }
+        // Wire a throwaway copy once, so a missing object stops the game now and not at the
+        // first scene load.
+        (void)GameplaySceneBuilder::BuildRoots(*c);
+    } catch (const DataError& e) {
+        return engine::Error{e.what()};
+    }
+    return c;
+}
+
+}  // namespace content

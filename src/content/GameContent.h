@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/LevelProperties.h"
+#include "engine/Result.h"
+#include "engine/SceneObject.h"
+
+namespace content {
+
+// Everything the data files hold, read and checked once at start-up: the level list, the
+// templates of the gameplay scene's objects and their tuning values.
+class GameContent {
+public:
+    // Reads every data file under dataDir; the error names the file, the field and the problem.
+    static engine::Result<std::shared_ptr<GameContent>> Load(const std::string& dataDir);
+    // The data folder of this build (overridable with TOYFRONT_DATA).
+    static std::string DefaultDataDir();
+
+    std::vector<core::LevelProperties> levels;
+    bool canTest = false;
+    int levelId = 1;
+    float fadeTime = 1.0f;
+    float adLoadingDuration = 1.0f;
+    std::vector<std::string> levelDotNames;
+    std::vector<std::string> keyIconNames;
+
+    // Templates: never live, copied into each load of the gameplay scene.
+    std::vector<std::unique_ptr<engine::SceneObject>> arenas;
+    std::vector<std::unique_ptr<engine::SceneObject>> cameras;
+    std::unique_ptr<engine::SceneObject> confetti;
+    std::unique_ptr<engine::SceneObject> ui;
+    std::unique_ptr<engine::SceneObject> fader;
+    std::unique_ptr<engine::SceneObject> ads;
+
+    // The gameplay file, for checks that report against it.
+    std::string gameplayFile = "gameplay.json";
+    nlohmann::json gameplayJson;
+};
+
+}  // namespace content

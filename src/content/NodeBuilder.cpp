@@ -1,0 +1,179 @@
+#include "content/NodeBuilder.h"
+
+#include "engine/Camera.h"
+#include "engine/CameraShake.h"
+#include "engine/MeshRenderer.h"
+#include "engine/ParticleSystem.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace content {
+
+namespace {
+engine::TextAlignment ParseAlignment(const DataNode& n) {
+    static const std::map<std::string, engine::TextAlignment> names = {
+        {"upperLeft", engine::TextAlignment::UpperLeft},
+        {"upperCenter", engine::TextAlignment::UpperCenter},
+        {"upperRight", engine::TextAlignment::UpperRight},
+        {"middleLeft", engine::TextAlignment::MiddleLeft},
+        {"middleCenter", engine::TextAlignment::MiddleCenter},
+        {"middleRight", engine::TextAlignment::MiddleRight},
+        {"lowerLeft", engine::TextAlignment::LowerLeft},
+        {"lowerCenter", engine::TextAlignment::LowerCenter},
+        {"lowerRight", engine::TextAlignment::LowerRight},
+    };
+    std::string s = n.StringOr("alignment", "middleCenter");
+    auto it = names.find(s);
+    if (it == names.end()) {
+        n.Fail("alignment", "unknown alignment '" + s + "'");
+    }
+    return it->second;
+}
+}  // namespace
+
+std::unique_ptr<engine::SceneObject> NodeBuilder::Build(const DataNode& node) const {
+    auto object = engine::SceneObject::Create(node.String("name"));
+    if (object->Name().empty()) {
+        node.Fail("name", "must not be empty");
+    }
+    object->SetTag(node.StringOr("tag", "Untagged"));
+    object->SetLayer(node.Has("layer") ? node.IntIn("layer", 0, 31) : 0);
+    engine::Transform& t = object->GetTransform();
+    t.SetLocalPosition(node.Vec3Or("position", engine::Vec3::Zero()));
+    t.SetLocalEulerAngles(node.Vec3Or("rotation", engine::Vec3::Zero()));
+    t.SetLocalScale(node.Vec3Or("scale", engine::Vec3::One()));
+    AddComponents(*object, node);
+    if (node.Has("children")) {
+        for (const DataNode& child : node.Array("children")) {
+            object->AddChild(Build(child));
+        }
+    }
+    object->SetActive(node.BoolOr("active", true));
+    return object;
+}
+
+void NodeBuilder::AddComponents(engine::SceneObject& object, const DataNode& node) const {
+    if (node.Has("canvas")) {
+        DataNode c = node.Child("canvas");
+        auto& canvas = object.AddComponent<engine::Canvas>();
+        if (c.Has("referenceResolution")) {
+            canvas.referenceResolution = c.Vec2("referenceResolution");
+        }
+        canvas.matchWidthOrHeight = c.Has("match") ? c.FloatIn("match", 0, 1) : 0.5f;
+        canvas.sortingOrder = c.IntOr("sortingOrder", 0);
+    }
+    if (node.Has("rect")) {
+        DataNode r = node.Child("rect");
+        auto& rect = object.AddComponent<engine::RectTransform>();
+        if (r.BoolOr("stretch", false)) {
+            rect.SetStretch(r.FloatOr("inset", 0));
+        } else {
+            engine::Vec2 anchor = r.Has("anchor") ? r.Vec2("anchor") : engine::Vec2{0.5f, 0.5f};
+            rect.anchorMin = r.Has("anchorMin") ? r.Vec2("anchorMin") : anchor;
+            rect.anchorMax = r.Has("anchorMax") ? r.Vec2("anchorMax") : anchor;
+            rect.pivot = r.Has("pivot") ? r.Vec2("pivot") : engine::Vec2{0.5f, 0.5f};
+            rect.anchoredPosition = r.Has("position") ? r.Vec2("position") : engine::Vec2{};
+            rect.sizeDelta = r.Has("size") ? r.Vec2("size") : engine::Vec2{100, 100};
+        }
+    }
+    if (node.Has("canvasGroup")) {
+        DataNode g = node.Child("canvasGroup");
+        auto& group = object.AddComponent<engine::CanvasGroup>();
+        group.alpha = g.Has("alpha") ? g.FloatIn("alpha", 0, 1) : 1.0f;
+        group.interactable = g.BoolOr("interactable", true);
+        group.blocksRaycasts = g.BoolOr("blocksRaycasts", true);
+    }
+    if (node.Has("image")) {
+        DataNode i = node.Child("image");
+        auto& image = object.AddComponent<engine::Image>();
+        image.sprite = i.StringOr("sprite", "");
+        image.color = i.ColorOr("color", engine::Color::White());
+        image.raycastTarget = i.BoolOr("raycastTarget", true);
+        image.preserveAspect = i.BoolOr("preserveAspect", false);
+        if (i.Has("fill")) {
+            image.type = engine::ImageType::Filled;
+            image.fillAmount = i.FloatIn("fill", 0, 1);
+        }
+    }
+    if (node.Has("text")) {
+        DataNode x = node.Child("text");
+        auto& text = object.AddComponent<engine::Text>();
+        text.text = x.StringOr("text", "");
+        text.color = x.ColorOr("color", engine::Color::White());
+        text.fontSize = x.Has("fontSize") ? x.FloatIn("fontSize", 1, 500) : 36.0f;
+        text.alignment = ParseAlignment(x);
+    }
+    if (node.Has("button")) {
+        DataNode b = node.Child("button");
+        auto& button = object.AddComponent<engine::Button>();
+        button.interactable = b.BoolOr("interactable", true);
+        if (b.Has("onClick")) {
+            std::string op = b.String("onClick");
+            if (!m_operations || m_operations->count(op) == 0) {
+                b.Fail("onClick", "no operation named '" + op + "' to bind");
+            }
+            button.onClick.AddListener(m_operations->at(op));
+        }
+    }
+    if (node.Has("mesh")) {
+        DataNode m = node.Child("mesh");
+        auto& mesh = object.AddComponent<engine::MeshRenderer>();
+        mesh.mesh = m.String("kind");
+        mesh.material.color = m.ColorOr("color", engine::Color::White());
+        mesh.material.mainTexture = m.StringOr("texture", "");
+        mesh.castShadows = m.BoolOr("castShadows", true);
+    }
+    if (node.Has("camera")) {
+        DataNode c = node.Child("camera");
+        auto& camera = object.AddComponent<engine::Camera>();
+        camera.fieldOfView = c.Has("fieldOfView") ? c.FloatIn("fieldOfView", 1, 179) : 60.0f;
+        camera.clearColor = c.ColorOr("clearColor", camera.clearColor);
+    }
+    if (node.Has("cameraShake")) {
+        DataNode c = node.Child("cameraShake");
+        auto& shake = object.AddComponent<engine::CameraShake>();
+        shake.frequency = c.Has("frequency") ? c.FloatIn("frequency", 0.1f, 200) : 25.0f;
+    }
+    if (node.Has("particles")) {
+        DataNode p = node.Child("particles");
+        auto& ps = object.AddComponent<engine::ParticleSystem>();
+        ps.duration = p.FloatIn("duration", 0.01f, 600);
+        ps.looping = p.BoolOr("looping", false);
+        ps.playOnAwake = p.BoolOr("playOnAwake", true);
+        ps.rate = p.Has("rate") ? p.FloatIn("rate", 0, 10000) : ps.rate;
+        ps.burst = p.Has("burst") ? p.IntIn("burst", 0, 10000) : ps.burst;
+        ps.lifetime = p.Has("lifetime") ? p.FloatIn("lifetime", 0.01f, 60) : ps.lifetime;
+        ps.speed = p.Has("speed") ? p.FloatIn("speed", 0, 1000) : ps.speed;
+        ps.size = p.Has("size") ? p.FloatIn("size", 0.001f, 100) : ps.size;
+        ps.gravity = p.FloatOr("gravity", 0);
+        ps.startColor = p.ColorOr("startColor", ps.startColor);
+        ps.endColor = p.ColorOr("endColor", ps.endColor);
+    }
+}
+
+engine::SceneObject* NodeBuilder::FindInTree(engine::SceneObject& root, const std::string& name) {
+    if (root.Name() == name) {
+        return &root;
+    }
+    for (const auto& child : root.Children()) {
+        if (engine::SceneObject* found = FindInTree(*child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+engine::SceneObject& NodeBuilder::Require(engine::SceneObject& root, const std::string& name,
+                                          const DataNode& where) {
+    engine::SceneObject* found = FindInTree(root, name);
+    if (!found) {
+        where.Fail("missing an object named '" + name + "'");
+    }
+    return *found;
+}
+
+}  // namespace content

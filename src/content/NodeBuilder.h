@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "content/DataNode.h"
+#include "engine/SceneObject.h"
+
+namespace content {
+
+// Builds scene object trees from data: a node has a name, an optional transform, components
+// ("rect", "canvas", "canvasGroup", "image", "text", "button", "mesh", "camera",
+// "cameraShake", "particles") and children. Buttons name the operation they are bound to in
+// "onClick"; the operations come from the scene builder.
+class NodeBuilder {
+public:
+    using Operations = std::map<std::string, std::function<void()>>;
+
+    explicit NodeBuilder(const Operations* operations = nullptr) : m_operations(operations) {}
+
+    std::unique_ptr<engine::SceneObject> Build(const DataNode& node) const;
+
+    // The object named `name` in the tree (depth first), or a data error naming the file.
+    static engine::SceneObject& Require(engine::SceneObject& root, const std::string& name,
+                                        const DataNode& where);
+    static engine::SceneObject* FindInTree(engine::SceneObject& root, const std::string& name);
+
+private:
+    void AddComponents(engine::SceneObject& object, const DataNode& node) const;
+
+    const Operations* m_operations;
+};
+
+}  // namespace content

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "core/ExitDate.h"
+#include "core/ExitTime.h"
+#include "core/LevelProperties.h"
+#include "engine/Camera.h"
+#include "engine/CameraShake.h"
+#include "engine/Component.h"
+#include "engine/ParticleSystem.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+#include "engine/SceneObject.h"
+#include "engine/ui/Text.h"
+
+namespace battle {
+class PlayerController;
+}
+namespace ui {
+class KeyBar;
+class Tutorial_Control;
+}  // namespace ui
+
+namespace core {
+
+// The level flow of the gameplay scene: one load is one attempt at one level, from the reset
+// into preparation, through the battle, to the complete or fail screen.
+class GameManager : public engine::Cloneable<GameManager> {
+public:
+    static engine::Ref<GameManager> Instance;
+    // Development builds honour CanTest; release builds ignore it.
+    static bool IsDevelopmentBuild;
+
+    bool CanTest = false;
+    int32_t LevelID = 1;
+    engine::Ref<battle::PlayerController> player;
+    std::vector<LevelProperties> Levels;
+    std::vector<engine::Ref<engine::SceneObject>> AllLevels;
+    std::vector<engine::Ref<engine::SceneObject>> levelDots;
+    engine::Ref<engine::SceneObject> MainMenuScreen;
+    engine::Ref<engine::SceneObject> GamePlayScreen;
+    engine::Ref<engine::SceneObject> LevelCompleteScreen;
+    engine::Ref<engine::SceneObject> FailScreen;
+    engine::Ref<engine::SceneObject> TouchFeild;
+    engine::Ref<engine::SceneObject> ShopPanel;
+    engine::Ref<engine::SceneObject> SpawnBtnGroup;
+    engine::Ref<ui::KeyBar> m_Keybar;
+    engine::Ref<engine::Camera> MainCamera;
+    engine::Ref<engine::CameraShake> MMCam;
+    engine::Ref<engine::SceneObject> GPCam;
+    engine::Ref<engine::SceneObject> UnlockCam;
+    engine::Ref<engine::ParticleSystem> FinishConfiti;
+    engine::Ref<ui::Tutorial_Control> tutorial;
+    ExitTime exitTime;
+    ExitDate exitDate;
+    engine::Ref<engine::Text> coinsText;
+
+    int32_t Keys() const;
+    void SetKeys(int32_t value);
+
+    // The current level record; a stored index outside the list is clamped and stored back.
+    const LevelProperties& CurrentLevel();
+    void UpdateMap();
+
+    void startGame();
+    void LvlComplete();
+    void LvlFail();
+    void Restart_Btn();
+    void UpdateCoinText();
+    void AddCash(int CashAmount);
+    engine::Routine Delay(std::function<void()> Callback, float t);
+
+    void OnCreate() override;
+    void OnStart() override;
+    void OnDisable() override;
+    void VisitRefs(engine::RefVisitor& v) override;
+
+private:
+    void SelectLevel();
+    void _Reset();
+    void UpdateLevelDots();
+    void UpdateKeys();
+    void FakeRateUs();
+    void SetExitTime();
+    static void Show(const engine::Ref<engine::SceneObject>& object, bool shown);
+};
+
+}  // namespace core

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/Component.h"
+#include "engine/Ref.h"
+
+namespace monetization {
+
+// The in-game star rating panel, offered until the player has rated.
+class FakeRating : public engine::Cloneable<FakeRating> {
+public:
+    static engine::Ref<FakeRating> instance;
+
+    // Shows the panel unless the player has rated already.
+    void ShowFakeRatingPanel();
+    int OfferCount() const { return m_offers; }
+
+    void OnCreate() override;
+
+private:
+    int m_offers = 0;
+};
+
+}  // namespace monetization

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "engine/Component.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+#include "engine/ui/Image.h"
+
+namespace services {
+
+// Darkens the screen before a scene change and brightens it again after one; one fader lives
+// for the whole run and keeps its black image on screen across the load.
+class SceneFader : public engine::Cloneable<SceneFader> {
+public:
+    static engine::Ref<SceneFader> Instance;
+
+    engine::Ref<engine::Image> fadeImage;
+    float fadeTime = 1.0f;
+
+    // Fades out and then runs callback (when set); returns at once.
+    void FadeBeforeAction(std::function<void()> callback);
+
+    void OnCreate() override;
+    void OnStart() override;
+    void OnDestroy() override;
+    void VisitRefs(engine::RefVisitor& v) override { v(fadeImage); }
+
+private:
+    engine::Routine FadeOut(std::function<void()> callback);
+    engine::Routine FadeIn();
+    void SetAlpha(float alpha);
+
+    bool m_duplicate = false;
+    uint64_t m_listener = 0;
+};
+
+}  // namespace services

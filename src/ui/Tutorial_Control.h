@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/Component.h"
+
+namespace ui {
+
+// The first-run tutorial: guides the player through buying, merging and the first battle.
+class Tutorial_Control : public engine::Cloneable<Tutorial_Control> {
+public:
+    // Prepares the tutorial at every level reset.
+    void Setup();
+    int SetupCount() const { return m_setupCount; }
+
+private:
+    int m_setupCount = 0;
+};
+
+}  // namespace ui
