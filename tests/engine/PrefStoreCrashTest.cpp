@@ -33,21 +33,26 @@ const std::array<std::string, kKeysPerFrame>& FrameKeys() {
 }
 
 // Runs in the child until killed: every frame sets k<i> to frame * 10 + i and commits, picking
-// up after the last frame an earlier child saved. Writes a byte to readyFd once open.
+// up after the last frame an earlier child saved. Writes a byte to readyFd once its first
+// frame is committed.
 [[noreturn]] void RunWriter(const std::string& path, int readyFd) {
     PrefStore store;
     if (!store.Open(path).Ok()) {
         ::_exit(2);
     }
-    const char ready = 1;
-    if (::write(readyFd, &ready, 1) != 1) {
-        ::_exit(3);
-    }
+    bool signalled = false;
     for (int32_t frame = store.GetInt("k0", -kKeysPerFrame) / kKeysPerFrame + 1;; ++frame) {
         for (int i = 0; i < kKeysPerFrame; ++i) {
             store.SetInt(FrameKeys()[i], frame * kKeysPerFrame + i);
         }
         store.Commit();
+        if (!signalled) {
+            const char ready = 1;
+            if (::write(readyFd, &ready, 1) != 1) {
+                ::_exit(3);
+            }
+            signalled = true;
+        }
     }
 }
 
@@ -95,13 +100,13 @@ TEST(PrefStoreCrashTest, KilledWriterLeavesOnlyWholeCommittedFrames) {
         }
         ::close(ready[1]);
         // Kills on a new file, and some others, are timed from the fork, to land while the
-        // child starts, opens or creates the store. The rest are timed from the moment the
-        // store is open, so that a slow start (as under the sanitizers) does not leave them
-        // all before the first frame.
+        // child starts, opens or creates the store. The rest are timed from its first
+        // committed frame, so that a slow start (under the sanitizers, on a busy machine) does
+        // not leave them all before any frame; those rounds must show progress.
         const bool fromFork = round % kRoundsPerFile == 0 || oneIn4(rng) == 0;
         if (!fromFork) {
             char byte = 0;
-            ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the writer could not open the store";
+            ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the writer could not commit a frame";
         }
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
         ::close(ready[0]);
@@ -119,6 +124,7 @@ TEST(PrefStoreCrashTest, KilledWriterLeavesOnlyWholeCommittedFrames) {
         const auto all = store.All();
         if (all.empty()) {
             EXPECT_EQ(lastFrame, -1) << "a committed frame was lost";
+            EXPECT_TRUE(fromFork) << "the frame committed before the kill is missing";
             continue;
         }
         ASSERT_EQ(all.size(), static_cast<size_t>(kKeysPerFrame));
@@ -129,11 +135,14 @@ TEST(PrefStoreCrashTest, KilledWriterLeavesOnlyWholeCommittedFrames) {
             EXPECT_EQ(value / kKeysPerFrame, frame) << FrameKeys()[i] << " from another frame";
         }
         EXPECT_GE(frame, lastFrame) << "a committed frame was lost";
+        if (!fromFork) {
+            EXPECT_GT(frame, lastFrame) << "the frame committed before the kill is missing";
+        }
         roundsWithProgress += frame > lastFrame ? 1 : 0;
         lastFrame = frame;
     }
-    // Otherwise the kills all landed before the writer got going and proved little.
-    EXPECT_GT(roundsWithProgress, kRounds / 3);
+    // Most rounds are timed from a committed frame, so most must have moved on.
+    EXPECT_GT(roundsWithProgress, kRounds / 2);
 
     std::error_code ec;
     fs::remove_all(dir, ec);
