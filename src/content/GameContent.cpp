@@ -1,5 +1,6 @@
 #include "content/GameContent.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "content/DataError.h"
@@ -16,6 +17,38 @@ std::string GameContent::DefaultDataDir() {
     return TOYFRONT_DATA_DIR;
 }
 
+namespace {
+void LoadPhysics(GameContent& c, const DataNode& root) {
+    for (const DataNode& n : root.Array("layers")) {
+        if (!n.Json().is_string() || n.Json().get<std::string>().empty()) {
+            n.Fail("expected a layer name");
+        }
+        c.layers.push_back(n.Json().get<std::string>());
+    }
+    if (c.layers.empty() || c.layers.size() > 32) {
+        root.Fail("layers", "needs between 1 and 32 layer names");
+    }
+    if (c.layers[0] != "Default") {
+        root.Fail("layers", "layer 0 must be \"Default\"");
+    }
+    auto known = [&](const std::string& name) {
+        return std::find(c.layers.begin(), c.layers.end(), name) != c.layers.end();
+    };
+    for (const DataNode& pair : root.Array("collide")) {
+        const nlohmann::json& j = pair.Json();
+        if (!j.is_array() || j.size() != 2 || !j[0].is_string() || !j[1].is_string()) {
+            pair.Fail("expected a pair of layer names");
+        }
+        for (const auto& name : {j[0].get<std::string>(), j[1].get<std::string>()}) {
+            if (!known(name)) {
+                pair.Fail("unknown layer '" + name + "'");
+            }
+        }
+        c.collidingLayers.emplace_back(j[0].get<std::string>(), j[1].get<std::string>());
+    }
+}
+}  // namespace
+
 engine::Result<std::shared_ptr<GameContent>> GameContent::Load(const std::string& dataDir) {
     auto c = std::make_shared<GameContent>();
     engine::Result<nlohmann::json> levelsJson = DataNode::ReadFile(dataDir + "/levels.json");
@@ -26,9 +59,21 @@ engine::Result<std::shared_ptr<GameContent>> GameContent::Load(const std::string
     if (!gameplayJson) {
         return engine::Error{gameplayJson.ErrorMessage()};
     }
+    engine::Result<nlohmann::json> unitsJson = DataNode::ReadFile(dataDir + "/units.json");
+    if (!unitsJson) {
+        return engine::Error{unitsJson.ErrorMessage()};
+    }
+    engine::Result<nlohmann::json> physicsJson = DataNode::ReadFile(dataDir + "/physics.json");
+    if (!physicsJson) {
+        return engine::Error{physicsJson.ErrorMessage()};
+    }
     c->gameplayJson = std::move(*gameplayJson);
     try {
-        c->levels = LevelListLoader::Load(DataNode("levels.json", *levelsJson));
+        DataNode levelsRoot("levels.json", *levelsJson);
+        c->levels = LevelListLoader::Load(levelsRoot);
+        c->units = UnitCatalogueData::Load(DataNode("units.json", *unitsJson));
+        c->units.CheckLevels(c->levels, levelsRoot);
+        LoadPhysics(*c, DataNode("physics.json", *physicsJson));
 
         DataNode g("gameplay.json", c->gameplayJson);
         NodeBuilder::Operations operations = GameplaySceneBuilder::Operations();

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/UnitCatalogueData.h"
 #include "core/LevelProperties.h"
 #include "engine/Result.h"
 #include "engine/SceneObject.h"
@@ -22,6 +23,10 @@ public:
     static std::string DefaultDataDir();
 
     std::vector<core::LevelProperties> levels;
+    UnitCatalogueData units;
+    // Physics layers by index, and the pairs of layers that collide.
+    std::vector<std::string> layers;
+    std::vector<std::pair<std::string, std::string>> collidingLayers;
     bool canTest = false;
     int levelId = 1;
     float fadeTime = 1.0f;

@@ -1,0 +1,107 @@
+#include "content/UnitCatalogueData.h"
+
+#include <algorithm>
+
+namespace content {
+
+namespace {
+UnitRecipe LoadRecipe(const DataNode& n, bool needsProjectile, bool boss) {
+    UnitRecipe r;
+    r.name = n.String("name");
+    r.health = n.Int("health");
+    if (r.health <= 0) {
+        n.Fail("health", "must be positive, is " + std::to_string(r.health));
+    }
+    r.damage = n.IntIn("Damage", 0, 100000000);
+    r.delay = n.FloatIn("Delay", 0.0f, 60.0f);
+    r.scale = n.FloatIn("scale", 0.05f, 20.0f);
+    r.color = n.Color("color");
+    r.model = n.String("model");
+    r.boss = n.BoolOr("boss", boss);
+    if (n.Has("projectile")) {
+        DataNode p = n.Child("projectile");
+        ProjectileRecipe pr;
+        pr.radius = p.FloatIn("radius", 0.01f, 5.0f);
+        pr.color = p.ColorOr("color", r.color);
+        pr.explodeOnTimer = p.BoolOr("explodeOnTimer", false);
+        pr.explosionTimer = p.Has("explosionTimer") ? p.FloatIn("explosionTimer", 0.01f, 60) : 4;
+        r.projectile = pr;
+        r.speed = n.FloatIn("speed", 0.0f, 100000.0f);
+    } else if (needsProjectile) {
+        n.Fail("projectile", "a projectile unit needs a projectile template");
+    }
+    return r;
+}
+
+std::vector<UnitRecipe> LoadList(const DataNode& root, const char* key, bool projectile,
+                                 bool boss) {
+    std::vector<UnitRecipe> out;
+    for (const DataNode& n : root.Array(key)) {
+        out.push_back(LoadRecipe(n, projectile, boss));
+    }
+    if (out.empty()) {
+        root.Fail(key, "the list is empty");
+    }
+    return out;
+}
+
+// Highest health among the entries a band can draw, with the same clamping as the spawner.
+int LargestDrawnHealth(const std::vector<UnitRecipe>& list, const core::LevelsData& band) {
+    int last = static_cast<int>(list.size()) - 1;
+    int low = std::clamp(band.MinLevel, 0, last);
+    int high = std::clamp(band.MaxLevel, 0, last);
+    int largest = list[static_cast<size_t>(low)].health;
+    for (int i = low; i < high; ++i) {
+        largest = std::max(largest, list[static_cast<size_t>(i)].health);
+    }
+    return largest;
+}
+}  // namespace
+
+UnitCatalogueData UnitCatalogueData::Load(const DataNode& root) {
+    UnitCatalogueData c;
+    c.melee = LoadList(root, "melee", false, false);
+    c.projectile = LoadList(root, "projectile", true, false);
+    c.bosses = LoadList(root, "bosses", false, true);
+    if (c.melee.size() > MaxMeleeLevels) {
+        root.Fail("melee", "holds " + std::to_string(c.melee.size()) + " levels; at most " +
+                               std::to_string(MaxMeleeLevels) +
+                               " fit below the projectile identities");
+    }
+    if (c.melee.size() != c.projectile.size()) {
+        root.Fail("projectile", "holds " + std::to_string(c.projectile.size()) +
+                                    " levels but melee holds " + std::to_string(c.melee.size()) +
+                                    "; the two lists must be of equal length");
+    }
+    DataNode tex = root.Child("bodyTextures");
+    c.playerTexture = tex.String("player");
+    c.aiTexture = tex.String("ai");
+    c.enemyHealthBar = root.String("enemyHealthBar");
+    c.playerHealthBar = root.StringOr("playerHealthBar", "");
+    return c;
+}
+
+void UnitCatalogueData::CheckLevels(const std::vector<core::LevelProperties>& levels,
+                                    const DataNode& levelsRoot) const {
+    std::vector<DataNode> nodes = levelsRoot.Array("levels");
+    for (size_t i = 0; i < levels.size() && i < nodes.size(); ++i) {
+        const core::LevelProperties& l = levels[i];
+        if (l.IsBossLevel) {
+            if (l.Boss.MaxHealth < LargestDrawnHealth(bosses, l.Boss)) {
+                nodes[i].Fail("Boss.MaxHealth", "is below the health of the boss it may draw, "
+                                                "so the level could field no enemy");
+            }
+            continue;
+        }
+        bool melee = l.MeleePlayer.MaxHealth >= LargestDrawnHealth(this->melee, l.MeleePlayer);
+        bool ranged =
+            l.ProjectilePlayer.MaxHealth >= LargestDrawnHealth(projectile, l.ProjectilePlayer);
+        if (!melee && !ranged) {
+            nodes[i].Fail("MeleePlayer.MaxHealth",
+                          "neither band's budget covers the units it may draw, so the level "
+                          "could field no enemy");
+        }
+    }
+}
+
+}  // namespace content

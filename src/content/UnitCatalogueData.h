@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "content/DataNode.h"
+#include "content/UnitRecipe.h"
+#include "core/LevelProperties.h"
+
+namespace content {
+
+// The unit catalogue file, read and checked: the melee, projectile and boss lists.
+struct UnitCatalogueData {
+    static constexpr int MaxMeleeLevels = 10;
+
+    std::vector<UnitRecipe> melee;
+    std::vector<UnitRecipe> projectile;
+    std::vector<UnitRecipe> bosses;
+    std::string playerTexture;
+    std::string aiTexture;
+    std::string enemyHealthBar;
+    std::string playerHealthBar;
+
+    static UnitCatalogueData Load(const DataNode& root);
+    // Every level must field at least one enemy unit, or its battle could never end.
+    void CheckLevels(const std::vector<core::LevelProperties>& levels,
+                     const DataNode& levelsRoot) const;
+};
+
+}  // namespace content
