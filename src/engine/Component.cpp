@@ -9,9 +9,9 @@ namespace engine {
 Component::Component(const Component& other) : Object(other), m_enabled(other.m_enabled) {}
 
 Component::~Component() {
-    if (m_registered) {
-        if (World* w = World::TryCurrent()) {
-            w->Routines().StopAll(*this);
+    if (World* w = World::TryCurrent()) {
+        w->Routines().StopAll(*this);
+        if (m_registered) {
             w->Unregister(*this);
         }
     }
