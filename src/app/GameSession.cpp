@@ -6,18 +6,41 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Screen.h"
+#include "engine/physics/PhysicsLayers.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/UiInput.h"
 #include "platform/JsonLinesAnalytics.h"
 #include "services/SplashLoader.h"
 
 namespace app {
 
+namespace {
+// The layer names and the collision matrix of the data, with every unlisted pair apart.
+void ApplyPhysicsLayers(const content::GameContent& c) {
+    engine::PhysicsLayers::Reset();
+    for (size_t i = 1; i < c.layers.size(); ++i) {
+        engine::PhysicsLayers::Define(static_cast<int>(i), c.layers[i]);
+    }
+    for (int a = 0; a < engine::PhysicsLayers::Count; ++a) {
+        for (int b = a; b < engine::PhysicsLayers::Count; ++b) {
+            engine::PhysicsLayers::SetCollision(a, b, false);
+        }
+    }
+    for (const auto& [a, b] : c.collidingLayers) {
+        engine::PhysicsLayers::SetCollision(engine::PhysicsLayers::NameToLayer(a),
+                                            engine::PhysicsLayers::NameToLayer(b), true);
+    }
+}
+}  // namespace
+
 GameSession::GameSession(std::shared_ptr<const content::GameContent> content,
                          const Settings& settings)
     : m_content(std::move(content)) {
     core::GameData::ResetProcessState();
     engine::Random::Seed(settings.seed);
+    ApplyPhysicsLayers(*m_content);
     m_input = &m_world.AddSubsystem<engine::UiInput>();
+    m_world.AddSubsystem<engine::PhysicsWorld>();
     m_world.AddSubsystem<ServicePump>();
     m_analyticsLog = &m_analytics.Emplace<platform::AnalyticsRecorder>();
     if (!settings.analyticsPath.empty()) {

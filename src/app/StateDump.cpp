@@ -4,6 +4,10 @@
 #include <cmath>
 
 #include "app/GameSession.h"
+#include "battle/GridBox.h"
+#include "battle/GridController.h"
+#include "battle/ObjProperties.h"
+#include "battle/PlayerController.h"
 #include "core/GameData.h"
 #include "core/GameManager.h"
 #include "engine/Log.h"
@@ -15,7 +19,7 @@ namespace {
 using nlohmann::json;
 
 // Times print with a fixed precision so dumps compare equal across runs.
-double Round(double v, double step = 1e-4) { return std::round(v / step) * step; }
+double Round(double v, double step = 1e-4) { return std::round(v / step) / (1.0 / step); }
 
 json Prefs(GameSession& s) {
     json out = json::object();
@@ -81,6 +85,80 @@ json Sounds(GameSession&) {
     return out;
 }
 
+// A unit is known by the cell it was placed in; cell names are unique across both grids.
+std::string UnitId(const battle::ObjProperties& u) {
+    const battle::GridBox* cell = u.ParentGridBox.Get();
+    return cell ? cell->GetSceneObject().Name() : u.GetSceneObject().Name();
+}
+
+const char* Family(const battle::ObjProperties& u) {
+    return u._PlayerWeapon == battle::PlayerWeapon::Melee ? "melee" : "projectile";
+}
+
+// Templates are named after their stage ("..._S1", "..._S2"), and copies keep the name.
+int Stage(const battle::ObjProperties& u) {
+    const std::string& n = u.GetSceneObject().Name();
+    return n.size() > 3 && n.compare(n.size() - 3, 3, "_S2") == 0 ? 2 : 1;
+}
+
+json GridCells(const battle::GridController* grid) {
+    json out = json::array();
+    if (!grid) {
+        return out;
+    }
+    for (const auto& ref : grid->Grid) {
+        const battle::GridBox* cell = ref.Get();
+        if (!cell) {
+            continue;
+        }
+        json unit = nullptr;
+        const battle::ObjProperties* u = cell->CarryObj.Get();
+        if (cell->IsOqupied && u) {
+            unit = {{"family", Family(*u)},      {"level", u->ObjLevel},
+                    {"identity", u->UniquePlayerID}, {"stage", Stage(*u)},
+                    {"health", u->health}};
+        }
+        out.push_back({{"cell", cell->GetSceneObject().Name()}, {"unit", unit}});
+    }
+    return out;
+}
+
+json Grid(GameSession&) {
+    battle::PlayerController* pc = battle::PlayerController::instance.Get();
+    return {{"player", GridCells(pc ? pc->PlayerGrid.Get() : nullptr)},
+            {"enemy", GridCells(pc ? pc->AiGrid.Get() : nullptr)}};
+}
+
+json Battle(GameSession& s) {
+    json units = json::array();
+    // Every unit in the scene, the fallen included, in a stable order: by side, then cell.
+    std::vector<battle::ObjProperties*> all;
+    s.World().ForEachLiveObject([&](engine::SceneObject& o) {
+        if (auto* u = o.GetComponent<battle::ObjProperties>()) {
+            all.push_back(u);
+        }
+    });
+    std::stable_sort(all.begin(), all.end(), [](const auto* a, const auto* b) {
+        return std::make_pair(static_cast<int>(a->_PlayerType), UnitId(*a)) <
+               std::make_pair(static_cast<int>(b->_PlayerType), UnitId(*b));
+    });
+    for (const battle::ObjProperties* u : all) {
+        engine::Vec3 p = u->GetTransform().Position();
+        const battle::ObjProperties* opp = u->Opponent.Get();
+        units.push_back({{"id", UnitId(*u)},
+                         {"side", u->_PlayerType == battle::PlayerType::Player ? "player" : "ai"},
+                         {"family", Family(*u)},
+                         {"level", u->ObjLevel},
+                         {"health", u->health},
+                         {"position", {Round(p.x, 1e-3), Round(p.y, 1e-3), Round(p.z, 1e-3)}},
+                         {"opponent", opp ? json(UnitId(*opp)) : json(nullptr)},
+                         {"dead", u->die},
+                         {"active", u->GetSceneObject().ActiveInHierarchy()}});
+    }
+    battle::PlayerController* pc = battle::PlayerController::instance.Get();
+    return {{"fighting", pc ? pc->IsFighiting : false}, {"units", units}};
+}
+
 json LogLines(GameSession&) {
     json out = json::array();
     for (const auto& e : engine::Log::Captured()) {
@@ -102,6 +180,8 @@ const std::vector<std::pair<std::string, StateDump::Section>>& StateDump::Sectio
         {"screens", Screens},
         {"ads", Ads},
         {"analytics", Analytics},
+        {"grid", Grid},
+        {"battle", Battle},
         {"sounds", Sounds},
         {"log", LogLines},
     };

@@ -6,9 +6,18 @@
 #include "content/DataError.h"
 #include "content/GameplaySceneBuilder.h"
 #include "content/LevelListLoader.h"
+#include "battle/GridBox.h"
+#include "battle/GridController.h"
 #include "content/NodeBuilder.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/physics/BoxCollider.h"
 
 namespace content {
+
+int GameContent::Layer(const std::string& name) const {
+    auto it = std::find(layers.begin(), layers.end(), name);
+    return it == layers.end() ? 0 : static_cast<int>(it - layers.begin());
+}
 
 std::string GameContent::DefaultDataDir() {
     if (const char* env = std::getenv("TOYFRONT_DATA"); env && *env) {
@@ -48,6 +57,41 @@ void LoadPhysics(GameContent& c, const DataNode& root) {
     }
 }
 }  // namespace
+
+// A grid: cells in search order, each a "GridPoint" with a floor marker and a collider that
+// the touch ray meets.
+static std::unique_ptr<engine::SceneObject> LoadGrid(const GameContent& c, const DataNode& n) {
+    auto grid = engine::SceneObject::Create(n.String("name"));
+    grid->GetTransform().SetLocalPosition(n.Vec3("position"));
+    auto& controller = grid->AddComponent<battle::GridController>();
+    float cell = n.FloatIn("cellSize", 0.1f, 20);
+    DataNode marker = n.Child("marker");
+    std::vector<std::string> names;
+    for (const DataNode& cn : n.Array("cells")) {
+        std::string name = cn.String("name");
+        if (std::find(names.begin(), names.end(), name) != names.end()) {
+            cn.Fail("name", "'" + name + "' is used twice; cell names key the save");
+        }
+        names.push_back(name);
+        engine::SceneObject& cellObject = grid->AddChild(engine::SceneObject::Create(name));
+        cellObject.SetTag("GridPoint");
+        cellObject.SetLayer(c.Layer("GridPoint"));
+        cellObject.GetTransform().SetLocalPosition(cn.Vec3("position"));
+        auto& box = cellObject.AddComponent<battle::GridBox>();
+        auto& sprite = cellObject.AddComponent<engine::SpriteRenderer>();
+        sprite.sprite = marker.String("sprite");
+        sprite.color = marker.Color("color");
+        sprite.size = {cell * 0.95f, cell * 0.95f};
+        auto& collider = cellObject.AddComponent<engine::BoxCollider>();
+        collider.size = {cell, 0.1f, cell};
+        box.SpriteBox = &sprite;
+        controller.Grid.emplace_back(&box);
+    }
+    if (controller.Grid.size() < 6) {
+        n.Fail("cells", "a grid needs at least six cells (index 5 is where a boss stands)");
+    }
+    return grid;
+}
 
 engine::Result<std::shared_ptr<GameContent>> GameContent::Load(const std::string& dataDir) {
     auto c = std::make_shared<GameContent>();
@@ -110,6 +154,16 @@ engine::Result<std::shared_ptr<GameContent>> GameContent::Load(const std::string
                 k.Fail("expected the name of a key icon");
             }
         }
+        c->ground = nodes.Build(g.Child("ground"));
+        c->ground->SetLayer(c->Layer("Ground"));
+        c->playerGrid = LoadGrid(*c, g.Child("playerGrid"));
+        c->enemyGrid = LoadGrid(*c, g.Child("enemyGrid"));
+        c->portal = nodes.Build(g.Child("portal"));
+        c->portal->SetLayer(c->Layer("Portal"));
+        c->enemyFinishPoint = nodes.Build(g.Child("enemyFinishPoint"));
+        UnitTemplateBuilder units(c->units);
+        c->catalogue = units.Build();
+        c->unitTemplates = units.TakeTemplates();
         // Wire a throwaway copy once, so a missing object stops the game now and not at the
         // first scene load.
         (void)GameplaySceneBuilder::BuildRoots(*c);

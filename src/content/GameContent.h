@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/UnitCatalogueData.h"
+#include "content/UnitTemplateBuilder.h"
 #include "core/LevelProperties.h"
 #include "engine/Result.h"
 #include "engine/SceneObject.h"
@@ -41,6 +42,18 @@ public:
     std::unique_ptr<engine::SceneObject> ui;
     std::unique_ptr<engine::SceneObject> fader;
     std::unique_ptr<engine::SceneObject> ads;
+    std::unique_ptr<engine::SceneObject> ground;
+    std::unique_ptr<engine::SceneObject> playerGrid;
+    std::unique_ptr<engine::SceneObject> enemyGrid;
+    std::unique_ptr<engine::SceneObject> portal;
+    std::unique_ptr<engine::SceneObject> enemyFinishPoint;
+
+    // The catalogue entries, pointing at unit templates kept alive here.
+    UnitTemplateBuilder::Catalogue catalogue;
+    std::vector<std::unique_ptr<engine::SceneObject>> unitTemplates;
+
+    // Index of a physics layer by name (as the physics setup defines them), 0 when unknown.
+    int Layer(const std::string& name) const;
 
     // The gameplay file, for checks that report against it.
     std::string gameplayFile = "gameplay.json";

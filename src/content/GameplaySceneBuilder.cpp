@@ -1,5 +1,7 @@
 #include "content/GameplaySceneBuilder.h"
 
+#include "battle/CharacterEvolution.h"
+#include "battle/GridController.h"
 #include "battle/PlayerController.h"
 #include "content/GameContent.h"
 #include "core/GameManager.h"
@@ -40,6 +42,11 @@ std::function<void()> OnGameManager(F f) {
 NodeBuilder::Operations GameplaySceneBuilder::Operations() {
     NodeBuilder::Operations ops;
     ops["Restart_Btn"] = OnGameManager([](core::GameManager& gm) { gm.Restart_Btn(); });
+    ops["StartFight"] = [] {
+        if (battle::PlayerController* pc = battle::PlayerController::instance.Get()) {
+            pc->StartFight();
+        }
+    };
     return ops;
 }
 
@@ -97,8 +104,26 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     auto tutorialObject = SceneObject::Create("Tutorial");
     auto& tutorial = tutorialObject->AddComponent<ui::Tutorial_Control>();
 
+    auto evolution = SceneObject::Create("CharacterEvolution");
+    evolution->AddComponent<battle::CharacterEvolution>();
+
+    auto battlefield = SceneObject::Create("Battlefield");
+    battlefield->AddChild(engine::World::Clone(*content.ground));
+    SceneObject& playerGrid = battlefield->AddChild(engine::World::Clone(*content.playerGrid));
+    SceneObject& enemyGrid = battlefield->AddChild(engine::World::Clone(*content.enemyGrid));
+    SceneObject& portal = battlefield->AddChild(engine::World::Clone(*content.portal));
+    SceneObject& finish = battlefield->AddChild(engine::World::Clone(*content.enemyFinishPoint));
+
     auto playerObject = SceneObject::Create("PlayerController");
     auto& player = playerObject->AddComponent<battle::PlayerController>();
+    player.PlayerGrid = playerGrid.GetComponent<battle::GridController>();
+    player.AiGrid = enemyGrid.GetComponent<battle::GridController>();
+    player.ToysList_Melee = content.catalogue.melee;
+    player.ToysList_Projectile = content.catalogue.projectile;
+    player.ToysList_Bosses = content.catalogue.bosses;
+    player.finalPortal = &portal;
+    player.enemyFinishPoint = &finish;
+    player.Battle_Btn = &NodeBuilder::Require(*ui, "Battle_Btn", uiData);
 
     auto gmObject = SceneObject::Create("GameManager");
     auto& gm = gmObject->AddComponent<core::GameManager>();
@@ -131,6 +156,8 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     }
     gm.m_Keybar = &keyBar;
 
+    roots.push_back(std::move(evolution));
+    roots.push_back(std::move(battlefield));
     roots.push_back(std::move(cameras));
     roots.push_back(std::move(confetti));
     roots.push_back(std::move(ui));

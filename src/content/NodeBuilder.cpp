@@ -4,6 +4,7 @@
 #include "engine/CameraShake.h"
 #include "engine/MeshRenderer.h"
 #include "engine/ParticleSystem.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -137,6 +138,13 @@ void NodeBuilder::AddComponents(engine::SceneObject& object, const DataNode& nod
         DataNode c = node.Child("cameraShake");
         auto& shake = object.AddComponent<engine::CameraShake>();
         shake.frequency = c.Has("frequency") ? c.FloatIn("frequency", 0.1f, 200) : 25.0f;
+    }
+    if (node.Has("boxCollider")) {
+        DataNode c = node.Child("boxCollider");
+        auto& box = object.AddComponent<engine::BoxCollider>();
+        box.size = c.Vec3Or("size", engine::Vec3::One());
+        box.center = c.Vec3Or("center", engine::Vec3::Zero());
+        box.isTrigger = c.BoolOr("isTrigger", false);
     }
     if (node.Has("particles")) {
         DataNode p = node.Child("particles");
