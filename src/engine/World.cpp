@@ -68,6 +68,8 @@ World::World()
 }
 
 World::~World() {
+    // Tweens go first: an OnKill callback may still reach the objects it animates.
+    m_tweens->KillAll(false);
     TearDown(m_activeScene->m_roots);
     TearDown(m_persistent->m_roots);
     m_tweens->KillAll(false);
