@@ -6,6 +6,8 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Screen.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/RecordingAudioBackend.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/UiInput.h"
@@ -42,6 +44,8 @@ GameSession::GameSession(std::shared_ptr<const content::GameContent> content,
     m_input = &m_world.AddSubsystem<engine::UiInput>();
     m_world.AddSubsystem<engine::PhysicsWorld>();
     m_world.AddSubsystem<ServicePump>();
+    // Headless until the desktop mixer lands: every start and stop is recorded.
+    m_world.AddSubsystem<engine::Audio>(std::make_unique<engine::RecordingAudioBackend>());
     m_analyticsLog = &m_analytics.Emplace<platform::AnalyticsRecorder>();
     if (!settings.analyticsPath.empty()) {
         m_analytics.Emplace<platform::JsonLinesAnalytics>(settings.analyticsPath);

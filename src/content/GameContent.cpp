@@ -111,6 +111,10 @@ engine::Result<std::shared_ptr<GameContent>> GameContent::Load(const std::string
     if (!physicsJson) {
         return engine::Error{physicsJson.ErrorMessage()};
     }
+    engine::Result<nlohmann::json> soundsJson = DataNode::ReadFile(dataDir + "/sounds.json");
+    if (!soundsJson) {
+        return engine::Error{soundsJson.ErrorMessage()};
+    }
     c->gameplayJson = std::move(*gameplayJson);
     try {
         DataNode levelsRoot("levels.json", *levelsJson);
@@ -118,6 +122,7 @@ engine::Result<std::shared_ptr<GameContent>> GameContent::Load(const std::string
         c->units = UnitCatalogueData::Load(DataNode("units.json", *unitsJson));
         c->units.CheckLevels(c->levels, levelsRoot);
         LoadPhysics(*c, DataNode("physics.json", *physicsJson));
+        c->sounds = SoundCatalogueLoader::Load(DataNode("sounds.json", *soundsJson));
 
         DataNode g("gameplay.json", c->gameplayJson);
         NodeBuilder::Operations operations = GameplaySceneBuilder::Operations();

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/SoundCatalogueLoader.h"
 #include "content/UnitCatalogueData.h"
 #include "content/UnitTemplateBuilder.h"
 #include "core/LevelProperties.h"
@@ -51,6 +52,9 @@ public:
     // The catalogue entries, pointing at unit templates kept alive here.
     UnitTemplateBuilder::Catalogue catalogue;
     std::vector<std::unique_ptr<engine::SceneObject>> unitTemplates;
+
+    // The sound file: recipes, their clips (synthesized once, at load) and the catalogue.
+    SoundCatalogueLoader::Catalogue sounds;
 
     // Index of a physics layer by name (as the physics setup defines them), 0 when unknown.
     int Layer(const std::string& name) const;

@@ -6,6 +6,7 @@
 #include "content/GameContent.h"
 #include "core/GameManager.h"
 #include "engine/World.h"
+#include "engine/audio/AudioSource.h"
 #include "monetization/AdsUtility.h"
 #include "monetization/FakeRating.h"
 #include "services/SceneFader.h"
@@ -56,7 +57,15 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     std::vector<std::unique_ptr<SceneObject>> roots;
 
     auto sound = SceneObject::Create("SoundManager");
-    sound->AddComponent<services::SoundManager>();
+    auto& soundManager = sound->AddComponent<services::SoundManager>();
+    auto& oneShotSound = sound->AddComponent<engine::AudioSource>();
+    oneShotSound.SetVolume(content.sounds.oneShotVolume);
+    auto& bgSound = sound->AddComponent<engine::AudioSource>();
+    bgSound.SetVolume(content.sounds.bgVolume);
+    bgSound.SetLoop(true);
+    soundManager.soundData = content.sounds.soundData;
+    soundManager.OneShotSound = &oneShotSound;
+    soundManager.BgSound = &bgSound;
     roots.push_back(std::move(sound));
 
     auto fader = engine::World::Clone(*content.fader);

@@ -2,6 +2,9 @@
 
 #include "engine/Color.h"
 #include "engine/Component.h"
+#include "engine/Vec2.h"
+#include "engine/Vec3.h"
+#include "engine/physics/RaycastHit.h"
 
 namespace engine {
 
@@ -12,6 +15,12 @@ public:
     float nearClip = 0.3f;
     float farClip = 1000.0f;
     Color clearColor{0.55f, 0.75f, 0.95f, 1.0f};
+
+    // The ray from the camera through a screen pixel (0,0 bottom-left, y up), starting at the
+    // camera's position; the size is Screen::Width() × Screen::Height().
+    Ray ScreenPointToRay(const Vec2& screenPixels) const;
+    // x, y in pixels (y up); z is the distance along the view direction (negative: behind).
+    Vec3 WorldToScreenPoint(const Vec3& world) const;
 };
 
 }  // namespace engine

@@ -18,6 +18,11 @@ public:
 
     // A short buzz, unless the player turned vibration off.
     virtual void Vibrate() = 0;
+    // A buzz of about this many milliseconds; a service without timed buzzes gives its short one.
+    virtual void Vibrate(int milliseconds) {
+        (void)milliseconds;
+        Vibrate();
+    }
 
 protected:
     // Preference "Vibration" is not 0 (on when missing or without a world).

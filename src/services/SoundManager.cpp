@@ -1,5 +1,9 @@
 #include "services/SoundManager.h"
 
+#include "core/GameData.h"
+#include "engine/Delay.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
 #include "engine/SceneObject.h"
 #include "engine/Time.h"
 #include "engine/World.h"
@@ -8,7 +12,9 @@ namespace services {
 
 engine::Ref<SoundManager> SoundManager::Instance;
 
-void SoundManager::OnCreate() {
+void SoundManager::OnCreate() { getInstance(); }
+
+void SoundManager::getInstance() {
     if (Instance && Instance.Get() != this) {
         engine::World::Current().Destroy(&GetSceneObject());
         return;
@@ -17,8 +23,90 @@ void SoundManager::OnCreate() {
     engine::World::Current().DontDestroyOnLoad(GetSceneObject());
 }
 
+void SoundManager::OnStart() {
+    // A duplicate waits for its destruction at the end of the frame; it must not start music.
+    if (Instance.Get() != this) {
+        return;
+    }
+    PlayBG(SoundType::BG, 1);
+}
+
+void SoundManager::VisitRefs(engine::RefVisitor& v) {
+    engine::Cloneable<SoundManager>::VisitRefs(v);
+    v(OneShotSound);
+    v(BgSound);
+}
+
+const std::shared_ptr<const engine::AudioClip>* SoundManager::PickClip(const SoundClass& entry) {
+    if (entry.clip.empty()) {
+        return nullptr;
+    }
+    int i = engine::Random::Range(0, static_cast<int>(entry.clip.size()));
+    return &entry.clip[static_cast<size_t>(i)];
+}
+
 void SoundManager::PlayOnShot(SoundType type, float vol) {
-    m_played.push_back({type, vol, engine::Time::GameTime()});
+    m_requests.push_back({type, vol, engine::Time::GameTime()});
+    for (size_t i = 0; i < soundData.size(); ++i) {
+        SoundClass& entry = soundData[i];
+        if (entry.Type != type || !entry.canSound) {
+            continue;
+        }
+        const std::shared_ptr<const engine::AudioClip>* clip = PickClip(entry);
+        engine::AudioSource* source = OneShotSound.Get();
+        if (!clip || !*clip || !source) {
+            engine::Log::Warning(std::string("SoundManager cannot play ") + SoundTypeName(type) +
+                                 (clip ? ": it has no one-shot source" : ": the entry has no clip"));
+            return;
+        }
+        float volume = static_cast<float>(core::GameData::SoundVolume()) * vol;
+        source->PlayOneShot(**clip, volume);
+        m_played.push_back({type, volume, engine::Time::GameTime()});
+        entry.canSound = false;
+        StartRoutine(Delay(
+            [this, i] {
+                if (i < soundData.size()) {
+                    soundData[i].canSound = true;
+                }
+            },
+            Lockout));
+        return;
+    }
+}
+
+void SoundManager::PlayBG(SoundType type, float vol) {
+    for (const SoundClass& entry : soundData) {
+        if (entry.Type != type) {
+            continue;
+        }
+        const std::shared_ptr<const engine::AudioClip>* clip = PickClip(entry);
+        engine::AudioSource* source = BgSound.Get();
+        if (!clip || !*clip || !source) {
+            engine::Log::Warning(std::string("SoundManager cannot play music ") +
+                                 SoundTypeName(type) +
+                                 (source ? ": the entry has no clip" : ": it has no music source"));
+            return;
+        }
+        if (source->Clip() != *clip) {
+            source->SetClip(*clip);
+        }
+        float volume = static_cast<float>(core::GameData::SoundVolume()) * vol;
+        source->SetVolume(volume);
+        source->Play();
+        source->SetLoop(true);
+        m_played.push_back({type, volume, engine::Time::GameTime()});
+        return;
+    }
+}
+
+void SoundManager::StopBG() {
+    if (engine::AudioSource* source = BgSound.Get(); source && source->IsPlaying()) {
+        source->Stop();
+    }
+}
+
+engine::Routine SoundManager::Delay(std::function<void()> Callback, float t) {
+    return engine::Delay(std::move(Callback), t);
 }
 
 }  // namespace services

@@ -1,15 +1,19 @@
 #pragma once
 
-#include <string>
+#include <functional>
 #include <vector>
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
+#include "engine/Routine.h"
+#include "engine/audio/AudioSource.h"
+#include "services/SoundClass.h"
 #include "services/SoundType.h"
 
 namespace services {
 
-// Plays the game's sound cues by kind; one manager lives for the whole run.
+// Plays the game's sound cues by kind and its background music; one manager lives for the
+// whole run and survives scene loads.
 class SoundManager : public engine::Cloneable<SoundManager> {
 public:
     struct Cue {
@@ -18,16 +22,43 @@ public:
         double time;
     };
 
+    // How long an entry stays blocked after each cue, in seconds of game time.
+    static constexpr float Lockout = 0.1f;
+
     static engine::Ref<SoundManager> Instance;
 
+    // The catalogue, in priority order.
+    std::vector<SoundClass> soundData;
+    // Cues play here as overlapping one-shots.
+    engine::Ref<engine::AudioSource> OneShotSound;
+    engine::Ref<engine::AudioSource> BgSound;
+
+    // One cue of `type` at `vol` (0 to 1) times the sound setting, from the first entry of
+    // that kind that is not blocked; nothing when there is none.
     void PlayOnShot(SoundType type, float vol);
-    // Every cue requested, in order, for the state dump.
+    // Loops music of `type` on BgSound.
+    void PlayBG(SoundType type, float vol);
+    void StopBG();
+    engine::Routine Delay(std::function<void()> Callback, float t);
+
+    // Every cue and music start that played, in order, with its final volume; for the state
+    // dump.
     const std::vector<Cue>& Played() const { return m_played; }
+    // Every cue requested, played or dropped, with the volume asked for; for tests of the
+    // callers.
+    const std::vector<Cue>& Requests() const { return m_requests; }
 
     void OnCreate() override;
+    void OnStart() override;
+    void VisitRefs(engine::RefVisitor& v) override;
 
 private:
+    void getInstance();
+    // A random variant of the entry; null when it has none.
+    static const std::shared_ptr<const engine::AudioClip>* PickClip(const SoundClass& entry);
+
     std::vector<Cue> m_played;
+    std::vector<Cue> m_requests;
 };
 
 }  // namespace services

@@ -11,6 +11,11 @@ public:
     void Setup();
     int SetupCount() const { return m_setupCount; }
 
+    // The first battle has started: the tutorial is finished for good ("Tutorial" = 1).
+    void OnBattleTutorialCompleted();
+    // The tutorial's paid purchase has been made.
+    void OnSpawnTutorialCompleted();
+
 private:
     int m_setupCount = 0;
 };

@@ -1,0 +1,195 @@
+#include <benchmark/benchmark.h>
+
+#include <LinearMath/btAlignedAllocator.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <optional>
+
+#include "../tests/battle/GridFixture.h"
+
+// Every heap allocation of the game goes through operator new, and the physics library's
+// through its own allocator hook; both are counted so a case can report them per frame.
+namespace {
+std::size_t g_allocations = 0;
+std::size_t g_physicsAllocations = 0;
+
+void* CountedAlloc(std::size_t size) {
+    ++g_allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+
+void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
+    ++g_allocations;
+    const auto a = static_cast<std::size_t>(align);
+    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+
+void* PhysicsAlloc(size_t size) {
+    ++g_physicsAllocations;
+    return std::malloc(size == 0 ? 1 : size);
+}
+void PhysicsFree(void* p) {
+    std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return CountedAlloc(size);
+}
+void* operator new[](std::size_t size) {
+    return CountedAlloc(size);
+}
+void* operator new(std::size_t size, std::align_val_t align) {
+    return CountedAlignedAlloc(size, align);
+}
+void* operator new[](std::size_t size, std::align_val_t align) {
+    return CountedAlignedAlloc(size, align);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+using battle::PlayerType;
+using battle::PlayerWeapon;
+using battletest::FixtureOptions;
+using battletest::GridFixture;
+using battletest::Look;
+
+// Installed before any physics object exists, so every block it frees came from it.
+[[maybe_unused]] const bool g_physicsHooked = [] {
+    btAlignedAllocSetCustom(PhysicsAlloc, PhysicsFree);
+    return true;
+}();
+
+constexpr int Level = 2;
+
+FixtureOptions Field(int perSide) {
+    FixtureOptions o;
+    o.physics = true;
+    o.look = Look::Attackers;
+    o.playerCells = perSide;
+    o.enemyCells = perSide;
+    // Wide fronts, so that most units reach an enemy instead of queueing behind allies.
+    o.columns = perSide <= 10 ? perSide : (perSide <= 50 ? 10 : 25);
+    o.seed = 42;
+    return o;
+}
+
+// Both armies at the same level: with `throwers`, every fifth unit throws, the others walk
+// up and strike.
+void FillArmies(GridFixture& f, int perSide, bool throwers) {
+    for (int i = 0; i < perSide; ++i) {
+        PlayerWeapon weapon =
+            throwers && i % 5 == 4 ? PlayerWeapon::Projectile : PlayerWeapon::Melee;
+        f.Place(PlayerType::Player, weapon, Level, f.PlayerCell(i));
+        f.Place(PlayerType::AI, weapon, Level, f.EnemyCell(i));
+    }
+}
+
+// One frame (logic and physics) of a battle in full fight. Nobody dies, so the frame stays
+// the same battle: every unit steers, touches, strikes and throws as in a real fight.
+// Arguments: units per side; 1 for a fifth of throwers, 0 for melee only.
+void BM_BattleFrame(benchmark::State& state) {
+    const int perSide = static_cast<int>(state.range(0));
+    const bool throwers = state.range(1) != 0;
+    GridFixture f(Field(perSide));
+    for (auto* list : {&f.controller->ToysList_Melee, &f.controller->ToysList_Projectile}) {
+        for (battle::Toys& toy : *list) {
+            toy.health = 1000000000;
+        }
+    }
+    FillArmies(f, perSide, throwers);
+    f.Seconds(1);
+    f.controller->StartFight();
+    // The fronts meet after about three seconds; then every frame is a full fight.
+    f.Seconds(6);
+
+    const std::size_t allocsBefore = g_allocations;
+    const std::size_t physicsBefore = g_physicsAllocations;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        f.host.StepFrame();
+        ++frames;
+    }
+    state.counters["allocs/frame"] =
+        static_cast<double>(g_allocations - allocsBefore) / static_cast<double>(frames);
+    state.counters["physicsAllocs/frame"] =
+        static_cast<double>(g_physicsAllocations - physicsBefore) / static_cast<double>(frames);
+    state.counters["units"] = 2.0 * perSide;
+    state.counters["bodies"] = engine::PhysicsWorld::Current()->BodyCount();
+}
+BENCHMARK(BM_BattleFrame)
+    ->ArgsProduct({{10, 50, 500}, {1, 0}})
+    ->ArgNames({"perSide", "throwers"})
+    ->Unit(benchmark::kMicrosecond);
+
+// A whole 10 against 10 battle, from the battle button to the result reaching the level
+// flow. Building the field and tearing it down are not timed.
+void BM_WholeBattle(benchmark::State& state) {
+    constexpr int PerSide = 10;
+    int64_t frames = 0;
+    int64_t battles = 0;
+    std::size_t allocs = 0;
+    std::optional<GridFixture> f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.reset();
+        FixtureOptions options = Field(PerSide);
+        options.seed = 42 + static_cast<uint64_t>(battles);
+        f.emplace(options);
+        FillArmies(*f, PerSide, true);
+        f->Seconds(1);
+        const std::size_t before = g_allocations;
+        const int64_t start = engine::Time::FrameCount();
+        state.ResumeTiming();
+
+        f->controller->StartFight();
+        battle::PlayerController& c = *f->controller;
+        for (int i = 0; i < 180 * 60 && !c.PlayerObjects.empty() && !c.AIObjects.empty(); ++i) {
+            f->host.StepFrame();
+        }
+
+        state.PauseTiming();
+        frames += engine::Time::FrameCount() - start;
+        allocs += g_allocations - before;
+        ++battles;
+        state.ResumeTiming();
+    }
+    state.counters["frames/battle"] = static_cast<double>(frames) / static_cast<double>(battles);
+    state.counters["allocs/frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+}
+BENCHMARK(BM_WholeBattle)->Unit(benchmark::kMillisecond);
+
+}  // namespace

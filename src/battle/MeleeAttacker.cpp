@@ -1,0 +1,88 @@
+#include "battle/MeleeAttacker.h"
+
+#include "battle/ObjProperties.h"
+#include "engine/Delay.h"
+#include "engine/SceneObject.h"
+#include "engine/Time.h"
+
+namespace battle {
+
+void MeleeAttacker::OnUpdate() {
+    if (TimeCountDown > 0) {
+        TimeCountDown -= engine::Time::DeltaTime();
+    }
+}
+
+void MeleeAttacker::VisitRefs(engine::RefVisitor& v) {
+    Player::VisitRefs(v);
+    v(op);
+}
+
+void MeleeAttacker::Idle() {
+    SetStage(0);
+    if (op && op->die) {
+        Die();
+    }
+}
+
+void MeleeAttacker::DuringFight() {
+    if (ObjProperties* record = op.Get()) {
+        record->AllowMovement();
+    }
+    SetStage(1);
+}
+
+void MeleeAttacker::StartAttacking() {
+    if (ObjProperties* record = op.Get()) {
+        record->StopMovement();
+    }
+    // The cooldown limits the swing only; the record applies the damage regardless.
+    if (TimeCountDown > 0) {
+        return;
+    }
+    TimeCountDown = Delay;
+    FireTrigger("Attack");
+    if (op && op->die) {
+        Die();
+    }
+}
+
+void MeleeAttacker::StopAttacking() {
+    if (op && op->die) {
+        Idle();
+    }
+}
+
+void MeleeAttacker::Die() {
+    FireTrigger("Die");
+    SetStage(4);
+    Disappear();
+}
+
+void MeleeAttacker::Victory() {
+    StartRoutine(SetStageNextFrame(2));
+}
+
+void MeleeAttacker::EnterPortal() {
+    Disappear(false);
+}
+
+void MeleeAttacker::Disappear(bool animate) {
+    ObjProperties* record = op.Get();
+    if (!record) {
+        return;
+    }
+    if (!animate) {
+        record->GetSceneObject().SetActive(false);
+        return;
+    }
+    StartRoutine(engine::Delay(
+        [this] {
+            if (ObjProperties* r = op.Get()) {
+                ShrinkToNothing(r->GetSceneObject());
+            }
+        },
+        ShrinkDelay));
+}
+
+}  // namespace battle

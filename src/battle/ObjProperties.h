@@ -1,0 +1,123 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "battle/PlayerType.h"
+#include "battle/PlayerWeapon.h"
+#include "engine/Component.h"
+#include "engine/Quat.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+#include "engine/RoutineHandle.h"
+#include "engine/Vec3.h"
+#include "engine/tween/Tween.h"
+
+namespace engine {
+class Image;
+class MeshRenderer;
+class Rigidbody;
+class SceneObject;
+class Transform;
+struct Contact;
+}  // namespace engine
+
+namespace battle {
+
+class GridBox;
+class Player;
+struct Toys;
+
+// The record of one fighting unit: side, family, level, health and damage, its body and
+// health bar, and its battle behaviour (steering, contact attacks, damage, death, victory
+// march).
+class ObjProperties : public engine::Cloneable<ObjProperties> {
+public:
+    // Steering stops this close to the target, origin to origin.
+    static constexpr float StopDistance = 0.75f;
+    static constexpr float AttackInterval = 1.0f;
+    static constexpr int32_t PrizePerLevel = 15000;
+
+    PlayerType _PlayerType = PlayerType::Player;
+    PlayerWeapon _PlayerWeapon = PlayerWeapon::Melee;
+    engine::Ref<GridBox> ParentGridBox;
+    int32_t ObjLevel = 0;
+    engine::Vec3 Scale = engine::Vec3::One();
+    engine::Ref<engine::Transform> unlockCamTransform;
+    int32_t health = 0;
+    int32_t damage = 0;
+    int32_t totalHealth = 0;
+    engine::Ref<ObjProperties> Opponent;
+    // Its grandparent is the whole health-bar display.
+    engine::Ref<engine::Image> HealthBar;
+    std::string enemyHealthBar;
+    engine::Ref<engine::Rigidbody> Rb;
+    engine::Ref<Player> player;
+    int32_t UniquePlayerID = 0;
+    bool IsBoss = false;
+    engine::Ref<engine::Transform> finalDestination;
+    std::string aiTexture;
+    std::string playerTexture;
+    engine::Ref<engine::MeshRenderer> bodyRenderer;
+    bool IsFighting = false;
+    bool die = false;
+    float SpeedMultiplayer = 0;
+    engine::Vec3 desireVelocity;
+    engine::Vec3 DesireDirenction;
+    engine::Quat targetRotation;
+    bool _AllowMovement = false;
+    bool _Victory = false;
+    bool IsHit = false;
+    bool IsFlip = false;
+    engine::Ref<ObjProperties> HitPlayer;
+    engine::RoutineHandle routine;
+    engine::Vec3 relativeVelocity;
+    float AttackTimer = 0;
+    float SoundTimer = 0;
+    int32_t hitPrize = 0;
+    engine::Vec3 check;
+    engine::Tween damageColor;
+
+    // Placement in a cell: health and damage from the entry, look by side, idle, kinematic.
+    void SetValues(const Toys& _toy);
+    // Melee units may walk; projectile units stay locked in place.
+    void AllowMovement();
+    void StopMovement();
+    // With OverrideDefault: walking pose and walking permitted for either family.
+    void AllowMovement(bool OverrideDefault);
+
+    void StartFighting();
+    void Attack(ObjProperties* HitPlayer, const engine::Contact* HitCollider);
+    void ApplyDamage(engine::Vec3 HitPoint);
+    void HitConfirmed();
+    void SetFinalDestination(engine::Transform& newDestination);
+    engine::Routine MoveTowardsPortal(float delay);
+    engine::Routine Delay(std::function<void()> action, float Time);
+    void OnDie();
+    void ShowDamageVisual();
+    bool ReadyForNextAttack() const;
+    bool ReadyForNextSound() const;
+    void ExtendAtackTime(float t);
+    void ExtendSoundTime(float t);
+
+    // The whole health-bar display (HealthBar's grandparent); null when there is none.
+    engine::SceneObject* HealthBarRoot() const;
+
+    void OnUpdate() override;
+    void OnContactEnter(const engine::Contact& contact) override;
+    void OnContactStay(const engine::Contact& contact) override;
+    void OnContactExit(const engine::Contact& contact) override;
+    void VisitRefs(engine::RefVisitor& v) override;
+
+private:
+    void HandleContact(const engine::Contact& contact);
+    // Walks toward DesireDirenction at SpeedMultiplayer, on the ground plane.
+    void Walk();
+    void TurnTowardTarget();
+    void ClampToGround();
+    bool IsMelee() const { return _PlayerWeapon == PlayerWeapon::Melee; }
+    void KnockAway();
+};
+
+}  // namespace battle

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string_view>
+
+#include "engine/Animator.h"
+#include "engine/Component.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+
+namespace engine {
+class Collider;
+class SceneObject;
+}  // namespace engine
+
+namespace battle {
+
+// The animation interface of a unit: how it idles, fights, attacks, dies, celebrates and
+// leaves through the portal. This base does nothing; attackers and weapons override it.
+class Player : public engine::Cloneable<Player> {
+public:
+    engine::Ref<engine::Animator> anim;
+
+    virtual void Idle() {}
+    virtual void DuringFight() {}
+    virtual void StartAttacking() {}
+    virtual void StopAttacking() {}
+    virtual void Die() {}
+    virtual void Victory() {}
+
+    void OnTriggerEnter(engine::Collider& other) override;
+    void VisitRefs(engine::RefVisitor& v) override;
+
+protected:
+    virtual void EnterPortal() {}
+
+    // Animator helpers for the implementations; no-ops without an animator.
+    void SetStage(int stage);
+    void FireTrigger(std::string_view trigger);
+    // Waits one frame, so a pose set in the same frame (the battle's last blow) is overridden.
+    engine::Routine SetStageNextFrame(int stage);
+    // Scales the unit to nothing in 0.5 s, then deactivates it.
+    static void ShrinkToNothing(engine::SceneObject& unit);
+};
+
+}  // namespace battle

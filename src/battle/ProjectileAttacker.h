@@ -1,0 +1,54 @@
+#pragma once
+
+#include "battle/Player.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+
+namespace engine {
+class SceneObject;
+class Transform;
+}  // namespace engine
+
+namespace battle {
+
+class ObjProperties;
+
+// Animation interface of a projectile unit: it stands, throws a physical projectile at its
+// opponent at most once per cooldown, and shrinks away when it dies.
+class ProjectileAttacker : public engine::Cloneable<ProjectileAttacker, Player> {
+public:
+    static constexpr float ShrinkDelay = 2.0f;
+
+    engine::Ref<ObjProperties> op;
+    // Cooldown between two throws.
+    float Delay = 1.0f;
+    float TimeCountdown = 0;
+    // Template whose root carries a Rigidbody and an ExplodingProjectile.
+    engine::Ref<engine::SceneObject> Projectile;
+    engine::Ref<engine::Transform> FirePoint;
+    float BulletShotDelay = 0;
+    // Launch force, applied for one physics step.
+    float speed = 0;
+
+    void Idle() override;
+    void DuringFight() override;
+    void StartAttacking() override;
+    void StopAttacking() override;
+    void Die() override;
+    void Victory() override;
+
+    // Shrinks away after ShrinkDelay, or deactivates the unit at once.
+    void Disappear(bool animate);
+    void Disappear() { Disappear(true); }
+
+    void OnUpdate() override;
+    void VisitRefs(engine::RefVisitor& v) override;
+
+protected:
+    void EnterPortal() override;
+
+private:
+    engine::Routine Throw();
+};
+
+}  // namespace battle

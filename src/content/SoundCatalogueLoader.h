@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/DataNode.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/SynthRecipe.h"
+#include "services/SoundClass.h"
+
+namespace content {
+
+// Reads the sound file (clip recipes, the sound catalogue and the two audio sources'
+// settings), checks it and synthesizes every clip once.
+class SoundCatalogueLoader {
+public:
+    struct Catalogue {
+        // Recipes and their clips, in the same order.
+        std::vector<engine::SynthRecipe> recipes;
+        std::vector<std::shared_ptr<const engine::AudioClip>> clips;
+        // The manager's catalogue, its clips shared with `clips`.
+        std::vector<services::SoundClass> soundData;
+        float oneShotVolume = 1;
+        float bgVolume = 1;
+
+        // The clip made from the recipe `name`, or null.
+        std::shared_ptr<const engine::AudioClip> Clip(const std::string& name) const;
+    };
+
+    // Stops with a DataError naming the file, the field and the problem.
+    static Catalogue Load(const DataNode& root);
+    static engine::SynthRecipe LoadRecipe(const std::string& name, const DataNode& node);
+};
+
+}  // namespace content

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/Handle.h"
+#include "engine/Quat.h"
+#include "engine/Vec3.h"
+
+namespace engine {
+
+class Rigidbody;
+struct ColliderEntry;
+
+// The simulated side of one Rigidbody: its Bullet body and the colliders that shape it.
+struct BodyEntry {
+    Rigidbody* rigidbody = nullptr;
+    Handle handle;
+    uint64_t serial = 0;
+
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;  // several parts, or one with an offset
+    std::unique_ptr<btEmptyShape> empty;        // no solid collider at all
+    std::vector<ColliderEntry*> solids;         // the shape's parts, compound child order
+    std::vector<ColliderEntry*> triggers;       // trigger colliders carried along
+    std::vector<ColliderEntry*> rebindSolids;   // scratch while colliders are re-bound
+    bool inWorld = false;
+    bool shapeDirty = true;
+
+    // Settings as last handed to Bullet.
+    bool applied = false;
+    bool kinematic = false;
+    int constraints = 0;
+    float mass = 0;
+    float drag = 0;
+    float angularDrag = 0;
+    bool useGravity = true;
+    int layer = 0;
+
+    // The transform as the last write-back left it: a difference is a teleport by game code.
+    bool written = false;
+    Vec3 writtenPosition;
+    Quat writtenRotation;
+    btVector3 writtenOrigin{0, 0, 0};
+    btQuaternion writtenBasis{0, 0, 0, 1};
+
+    // Velocity used for the relative velocity of contacts: before the step for dynamic
+    // bodies (the approach speed), the step's own motion for kinematic ones.
+    Vec3 contactVelocity;
+};
+
+}  // namespace engine

@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/GameSession.h"
+#include "app/ScriptParser.h"
+#include "app/ScriptRunner.h"
+#include "content/GameContent.h"
+#include "core/GameData.h"
+#include "engine/Log.h"
+#include "monetization/FakeRating.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using app::ScriptCommand;
+using app::ScriptParser;
+using app::ScriptRunner;
+using Kind = ScriptCommand::Kind;
+
+std::shared_ptr<content::GameContent> LoadContent() {
+    auto loaded = content::GameContent::Load(TOYFRONT_SOURCE_DIR "/data");
+    EXPECT_TRUE(loaded) << loaded.ErrorMessage();
+    return loaded ? *loaded : nullptr;
+}
+
+// ---- Parsing ----
+
+TEST(ScriptParser, BadLinesNameTheirLineNumber) {
+    struct Case {
+        const char* line;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"jump 3", "unknown command 'jump'"},
+        {"Wait 1", "unknown command 'Wait'"},
+        {"wait", "wait needs a number of seconds (0 or more)"},
+        {"wait -1", "wait needs a number of seconds (0 or more)"},
+        {"wait 1s", "wait needs a number of seconds (0 or more)"},
+        {"wait nan", "wait needs a number of seconds (0 or more)"},
+        {"wait 1 2", "wait needs a number of seconds (0 or more)"},
+        {"frames 1.5", "frames needs a whole number of frames (0 or more)"},
+        {"frames -2", "frames needs a whole number of frames (0 or more)"},
+        {"seed 4", "seed must be the first command"},
+        {"tap", "tap needs one button name"},
+        {"tap Restart_Btn now", "tap needs one button name"},
+        {"drag A1", "drag needs two cells: FROM TO"},
+        {"press", "press needs a cell name or x,y"},
+        {"release here", "release takes no argument"},
+        {"ads interstitial maybe",
+         "ads needs 'rewarded earn|skip|unavailable' or 'interstitial ready|unavailable'"},
+        {"ads rewarded", "ads needs 'rewarded earn|skip|unavailable' or 'interstitial ready|unavailable'"},
+        {"set Coins", "set needs a KEY and a 32-bit integer VALUE"},
+        {"set Coins 1.5", "set needs a KEY and a 32-bit integer VALUE"},
+        {"set Coins 2147483648", "set needs a KEY and a 32-bit integer VALUE"},
+        {"set Coins -2147483649", "set needs a KEY and a 32-bit integer VALUE"},
+        {"reload now", "reload takes no argument"},
+        {"dump all", "dump takes no argument"},
+        {"expect /coins", "expect needs a JSON pointer (starting with /) and a JSON value"},
+        {"expect coins 1", "expect needs a JSON pointer (starting with /) and a JSON value"},
+        {"expect /scene Gameplay", "expect: the value is not valid JSON (strings need quotes)"},
+        {"expect /level/~2 1", "expect: '/level/~2' is not a JSON pointer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        // Comments and blank lines count as lines.
+        std::string text = "# a comment\n\nwait 0.5   # trailing comment\n" + std::string(c.line) +
+                           "\ndump\n";
+        auto parsed = ScriptParser::Parse(text);
+        ASSERT_FALSE(parsed);
+        EXPECT_EQ(parsed.ErrorMessage(), "line 4: " + std::string(c.error));
+    }
+}
+
+TEST(ScriptParser, ReadsEveryCommandWithItsArguments) {
+    auto parsed = ScriptParser::Parse(
+        "seed 42\n"
+        "  # indented comment\n"
+        "set VisibleLevelId -3\n"
+        "wait 2.25\n"
+        "frames 0\n"
+        "ads rewarded skip\n"
+        "ads interstitial unavailable\n"
+        "tap FailScreen/Restart_Btn\n"
+        "drag P_0 P_5\n"
+        "press 10.5,20\n"
+        "move P_1\n"
+        "release\n"
+        "reload\n"
+        "expect /screens [\"MainMenuScreen\", \"FailScreen\"]\n"
+        "expect /level {\"LevelNo\": 0}\n"
+        "expect /scene \"Gameplay\"  # the scene\n"
+        "dump\n");
+    ASSERT_TRUE(parsed) << parsed.ErrorMessage();
+    const std::vector<ScriptCommand>& c = *parsed;
+    ASSERT_EQ(c.size(), 16u);
+    std::vector<Kind> kinds;
+    for (const ScriptCommand& cmd : c) {
+        kinds.push_back(cmd.kind);
+    }
+    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::Seed, Kind::Set, Kind::Wait, Kind::Frames,
+                                        Kind::AdsRewarded, Kind::AdsInterstitial, Kind::Tap,
+                                        Kind::Drag, Kind::Press, Kind::Move, Kind::Release,
+                                        Kind::Reload, Kind::Expect, Kind::Expect, Kind::Expect,
+                                        Kind::Dump}));
+    EXPECT_EQ(c[0].count, 42);
+    EXPECT_EQ(c[1].line, 3);
+    EXPECT_EQ(c[1].args, (std::vector<std::string>{"VisibleLevelId", "-3"}));
+    EXPECT_EQ(c[1].count, -3);
+    EXPECT_DOUBLE_EQ(c[2].seconds, 2.25);
+    EXPECT_EQ(c[6].args, std::vector<std::string>{"FailScreen/Restart_Btn"});
+    EXPECT_EQ(c[7].args, (std::vector<std::string>{"P_0", "P_5"}));
+    EXPECT_EQ(c[12].args, std::vector<std::string>{"/screens"});
+    EXPECT_EQ(c[12].value, nlohmann::json::parse(R"(["MainMenuScreen", "FailScreen"])"));
+    EXPECT_EQ(c[13].value, nlohmann::json::parse(R"({"LevelNo": 0})"));
+    EXPECT_EQ(c[14].value, "Gameplay");
+    EXPECT_EQ(c[15].line, 17);
+}
+
+// ---- Running ----
+
+struct Outcome {
+    int rc = -1;
+    std::string out;
+    std::string err;
+    std::vector<nlohmann::json> dumps;
+};
+
+// Plays `text` on a fresh game with an in-memory save.
+struct ScriptRunnerTest : ::testing::Test {
+    std::shared_ptr<content::GameContent> content = LoadContent();
+    engine::LogCapture log;
+    std::unique_ptr<app::GameSession> session;
+
+    Outcome Play(const std::string& text, uint64_t seed = 0) {
+        auto parsed = ScriptParser::Parse(text);
+        EXPECT_TRUE(parsed) << parsed.ErrorMessage();
+        Outcome o;
+        if (!parsed) {
+            return o;
+        }
+        session.reset();
+        app::GameSession::Settings settings;
+        settings.seed = seed;
+        session = std::make_unique<app::GameSession>(content, settings);
+        std::ostringstream out;
+        std::ostringstream err;
+        ScriptRunner runner(*session, out, err);
+        o.rc = runner.Run(*parsed, false);
+        o.out = out.str();
+        o.err = err.str();
+        std::istringstream lines(o.out);
+        for (std::string line; std::getline(lines, line);) {
+            o.dumps.push_back(nlohmann::json::parse(line));
+        }
+        return o;
+    }
+};
+
+TEST_F(ScriptRunnerTest, ACommandThatCannotBeCarriedOutStopsTheScript) {
+    struct Case {
+        const char* line;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"tap NoSuchButton", "line 3: tap NoSuchButton: No button named 'NoSuchButton'"},
+        {"tap Restart_Btn", "line 3: tap Restart_Btn: Button 'Restart_Btn' is not active"},
+        {"press nowhere", "line 3: no cell or point named 'nowhere'"},
+        {"drag 1,2 nowhere", "line 3: no cell named 'nowhere'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Outcome o = Play("wait 0.1\n\n" + std::string(c.line) + "\ndump\n");
+        EXPECT_EQ(o.rc, ScriptRunner::BadCommand);
+        EXPECT_EQ(o.err, std::string(c.error) + "\n");
+        EXPECT_TRUE(o.out.empty()) << "nothing after the bad line runs";
+    }
+}
+
+TEST_F(ScriptRunnerTest, AFailedExpectationPrintsBothValuesAndStops) {
+    Outcome o = Play("wait 0.1\nexpect /level/VisibleLevelId 4\ndump\n");
+    EXPECT_EQ(o.rc, ScriptRunner::ExpectFailed);
+    EXPECT_EQ(o.err, "line 2: expect /level/VisibleLevelId: expected 4, actual 0\n");
+    EXPECT_TRUE(o.out.empty());
+
+    o = Play("expect /screens [\"FailScreen\"]\n");
+    EXPECT_EQ(o.rc, ScriptRunner::ExpectFailed);
+    EXPECT_EQ(o.err, "line 1: expect /screens: expected [\"FailScreen\"], actual [\"MainMenuScreen\"]\n");
+
+    o = Play("expect /level/Boss true\n");
+    EXPECT_EQ(o.rc, ScriptRunner::ExpectFailed);
+    EXPECT_EQ(o.err,
+              "line 1: expect /level/Boss: expected true, but the state has no such value\n");
+}
+
+TEST_F(ScriptRunnerTest, MatchingExpectationsPass) {
+    Outcome o = Play(
+        "expect /scene \"Gameplay\"\n"
+        "expect /screens [\"MainMenuScreen\"]\n"
+        "expect /level/count 30.0\n"
+        "expect /earnings 0\n"
+        "expect /ads/0/kind \"banner\"\n"
+        "wait 1\n"
+        "expect /time 1\n"
+        "expect /frame 60\n");
+    EXPECT_EQ(o.rc, ScriptRunner::Done) << o.err;
+}
+
+TEST_F(ScriptRunnerTest, EarlySetsPrepareTheSaveBeforeTheGameStarts) {
+    Outcome o = Play("set VisibleLevelId 1\nset LevelNo 1\nset Coins 2500\nwait 0.1\ndump\n");
+    ASSERT_EQ(o.rc, ScriptRunner::Done) << o.err;
+    ASSERT_EQ(o.dumps.size(), 1u);
+    EXPECT_EQ(o.dumps[0]["level"]["VisibleLevelId"], 1);
+    EXPECT_EQ(o.dumps[0]["level"]["LevelNo"], 1);
+    EXPECT_EQ(o.dumps[0]["coins"], 2500);
+    // The game started on the second level: that is where the rating is offered.
+    EXPECT_EQ(monetization::FakeRating::instance->OfferCount(), 1);
+}
+
+TEST_F(ScriptRunnerTest, LaterSetsWriteTheStoreWhileCachedValuesStay) {
+    Outcome o = Play(
+        "set Coins 500\n"
+        "wait 0.1\n"
+        "set Coins 9000\n"
+        "set VisibleLevelId 1\n"
+        "dump\n"
+        "reload\n"
+        "wait 0.1\n"
+        "dump\n");
+    ASSERT_EQ(o.rc, ScriptRunner::Done) << o.err;
+    ASSERT_EQ(o.dumps.size(), 2u);
+    EXPECT_EQ(o.dumps[0]["coins"], 500) << "the balance was read once and stays cached";
+    EXPECT_EQ(o.dumps[0]["prefs"]["Coins"], 9000);
+    EXPECT_EQ(core::GameData::Coins(), 500);
+    EXPECT_EQ(monetization::FakeRating::instance->OfferCount(), 1)
+        << "the next load reads the written level";
+    EXPECT_EQ(o.dumps[1]["coins"], 500);
+}
+
+TEST_F(ScriptRunnerTest, SameScriptAndSeedGiveTheSameDumps) {
+    const std::string script =
+        "set VisibleLevelId 30\n"
+        "wait 0.5\n"
+        "dump\n"
+        "reload\n"
+        "frames 7\n"
+        "dump\n";
+    Outcome first = Play("seed 11\n" + script);
+    Outcome second = Play("seed 11\n" + script);
+    ASSERT_EQ(first.rc, ScriptRunner::Done) << first.err;
+    ASSERT_EQ(first.dumps.size(), 2u);
+    EXPECT_EQ(first.out, second.out);
+    // The seed command and the seed setting are the same thing.
+    EXPECT_EQ(Play(script, 11).out, first.out);
+
+    std::set<int> drawn;
+    for (int seed = 1; seed <= 12; ++seed) {
+        Outcome o = Play("seed " + std::to_string(seed) + "\n" + script);
+        drawn.insert(o.dumps[0]["level"]["LevelNo"].get<int>());
+    }
+    EXPECT_GT(drawn.size(), 1u) << "the seed decides the draw past the end of the list";
+}
+
+// ---- The real program ----
+
+struct ProgramRun {
+    int rc = -1;
+    std::string output;
+};
+
+ProgramRun RunProgram(const std::string& name, const std::string& script) {
+    fs::path dir = fs::temp_directory_path() /
+                   ("toyfront_script_" + name + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "test.script") << script;
+    std::string command = "'" TOYFRONT_BINARY "' script '" + (dir / "test.script").string() +
+                          "' --prefs '" + (dir / "prefs.db").string() + "' 2>&1";
+    ProgramRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        return run;
+    }
+    char buffer[512];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) {
+        run.output.append(buffer, n);
+    }
+    int status = ::pclose(pipe);
+    run.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    fs::remove_all(dir);
+    return run;
+}
+
+TEST(ScriptProgram, ExitCodesAndMessages) {
+    ProgramRun bad = RunProgram("bad", "wait 0.1\n# fine so far\njump 3\ndump\n");
+    EXPECT_EQ(bad.rc, 2);
+    EXPECT_NE(bad.output.find("line 3: unknown command 'jump'"), std::string::npos) << bad.output;
+    EXPECT_EQ(bad.output.find("\"scene\""), std::string::npos) << "the script did not run";
+
+    ProgramRun missing = RunProgram("tap", "wait 0.1\ntap Nothing\ndump\n");
+    EXPECT_EQ(missing.rc, 2);
+    EXPECT_NE(missing.output.find("line 2: tap Nothing"), std::string::npos) << missing.output;
+
+    ProgramRun failed = RunProgram("expect", "dump\nexpect /coins 12\n");
+    EXPECT_EQ(failed.rc, 1);
+    EXPECT_NE(failed.output.find("line 2: expect /coins: expected 12, actual 0"),
+              std::string::npos)
+        << failed.output;
+    EXPECT_NE(failed.output.find("\"scene\":\"Gameplay\""), std::string::npos)
+        << "the dump before the failure was printed";
+
+    ProgramRun good = RunProgram("good", "expect /level/VisibleLevelId 0\nwait 0.2\n");
+    EXPECT_EQ(good.rc, 0) << good.output;
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "content/GameContent.h"
+#include "engine/World.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const fs::path ShippedData = fs::path(TOYFRONT_SOURCE_DIR) / "data";
+
+// A private copy of the shipped data files that a test may break.
+struct DataCopy {
+    fs::path dir;
+
+    explicit DataCopy(const std::string& name) {
+        dir = fs::temp_directory_path() /
+              ("toyfront_data_" + name + "_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        for (const fs::directory_entry& e : fs::directory_iterator(ShippedData)) {
+            fs::copy(e.path(), dir / e.path().filename(), fs::copy_options::recursive);
+        }
+    }
+    ~DataCopy() { fs::remove_all(dir); }
+
+    json Read(const std::string& file) const {
+        std::ifstream in(dir / file);
+        return json::parse(in);
+    }
+    void Write(const std::string& file, const json& value) const {
+        WriteText(file, value.dump(1));
+    }
+    void WriteText(const std::string& file, const std::string& text) const {
+        std::ofstream(dir / file, std::ios::trunc) << text;
+    }
+    void Edit(const std::string& file, const std::function<void(json&)>& change) const {
+        json j = Read(file);
+        change(j);
+        Write(file, j);
+    }
+};
+
+// The node named `name` anywhere below `node`, or nullptr.
+json* FindNode(json& node, const std::string& name) {
+    if (node.is_object() && node.value("name", "") == name) {
+        return &node;
+    }
+    if (node.is_object() && node.contains("children")) {
+        for (json& child : node["children"]) {
+            if (json* found = FindNode(child, name)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+TEST(DataFiles, ShippedFilesLoadWithWhatTheLevelFlowNeeds) {
+    engine::World world;
+    auto loaded = content::GameContent::Load(ShippedData.string());
+    ASSERT_TRUE(loaded) << loaded.ErrorMessage();
+    const content::GameContent& c = **loaded;
+    EXPECT_EQ(c.levels.size(), 30u);
+    EXPECT_EQ(c.arenas.size(), 3u);
+    EXPECT_EQ(c.levelDotNames.size(), 5u);
+    EXPECT_EQ(c.keyIconNames.size(), 3u);
+    EXPECT_FALSE(c.canTest) << "a shipped build must not start on a test level";
+    EXPECT_FLOAT_EQ(c.fadeTime, 1.0f);
+    for (size_t i = 0; i < c.levels.size(); ++i) {
+        const core::LevelProperties& l = c.levels[i];
+        for (const core::LevelsData* band : {&l.MeleePlayer, &l.ProjectilePlayer, &l.Boss}) {
+            EXPECT_LE(band->MinLevel, band->MaxLevel) << "level " << i;
+        }
+    }
+}
+
+TEST(DataFiles, BrokenValuesStopLoadingWithFileFieldAndProblem) {
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(json&)> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"band_upside_down", "levels.json",
+         [](json& j) {
+             j["levels"][3]["MeleePlayer"]["MinLevel"] = 5;
+             j["levels"][3]["MeleePlayer"]["MaxLevel"] = 2;
+         },
+         "levels.json: levels[3].MeleePlayer.MinLevel: is 5, above MaxLevel 2"},
+        {"empty_list", "levels.json", [](json& j) { j["levels"] = json::array(); },
+         "levels.json: levels: the level list is empty; it needs at least one level"},
+        {"list_is_object", "levels.json", [](json& j) { j["levels"] = json::object(); },
+         "levels.json: levels: expected a list, found an object"},
+        {"missing_field", "levels.json", [](json& j) { j["levels"][0].erase("IsBossLevel"); },
+         "levels.json: levels[0].IsBossLevel: missing field"},
+        {"fractional_health", "levels.json",
+         [](json& j) { j["levels"][2]["Boss"]["MaxHealth"] = 1.5; },
+         "levels.json: levels[2].Boss.MaxHealth: expected an integer, found a number"},
+        {"negative_band", "levels.json",
+         [](json& j) { j["levels"][7]["ProjectilePlayer"]["MinLevel"] = -1; },
+         "levels.json: levels[7].ProjectilePlayer.MinLevel: must lie in [0, 1000], is -1"},
+        {"no_enemy", "levels.json",
+         [](json& j) {
+             j["levels"][1]["MeleePlayer"]["MaxHealth"] = 0;
+             j["levels"][1]["ProjectilePlayer"]["MaxHealth"] = 0;
+             j["levels"][1]["IsBossLevel"] = false;
+         },
+         "levels.json: levels[1]: the level gives the enemy no health budget, so it would field "
+         "no unit"},
+        {"level_id_text", "gameplay.json", [](json& j) { j["gameManager"]["LevelID"] = "seven"; },
+         "gameplay.json: gameManager.LevelID: expected an integer, found a string"},
+        {"can_test_number", "gameplay.json", [](json& j) { j["gameManager"]["CanTest"] = 1; },
+         "gameplay.json: gameManager.CanTest: expected true or false, found an integer"},
+        {"no_fail_screen", "gameplay.json",
+         [](json& j) { (*FindNode(j["ui"], "FailScreen"))["name"] = "LoseScreen"; },
+         "gameplay.json: ui: missing an object named 'FailScreen'"},
+        {"no_touch_area", "gameplay.json",
+         [](json& j) { (*FindNode(j["ui"], "TouchFeild"))["name"] = "TouchField"; },
+         "gameplay.json: ui: missing an object named 'TouchFeild'"},
+        {"unknown_dot", "gameplay.json", [](json& j) { j["levelDots"].push_back("Dot_9"); },
+         "gameplay.json: ui: missing an object named 'Dot_9'"},
+        {"no_fade_image", "gameplay.json",
+         [](json& j) { (*FindNode(j["fader"]["node"], "FadeImage"))["name"] = "Black"; },
+         "gameplay.json: fader: missing an object named 'FadeImage'"},
+        {"fade_time_zero", "gameplay.json", [](json& j) { j["fader"]["fadeTime"] = 0; },
+         "gameplay.json: fader.fadeTime: must lie in [0.01, 60], is 0"},
+        {"no_arena", "gameplay.json", [](json& j) { j["arenas"] = json::array(); },
+         "gameplay.json: arenas: needs at least one arena"},
+        {"unbound_button", "gameplay.json",
+         [](json& j) { (*FindNode(j["ui"], "Restart_Btn"))["button"]["onClick"] = "Retry"; },
+         "gameplay.json: ui.children[5].children[1].button.onClick: no operation named 'Retry' "
+         "to bind"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataCopy data(c.name);
+        data.Edit(c.file, c.change);
+        engine::World world;
+        auto loaded = content::GameContent::Load(data.dir.string());
+        ASSERT_FALSE(loaded);
+        EXPECT_EQ(loaded.ErrorMessage(), c.message);
+    }
+}
+
+TEST(DataFiles, UnreadableFilesNameTheFile) {
+    struct Case {
+        const char* name;
+        std::function<void(const DataCopy&)> breakIt;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"truncated", [](const DataCopy& d) { d.WriteText("levels.json", R"({"levels": [{)"); },
+         "levels.json: not valid JSON"},
+        {"trailing_comma",
+         [](const DataCopy& d) { d.WriteText("gameplay.json", R"({"gameManager": {},})"); },
+         "gameplay.json: not valid JSON"},
+        {"missing", [](const DataCopy& d) { fs::remove(d.dir / "gameplay.json"); },
+         "gameplay.json: cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataCopy data(c.name);
+        c.breakIt(data);
+        engine::World world;
+        auto loaded = content::GameContent::Load(data.dir.string());
+        ASSERT_FALSE(loaded);
+        EXPECT_EQ(loaded.ErrorMessage(), c.message);
+    }
+}
+
+TEST(DataFiles, TheProgramRefusesToStartOnBrokenData) {
+    DataCopy data("program");
+    data.Edit("levels.json", [](json& j) {
+        j["levels"][3]["MeleePlayer"]["MinLevel"] = 5;
+        j["levels"][3]["MeleePlayer"]["MaxLevel"] = 2;
+    });
+    data.WriteText("play.script", "dump\n");
+    fs::path prefs = data.dir / "prefs.db";
+    std::string command = "TOYFRONT_DATA='" + data.dir.string() + "' '" TOYFRONT_BINARY
+                          "' script '" +
+                          (data.dir / "play.script").string() + "' --prefs '" + prefs.string() +
+                          "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[512];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) {
+        output.append(buffer, n);
+    }
+    int status = ::pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    EXPECT_NE(output.find("levels.json: levels[3].MeleePlayer.MinLevel: is 5, above MaxLevel 2"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("\"scene\""), std::string::npos) << "no state is printed";
+    EXPECT_FALSE(fs::exists(prefs)) << "the save is not touched";
+}
+
+}  // namespace

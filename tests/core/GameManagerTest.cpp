@@ -1,0 +1,593 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/GameSession.h"
+#include "battle/PlayerController.h"
+#include "content/GameContent.h"
+#include "core/GameData.h"
+#include "core/GameManager.h"
+#include "core/LocalClock.h"
+#include "engine/HeadlessHost.h"
+#include "engine/PrefStore.h"
+#include "engine/ui/ButtonPresser.h"
+#include "engine/ui/Text.h"
+#include "monetization/FakeRating.h"
+#include "platform/AnalyticsEvent.h"
+#include "services/SceneFader.h"
+#include "services/SoundManager.h"
+#include "ui/KeyBar.h"
+#include "ui/Tutorial_Control.h"
+
+namespace {
+
+using core::GameData;
+using core::GameManager;
+using Lines = std::vector<std::string>;
+
+std::shared_ptr<content::GameContent> LoadContent() {
+    auto loaded = content::GameContent::Load(TOYFRONT_SOURCE_DIR "/data");
+    EXPECT_TRUE(loaded) << loaded.ErrorMessage();
+    return loaded ? *loaded : nullptr;
+}
+
+// One run of the game headless on the gameplay scene, from a save that already holds `save`.
+struct Game {
+    explicit Game(std::shared_ptr<const content::GameContent> content,
+                 const std::map<std::string, int32_t>& save = {}, uint64_t seed = 0,
+                 std::string prefsPath = "")
+        : session(std::move(content), {std::move(prefsPath), "", seed}), host(session.World()) {
+        for (const auto& [key, value] : save) {
+            session.World().Prefs().SetInt(key, value);
+        }
+        session.Start(false);
+    }
+
+    GameManager& gm() { return *GameManager::Instance; }
+    engine::PrefStore& prefs() { return session.World().Prefs(); }
+    // The stored value; -999 when the key is absent.
+    int Pref(const char* key) { return prefs().GetInt(key, -999); }
+    void Frames(int n) { host.StepFrames(n); }
+    // Steps until the scene has been loaded again (at most `limit` frames); the frames taken.
+    int FramesUntilReload(int limit) {
+        engine::Ref<GameManager> before = GameManager::Instance;
+        for (int i = 1; i <= limit; ++i) {
+            host.StepFrame();
+            if (!before) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    std::vector<std::string> ActiveScreens() {
+        std::vector<std::string> out;
+        for (auto* r : {&gm().MainMenuScreen, &gm().GamePlayScreen, &gm().LevelCompleteScreen,
+                        &gm().FailScreen, &gm().ShopPanel}) {
+            if (r->Get()->ActiveSelf()) {
+                out.push_back(r->Get()->Name());
+            }
+        }
+        return out;
+    }
+    // Ad requests as "kind placement shown|hidden", in order.
+    Lines Ads(bool withBanners = false) {
+        Lines out;
+        for (const platform::AdRequest& r : session.Ads().Requests()) {
+            if (withBanners || r.kind != "banner") {
+                out.push_back(r.kind + " " + r.placement + (r.shown ? " shown" : " hidden"));
+            }
+        }
+        return out;
+    }
+    // Analytics events as the JSON lines the game writes.
+    Lines Events() {
+        Lines out;
+        for (const platform::AnalyticsEvent& e : session.AnalyticsLog().Events()) {
+            out.push_back(e.ToJsonLine());
+        }
+        return out;
+    }
+    bool Active(const engine::Ref<engine::SceneObject>& o) { return o->ActiveSelf(); }
+    bool ConfettiShown() { return gm().FinishConfiti->GetSceneObject().ActiveSelf(); }
+    bool MainCameraShown() { return gm().MainCamera->GetSceneObject().ActiveSelf(); }
+
+    app::GameSession session;
+    engine::HeadlessHost host;
+};
+
+// Index of the one active arena, -1 if none or several are active.
+int ShownArena(GameManager& gm) {
+    int shown = -1;
+    for (size_t i = 0; i < gm.AllLevels.size(); ++i) {
+        if (gm.AllLevels[i]->ActiveSelf()) {
+            if (shown != -1) {
+                return -1;
+            }
+            shown = static_cast<int>(i);
+        }
+    }
+    return shown;
+}
+
+std::vector<bool> LitDots(GameManager& gm) {
+    std::vector<bool> out;
+    for (const auto& dot : gm.levelDots) {
+        out.push_back(dot->ActiveSelf());
+    }
+    return out;
+}
+
+std::string Custom(const std::string& level, const std::string& word) {
+    return R"({"type":"custom","category":"GameData","values":[")" + level + R"(",")" + word +
+           R"("]})";
+}
+
+std::string Progression(const std::string& status, const std::string& level) {
+    return R"({"type":"progression","status":")" + status + R"(","level":")" + level + R"("})";
+}
+
+// ---- First load ----
+
+TEST(GameManagerLoad, FreshInstallStartsInPreparation) {
+    auto content = LoadContent();
+    ASSERT_TRUE(content);
+    app::GameSession session(content, {});
+    // Leftovers of an earlier level in this process must not survive the reset.
+    GameData::CoinsCollected = 77;
+    GameData::IsLvlComplete = true;
+    session.World().Prefs().SetInt("Coins", 15000);
+    session.Start(false);
+
+    GameManager& gm = *GameManager::Instance;
+    EXPECT_EQ(GameData::LevelNo(), 0);
+    EXPECT_EQ(GameData::VisibleLevelId(), 0);
+    EXPECT_TRUE(gm.MainMenuScreen->ActiveSelf());
+    EXPECT_FALSE(gm.GamePlayScreen->ActiveSelf());
+    EXPECT_FALSE(gm.LevelCompleteScreen->ActiveSelf());
+    EXPECT_FALSE(gm.FailScreen->ActiveSelf());
+    EXPECT_FALSE(gm.ShopPanel->ActiveSelf());
+    EXPECT_TRUE(gm.TouchFeild->ActiveSelf());
+    EXPECT_TRUE(gm.SpawnBtnGroup->ActiveInHierarchy());
+    EXPECT_TRUE(gm.MMCam->GetSceneObject().ActiveSelf());
+    EXPECT_FALSE(gm.GPCam->ActiveSelf());
+    EXPECT_FALSE(gm.FinishConfiti->GetSceneObject().ActiveSelf());
+    EXPECT_EQ(GameData::CoinsCollected, 0);
+    EXPECT_FALSE(GameData::IsLvlComplete);
+    EXPECT_EQ(gm.coinsText->text, "15K");
+    EXPECT_EQ(gm.tutorial->SetupCount(), 1);
+    EXPECT_EQ(LitDots(gm), (std::vector<bool>{true, false, false, false, false}));
+    EXPECT_EQ(ShownArena(gm), 0);
+    ASSERT_EQ(session.Ads().Requests().size(), 1u);
+    EXPECT_EQ(session.Ads().Requests()[0].kind, "banner");
+    EXPECT_TRUE(session.AnalyticsLog().Events().empty());
+}
+
+TEST(GameManagerLoad, EveryLoadResetsAndAsksForTheBannerAgain) {
+    Game run(LoadContent());
+    run.Frames(1);
+    run.gm().startGame();
+    engine::Ref<ui::Tutorial_Control> firstTutorial = run.gm().tutorial;
+    run.session.World().ReloadActiveScene();
+    run.Frames(1);
+    EXPECT_TRUE(run.gm().tutorial);
+    EXPECT_FALSE(firstTutorial) << "the old scene is gone";
+    EXPECT_EQ(run.gm().tutorial->SetupCount(), 1);
+    EXPECT_EQ(run.ActiveScreens(), std::vector<std::string>{"MainMenuScreen"});
+    EXPECT_EQ(run.Ads(true), (Lines{"banner  shown", "banner  shown"}));
+}
+
+// ---- Level selection ----
+
+TEST(GameManagerSelection, PastTheEndDrawsOneOfTheLastFiveAtEveryLoad) {
+    auto content = LoadContent();
+    ASSERT_EQ(content->levels.size(), 30u);
+    std::set<int> drawn;
+    for (uint64_t seed = 1; seed <= 60; ++seed) {
+        Game run(content, {{"VisibleLevelId", 30}, {"LevelNo", 3}}, seed);
+        drawn.insert(run.Pref("LevelNo"));
+        EXPECT_EQ(run.Pref("VisibleLevelId"), 30) << "the shown level keeps counting";
+    }
+    EXPECT_EQ(drawn, (std::set<int>{25, 26, 27, 28, 29}));
+}
+
+TEST(GameManagerSelection, CompletingTheLastRecordMovesPastTheEnd) {
+    Game run(LoadContent(), {{"VisibleLevelId", 29}, {"LevelNo", 29}}, 3);
+    EXPECT_EQ(run.Pref("LevelNo"), 29) << "inside the list nothing is drawn";
+    run.Frames(1);
+    run.gm().LvlComplete();
+    run.host.AdvanceSeconds(6.6);
+    EXPECT_EQ(run.Pref("LevelNo"), 30);
+    EXPECT_EQ(run.Pref("VisibleLevelId"), 30);
+    std::set<int> drawn;
+    for (int load = 0; load < 40; ++load) {
+        run.session.World().ReloadActiveScene();
+        run.Frames(1);
+        int index = run.Pref("LevelNo");
+        EXPECT_GE(index, 25);
+        EXPECT_LE(index, 29);
+        drawn.insert(index);
+    }
+    EXPECT_GT(drawn.size(), 1u) << "a retry past the end is drawn anew";
+    EXPECT_EQ(run.Pref("VisibleLevelId"), 30);
+}
+
+TEST(GameManagerSelection, ShortListsDrawBelowZeroAndClampOnRead) {
+    auto content = LoadContent();
+    content->levels.resize(3);
+    std::set<int> played;
+    for (uint64_t seed = 1; seed <= 40; ++seed) {
+        Game run(content, {{"VisibleLevelId", 3}}, seed);
+        // The draw lies in [-2, 3); the army reset may already have clamped it.
+        int drawn = run.Pref("LevelNo");
+        EXPECT_GE(drawn, -2);
+        EXPECT_LE(drawn, 2);
+        int expected = std::max(drawn, 0);
+        EXPECT_EQ(&run.gm().CurrentLevel(), &run.gm().Levels[static_cast<size_t>(expected)]);
+        EXPECT_EQ(run.Pref("LevelNo"), expected);
+        played.insert(expected);
+    }
+    EXPECT_EQ(played, (std::set<int>{0, 1, 2}));
+}
+
+TEST(GameManagerSelection, CurrentLevelClampsTheStoredIndexAndStoresIt) {
+    struct Case {
+        int stored;
+        int record;
+    };
+    const Case cases[] = {{45, 29}, {30, 29}, {29, 29}, {0, 0}, {-4, 0}, {12, 12}};
+    auto content = LoadContent();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        // VisibleLevelId inside the list, so the selection leaves LevelNo alone.
+        Game run(content, {{"VisibleLevelId", 5}, {"LevelNo", c.stored}});
+        const core::LevelProperties& level = run.gm().CurrentLevel();
+        EXPECT_EQ(&level, &run.gm().Levels[static_cast<size_t>(c.record)]);
+        EXPECT_EQ(run.Pref("LevelNo"), c.record);
+    }
+}
+
+TEST(GameManagerSelection, DevelopmentStartHonoursTheTestSwitch) {
+    struct Restore {
+        bool saved = GameManager::IsDevelopmentBuild;
+        ~Restore() { GameManager::IsDevelopmentBuild = saved; }
+    } restore;
+    auto content = LoadContent();
+    content->canTest = true;
+    content->levelId = 7;
+
+    GameManager::IsDevelopmentBuild = true;
+    {
+        Game run(content, {{"VisibleLevelId", 2}, {"LevelNo", 2}});
+        EXPECT_EQ(run.Pref("LevelNo"), 6);
+        EXPECT_EQ(run.Pref("VisibleLevelId"), 6);
+        EXPECT_EQ(&run.gm().CurrentLevel(), &run.gm().Levels[6]);
+        run.Frames(1);
+        run.gm().startGame();
+        EXPECT_EQ(run.Events().front(), Custom("LVL_7", "Start"));
+    }
+    GameManager::IsDevelopmentBuild = false;
+    {
+        Game run(content, {{"VisibleLevelId", 2}, {"LevelNo", 2}});
+        EXPECT_EQ(run.Pref("LevelNo"), 2) << "release builds ignore CanTest";
+        EXPECT_EQ(run.Pref("VisibleLevelId"), 2);
+    }
+}
+
+// ---- Arena and dots ----
+
+TEST(GameManagerDecoration, ArenaEveryTenthLevelCyclingThroughTheList) {
+    struct Case {
+        int visible;
+        int arena;
+    };
+    // Three arenas: 30 is k = 3 reduced by 3; 31 is no multiple of ten.
+    const Case cases[] = {{0, 0}, {1, 0},  {9, 0},  {10, 1}, {11, 0}, {20, 2},
+                          {30, 0}, {31, 0}, {40, 1}, {50, 2}, {60, 0}};
+    auto content = LoadContent();
+    ASSERT_EQ(content->arenas.size(), 3u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.visible);
+        Game run(content, {{"VisibleLevelId", c.visible}, {"LevelNo", std::min(c.visible, 29)}});
+        EXPECT_EQ(ShownArena(run.gm()), c.arena);
+    }
+}
+
+TEST(GameManagerDecoration, DotsLightUpToVisibleLevelModuloTheirCount) {
+    struct Case {
+        size_t dots;
+        int visible;
+        std::vector<bool> lit;
+    };
+    const Case cases[] = {
+        {5, 0, {true, false, false, false, false}},
+        {5, 2, {true, true, true, false, false}},
+        {5, 4, {true, true, true, true, true}},
+        {5, 5, {true, false, false, false, false}},
+        {5, 7, {true, true, true, false, false}},
+        {4, 7, {true, true, true, true}},
+        {4, 4, {true, false, false, false}},
+        {4, 30, {true, true, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dots) + " dots, visible " + std::to_string(c.visible));
+        auto content = LoadContent();
+        content->levelDotNames.resize(c.dots);
+        Game run(content, {{"VisibleLevelId", c.visible}, {"LevelNo", std::min(c.visible, 29)}});
+        EXPECT_EQ(LitDots(run.gm()), c.lit);
+    }
+}
+
+TEST(GameManagerDecoration, KeyIconsShowAtMostThree) {
+    struct Case {
+        int keys;
+        std::vector<bool> shown;
+    };
+    const Case cases[] = {
+        {0, {false, false, false}},
+        {1, {true, false, false}},
+        {2, {true, true, false}},
+        {5, {true, true, true}},
+    };
+    Game run(LoadContent());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        run.gm().SetKeys(c.keys);
+        EXPECT_EQ(run.Pref("KeyVal"), c.keys);
+        EXPECT_EQ(run.gm().Keys(), c.keys);
+        std::vector<bool> shown;
+        for (const auto& icon : run.gm().m_Keybar->keys) {
+            shown.push_back(icon->ActiveSelf());
+        }
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
+// ---- Battle start and results ----
+
+TEST(GameManagerFlow, StartGameSwitchesToBattleAndReportsTheShownLevel) {
+    Game run(LoadContent(), {{"VisibleLevelId", 4}, {"LevelNo", 4}});
+    run.Frames(1);
+    run.gm().startGame();
+    EXPECT_EQ(run.ActiveScreens(), std::vector<std::string>{"GamePlayScreen"});
+    EXPECT_FALSE(run.gm().MMCam->GetSceneObject().ActiveSelf());
+    EXPECT_TRUE(run.gm().GPCam->ActiveSelf());
+    EXPECT_EQ(run.Events(), (Lines{Custom("LVL_5", "Start"), Progression("start", "LVL_5")}));
+}
+
+TEST(GameManagerFlow, VictoryConfettiAfterOneSecondAndScreenAfterSixAndAHalf) {
+    Game run(LoadContent());
+    run.Frames(1);
+    run.gm().startGame();
+    const auto& sounds = services::SoundManager::Instance->Requests();
+    size_t before = sounds.size();
+    run.gm().LvlComplete();
+    ASSERT_EQ(sounds.size(), before + 1) << "the victory sound is asked for at once";
+    EXPECT_EQ(sounds.back().type, services::SoundType::Sucess);
+    EXPECT_FLOAT_EQ(sounds.back().volume, 0.7f);
+
+    run.Frames(59);
+    EXPECT_FALSE(run.ConfettiShown());
+    run.Frames(1);  // 1 s
+    EXPECT_TRUE(run.ConfettiShown());
+
+    run.Frames(389 - 60);
+    EXPECT_EQ(run.ActiveScreens(), std::vector<std::string>{"GamePlayScreen"});
+    EXPECT_EQ(GameData::VisibleLevelId(), 0);
+    EXPECT_FALSE(GameData::IsLvlComplete);
+    run.Frames(1);  // 6.5 s
+    EXPECT_EQ(run.ActiveScreens(), std::vector<std::string>{"LevelCompleteScreen"});
+    EXPECT_FALSE(run.gm().TouchFeild->ActiveSelf());
+    EXPECT_FALSE(run.MainCameraShown());
+    EXPECT_TRUE(GameData::IsLvlComplete);
+    EXPECT_EQ(run.Pref("LevelNo"), 1);
+    EXPECT_EQ(run.Pref("VisibleLevelId"), 1);
+}
+
+TEST(GameManagerFlow, CompletionReportsTheRaisedLevelAndGatesTheInterstitial) {
+    struct Case {
+        int visible;
+        const char* name;
+        bool interstitial;
+    };
+    const Case cases[] = {{0, "LVL_1", false}, {1, "LVL_2", true}, {12, "LVL_13", true}};
+    auto content = LoadContent();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game run(content, {{"VisibleLevelId", c.visible}, {"LevelNo", c.visible}});
+        run.Frames(1);
+        run.gm().LvlComplete();
+        run.host.AdvanceSeconds(6.5 + content->adLoadingDuration + 0.2);
+        EXPECT_EQ(run.Pref("LevelNo"), c.visible + 1);
+        EXPECT_EQ(run.Pref("VisibleLevelId"), c.visible + 1);
+        EXPECT_EQ(run.Events(), (Lines{Custom(c.name, "Complete"), Progression("complete", c.name)}));
+        Lines expected;
+        if (c.interstitial) {
+            expected.push_back("interstitial Level_Complete shown");
+        }
+        EXPECT_EQ(run.Ads(), expected);
+    }
+}
+
+TEST(GameManagerFlow, DefeatShowsTheFailScreenAfterFourSecondsAndKeepsTheLevel) {
+    auto content = LoadContent();
+    Game run(content, {{"VisibleLevelId", 6}, {"LevelNo", 6}});
+    run.Frames(1);
+    run.gm().startGame();
+    run.session.AnalyticsLog().Clear();
+    run.gm().LvlFail();
+
+    const auto& sounds = services::SoundManager::Instance->Requests();
+    auto failSounds = [&] {
+        return std::count_if(sounds.begin(), sounds.end(), [](const auto& cue) {
+            return cue.type == services::SoundType::Fail;
+        });
+    };
+
+    run.Frames(239);
+    EXPECT_EQ(run.ActiveScreens(), std::vector<std::string>{"GamePlayScreen"});
+    EXPECT_FALSE(run.prefs().HasKey("FailCount6"));
+    EXPECT_TRUE(run.Events().empty());
+    EXPECT_EQ(failSounds(), 0);
+    run.Frames(1);  // 4 s
+    EXPECT_EQ(run.ActiveScreens(), std::vector<std::string>{"FailScreen"});
+    EXPECT_FALSE(run.gm().TouchFeild->ActiveSelf());
+    EXPECT_FALSE(run.MainCameraShown());
+    EXPECT_EQ(run.Pref("FailCount6"), 2);
+    EXPECT_EQ(run.Pref("LevelNo"), 6);
+    EXPECT_EQ(run.Pref("VisibleLevelId"), 6);
+    EXPECT_FALSE(GameData::IsLvlComplete);
+    EXPECT_EQ(run.Events(), (Lines{Custom("LVL_7", "Fail"), Progression("fail", "LVL_7")}));
+    EXPECT_EQ(failSounds(), 1);
+    EXPECT_EQ(sounds.back().type, services::SoundType::Fail);
+    EXPECT_FLOAT_EQ(sounds.back().volume, 1.0f);
+
+    run.host.AdvanceSeconds(content->adLoadingDuration + 0.2);
+    EXPECT_EQ(run.Ads(), (Lines{"interstitial Level_Fail shown"}));
+
+    // The next attempt at the same level counts on.
+    run.session.World().ReloadActiveScene();
+    run.Frames(1);
+    run.gm().LvlFail();
+    run.host.AdvanceSeconds(4.0);
+    EXPECT_EQ(run.Pref("FailCount6"), 3);
+    EXPECT_EQ(run.Pref("LevelNo"), 6);
+}
+
+TEST(GameManagerFlow, RestartRequestsTheAdAndReloadsThroughTheFader) {
+    auto content = LoadContent();
+    ASSERT_FLOAT_EQ(content->fadeTime, 1.0f);
+    Game run(content);
+    run.Frames(1);
+    run.gm().LvlFail();
+    run.host.AdvanceSeconds(4.0);
+    ASSERT_TRUE(run.gm().FailScreen->ActiveSelf());
+    run.host.AdvanceSeconds(content->adLoadingDuration + 0.2);  // the "Level_Fail" ad is over
+    run.session.Ads().ClearRequests();
+
+    engine::Ref<GameManager> failed = GameManager::Instance;
+    services::SceneFader* fader = services::SceneFader::Instance.Get();
+    ASSERT_TRUE(fader);
+    ASSERT_TRUE(engine::ButtonPresser::PressButtonByName(run.session.World(), "Restart_Btn"));
+
+    int reloadedAfter = run.FramesUntilReload(120);
+    EXPECT_GE(reloadedAfter, 59);
+    EXPECT_LE(reloadedAfter, 62);
+    EXPECT_FALSE(failed);
+    ASSERT_TRUE(GameManager::Instance);
+    EXPECT_EQ(run.ActiveScreens(), std::vector<std::string>{"MainMenuScreen"});
+    EXPECT_EQ(services::SceneFader::Instance.Get(), fader) << "the fader survives the load";
+    EXPECT_GT(fader->fadeImage->color.a, 0.9f);
+
+    run.Frames(30);
+    EXPECT_GT(fader->fadeImage->color.a, 0.3f);
+    EXPECT_LT(fader->fadeImage->color.a, 0.7f);
+    run.Frames(31);
+    EXPECT_LE(fader->fadeImage->color.a, 0.0f);
+
+    // The ad and the reload run side by side: the new scene's banner may come first.
+    Lines requests = run.Ads(true);
+    std::sort(requests.begin(), requests.end());
+    EXPECT_EQ(requests, (Lines{"banner  shown", "interstitial InGame_Restart shown"}));
+    EXPECT_EQ(run.Pref("FailCount0"), 2);
+    EXPECT_EQ(GameData::VisibleLevelId(), 0);
+}
+
+// ---- Rating offer ----
+
+TEST(GameManagerRating, SecondLevelOffersTheRatingAtEveryLoadUntilRated) {
+    auto content = LoadContent();
+    for (int visible : {0, 2, 5}) {
+        Game run(content, {{"VisibleLevelId", visible}, {"LevelNo", visible}});
+        run.Frames(1);
+        EXPECT_EQ(monetization::FakeRating::instance->OfferCount(), 0) << visible;
+    }
+    Game run(content, {{"VisibleLevelId", 1}, {"LevelNo", 1}});
+    EXPECT_EQ(monetization::FakeRating::instance->OfferCount(), 0) << "offered before frame one";
+    run.Frames(1);
+    EXPECT_EQ(monetization::FakeRating::instance->OfferCount(), 1);
+    run.session.World().ReloadActiveScene();
+    run.Frames(2);
+    EXPECT_EQ(monetization::FakeRating::instance->OfferCount(), 1) << "offered again";
+    run.prefs().SetInt("IsRated", 1);
+    run.session.World().ReloadActiveScene();
+    run.Frames(2);
+    EXPECT_EQ(monetization::FakeRating::instance->OfferCount(), 0);
+}
+
+// ---- Exit time ----
+
+struct FixedClock {
+    FixedClock() {
+        core::LocalClock::SetSource([] {
+            std::tm t{};
+            t.tm_mon = 1;  // February
+            t.tm_mday = 29;
+            t.tm_hour = 23;
+            t.tm_min = 58;
+            return t;
+        });
+    }
+    ~FixedClock() { core::LocalClock::SetSource(nullptr); }
+};
+
+TEST(GameManagerExit, ExitTimeIsStoredWhenTheSceneUnloads) {
+    FixedClock clock;
+    Game run(LoadContent());
+    run.Frames(1);
+    for (const char* key : {"ExitMonth", "ExitDay", "ExitHour", "ExitMinute"}) {
+        EXPECT_FALSE(run.prefs().HasKey(key)) << key << " written before the controller left";
+    }
+    run.session.World().ReloadActiveScene();
+    run.Frames(1);
+    EXPECT_EQ(run.Pref("ExitMonth"), 2);
+    EXPECT_EQ(run.Pref("ExitDay"), 29);
+    EXPECT_EQ(run.Pref("ExitHour"), 23);
+    EXPECT_EQ(run.Pref("ExitMinute"), 58);
+}
+
+TEST(GameManagerExit, ExitTimeReachesTheSaveWhenTheGameQuits) {
+    FixedClock clock;
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("toyfront_exit_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::string path = (dir / "prefs.db").string();
+    {
+        Game run(LoadContent(), {}, 0, path);
+        run.Frames(3);
+    }
+    {
+        engine::PrefStore reopened;
+        ASSERT_TRUE(reopened.Open(path));
+        EXPECT_EQ(reopened.GetInt("ExitMonth", -1), 2);
+        EXPECT_EQ(reopened.GetInt("ExitDay", -1), 29);
+        EXPECT_EQ(reopened.GetInt("ExitHour", -1), 23);
+        EXPECT_EQ(reopened.GetInt("ExitMinute", -1), 58);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// ---- Coins ----
+
+TEST(GameManagerCoins, AddCashChangesTheBalanceButNotTheLabel) {
+    Game run(LoadContent(), {{"Coins", 900}});
+    EXPECT_EQ(run.gm().coinsText->text, "900");
+    run.gm().AddCash(600);
+    EXPECT_EQ(GameData::Coins(), 1500);
+    EXPECT_EQ(run.Pref("Coins"), 1500);
+    EXPECT_EQ(run.gm().coinsText->text, "900");
+    run.gm().UpdateCoinText();
+    EXPECT_EQ(run.gm().coinsText->text, "1.5K");
+    run.gm().AddCash(-5000);
+    EXPECT_EQ(run.Pref("Coins"), 0);
+}
+
+}  // namespace
