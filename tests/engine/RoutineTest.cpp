@@ -696,21 +696,21 @@ TEST_F(RoutineSceneTest, LoadingASceneFromInsideARoutineEndsItSafely) {
     EXPECT_NE(world.Find("Scened"), nullptr);
 }
 
-TEST_F(RoutineStopTest, RoutineWhoseOwnerDiedUnnoticedIsDroppedNotResumed) {
+TEST_F(RoutineStopTest, RoutineOfAnUnregisteredOwnerEndsWithTheOwner) {
     // Started straight through the scheduler on a template's component, which never
-    // registers with the world, so nothing stops the routine when the component goes.
+    // registers with the world; the component still takes its routines along when it goes.
     auto detached = SceneObject::Create("Detached");
     Probe& owner = detached->AddComponent<Probe>();
     world.Routines().Start(owner, Forever(events, "orphan"));
-    detached.reset();
     LogCapture log;
+    detached.reset();
     Step(2);
-    EXPECT_EQ(events, (Events{"orphan@0", "orphan local destroyed@1"}));
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "outlived its owner"));
+    EXPECT_EQ(events, (Events{"orphan@0", "orphan local destroyed@0"}));
+    EXPECT_FALSE(log.Contains(LogLevel::Warning, "outlived its owner"));
     EXPECT_EQ(world.Routines().Count(), 0u);
 }
 
-TEST_F(RoutineStopTest, OrphansAreDroppedWhenANewOwnerReusesTheirHandleSlot) {
+TEST_F(RoutineStopTest, ANewOwnerInAReusedHandleSlotStartsClean) {
     auto detached = SceneObject::Create("Detached");
     Probe& owner = detached->AddComponent<Probe>();
     const uint32_t slot = owner.GetHandle().index;
@@ -726,8 +726,7 @@ TEST_F(RoutineStopTest, OrphansAreDroppedWhenANewOwnerReusesTheirHandleSlot) {
     LogCapture log;
     heir.StartRoutine(Forever(events, "heir"));
     EXPECT_EQ(events, (Events{"orphan@0", "orphan local destroyed@0", "heir@0"}));
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "outlived its owner"));
-    EXPECT_EQ(world.Routines().Count(), 1u);
+    EXPECT_EQ(world.Routines().Count(), 1u) << "only the heir's routine runs";
     heir.StopAllRoutines();
     EXPECT_EQ(world.Routines().Count(), 0u);
 }

@@ -407,8 +407,8 @@ TEST(TweenTeardownTest, AWorldGoingAwayWithTweensRunningIsSafe) {
             world.Step(Frame);
         }
     }
-    // The objects went first, so their tweens went silently; the free one was killed.
-    EXPECT_FALSE(objectTweenKilled);
+    // Tweens go before the objects, so every kill callback runs while its target still exists.
+    EXPECT_TRUE(objectTweenKilled);
     EXPECT_TRUE(freeTweenKilled);
 }
 
