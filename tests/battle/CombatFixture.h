@@ -60,7 +60,7 @@ public:
     }
 };
 
-struct UnitSpec {
+struct UnitOptions {
     battle::PlayerWeapon weapon = battle::PlayerWeapon::Melee;
     bool bodyRenderer = true;
     bool boss = false;
@@ -137,19 +137,19 @@ public:
     }
 
     // A unit template; returns the record on its root.
-    battle::ObjProperties& MakeTemplate(const UnitSpec& spec = {}) {
+    battle::ObjProperties& MakeTemplate(const UnitOptions& options = {}) {
         auto root = engine::SceneObject::Create(
-            spec.weapon == battle::PlayerWeapon::Melee ? "MeleeUnit" : "ProjectileUnit");
+            options.weapon == battle::PlayerWeapon::Melee ? "MeleeUnit" : "ProjectileUnit");
         auto& record = root->AddComponent<battle::ObjProperties>();
-        record._PlayerWeapon = spec.weapon;
-        record.UniquePlayerID = spec.id;
-        record.IsBoss = spec.boss;
+        record._PlayerWeapon = options.weapon;
+        record.UniquePlayerID = options.id;
+        record.IsBoss = options.boss;
         record.aiTexture = "team_red";
         record.playerTexture = "team_blue";
         record.enemyHealthBar = "bar_red";
         auto& body = root->AddComponent<engine::Rigidbody>();
         auto& capsule = root->AddComponent<engine::CapsuleCollider>();
-        capsule.radius = spec.radius;
+        capsule.radius = options.radius;
         capsule.height = 2.0f;
         capsule.center = {0, 1, 0};
         auto& anim = root->AddComponent<engine::Animator>();
@@ -161,15 +161,15 @@ public:
         record.Rb = body;
 
         battle::Player* look = nullptr;
-        if (spec.weapon == battle::PlayerWeapon::Melee) {
+        if (options.weapon == battle::PlayerWeapon::Melee) {
             auto& melee = root->AddComponent<battle::MeleeAttacker>();
-            melee.Delay = spec.attackDelay;
+            melee.Delay = options.attackDelay;
             melee.op = record;
             look = &melee;
         } else {
             auto& thrower = root->AddComponent<battle::ProjectileAttacker>();
-            thrower.Delay = spec.attackDelay;
-            thrower.speed = spec.throwForce;
+            thrower.Delay = options.attackDelay;
+            thrower.speed = options.throwForce;
             thrower.op = record;
             thrower.Projectile = MakeProjectileTemplate();
             auto firePoint = engine::SceneObject::Create("FirePoint");
@@ -180,7 +180,7 @@ public:
         look->anim = anim;
         record.player = look;
 
-        if (spec.bodyRenderer) {
+        if (options.bodyRenderer) {
             auto bodyObject = engine::SceneObject::Create("Body");
             auto& mesh = bodyObject->AddComponent<engine::MeshRenderer>();
             mesh.mesh = "capsule";

@@ -11,7 +11,7 @@ namespace {
 using combattest::CombatFixture;
 using combattest::Frame;
 using combattest::Near;
-using combattest::UnitSpec;
+using combattest::UnitOptions;
 
 constexpr PlayerWeapon Melee = PlayerWeapon::Melee;
 constexpr PlayerWeapon Thrower = PlayerWeapon::Projectile;

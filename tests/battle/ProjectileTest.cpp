@@ -13,7 +13,7 @@ namespace {
 using combattest::CombatFixture;
 using combattest::Frame;
 using combattest::Near;
-using combattest::UnitSpec;
+using combattest::UnitOptions;
 
 std::vector<engine::SceneObject*> LiveNamed(CombatFixture& f, const char* name) {
     std::vector<engine::SceneObject*> found;
@@ -27,8 +27,8 @@ std::vector<engine::SceneObject*> LiveNamed(CombatFixture& f, const char* name) 
 
 // A projectile unit facing an enemy melee unit that stands still, the two paired.
 struct Range {
-    explicit Range(CombatFixture& f, const UnitSpec& spec, engine::Vec3 targetAt = {0, 0, 2})
-        : thrower(f.Place(f.MakeTemplate(spec), PlayerType::Player, {0, 0, -2}, 100, 10)),
+    explicit Range(CombatFixture& f, const UnitOptions& options, engine::Vec3 targetAt = {0, 0, 2})
+        : thrower(f.Place(f.MakeTemplate(options), PlayerType::Player, {0, 0, -2}, 100, 10)),
           target(f.Place(f.MakeTemplate(), PlayerType::AI, targetAt, 1000, 10)) {
         CombatFixture::Pair(thrower, target);
     }

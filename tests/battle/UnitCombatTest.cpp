@@ -14,15 +14,15 @@ namespace {
 using combattest::CombatFixture;
 using combattest::Frame;
 using combattest::Near;
-using combattest::UnitSpec;
+using combattest::UnitOptions;
 
 // A player attacker and an enemy victim paired with each other, standing apart.
 struct Duel {
-    explicit Duel(CombatFixture& f, const UnitSpec& spec = {}, int32_t victimHealth = 100,
+    explicit Duel(CombatFixture& f, const UnitOptions& options = {}, int32_t victimHealth = 100,
                   int32_t attackerDamage = 10, int32_t victimLevel = 0)
-        : attacker(
-              f.Place(f.MakeTemplate(spec), PlayerType::Player, {0, 0, -3}, 100, attackerDamage)),
-          victim(f.Place(f.MakeTemplate(spec), PlayerType::AI, {0, 0, 3}, victimHealth, 10,
+        : attacker(f.Place(f.MakeTemplate(options), PlayerType::Player, {0, 0, -3}, 100,
+                           attackerDamage)),
+          victim(f.Place(f.MakeTemplate(options), PlayerType::AI, {0, 0, 3}, victimHealth, 10,
                          victimLevel)) {
         CombatFixture::Pair(attacker, victim);
     }
