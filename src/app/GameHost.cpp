@@ -9,6 +9,7 @@
 #include "app/StateDump.h"
 #include "engine/HeadlessHost.h"
 #include "core/GameData.h"
+#include "core/LocalClock.h"
 #include "engine/Log.h"
 
 namespace app {
@@ -44,6 +45,21 @@ int RunScript(const Options& options) {
     }
     // The log is captured for the dump and still shown on standard error.
     engine::LogCapture log(true);
+    // A headless run keeps its own calendar, so that the exit-time keys it saves repeat from
+    // run to run: it starts on a fixed date and moves with the game's real time.
+    core::LocalClock::SetSource([] {
+        std::tm t{};
+        t.tm_year = 126;
+        t.tm_mon = 0;
+        t.tm_mday = 1;
+        t.tm_hour = 12;
+        engine::World* w = engine::World::TryCurrent();
+        long long seconds = w ? static_cast<long long>(w->GetClock().UnscaledTime()) : 0;
+        t.tm_min = static_cast<int>(seconds / 60 % 60);
+        t.tm_hour += static_cast<int>(seconds / 3600 % 12);
+        t.tm_sec = static_cast<int>(seconds % 60);
+        return t;
+    });
     GameSession session(*content, SettingsFrom(options, false));
     ScriptRunner runner(session, std::cout, std::cerr);
     int rc = runner.Run(*commands, options.fromSplash);

@@ -18,6 +18,7 @@
 #include "app/ScriptRunner.h"
 #include "content/GameContent.h"
 #include "core/GameData.h"
+#include "core/LocalClock.h"
 #include "engine/Log.h"
 #include "monetization/FakeRating.h"
 
@@ -60,7 +61,8 @@ TEST(ScriptParser, BadLinesNameTheirLineNumber) {
         {"release here", "release takes no argument"},
         {"ads interstitial maybe",
          "ads needs 'rewarded earn|skip|unavailable' or 'interstitial ready|unavailable'"},
-        {"ads rewarded", "ads needs 'rewarded earn|skip|unavailable' or 'interstitial ready|unavailable'"},
+        {"ads rewarded",
+         "ads needs 'rewarded earn|skip|unavailable' or 'interstitial ready|unavailable'"},
         {"set Coins", "set needs a KEY and a 32-bit integer VALUE"},
         {"set Coins 1.5", "set needs a KEY and a 32-bit integer VALUE"},
         {"set Coins 2147483648", "set needs a KEY and a 32-bit integer VALUE"},
@@ -75,8 +77,8 @@ TEST(ScriptParser, BadLinesNameTheirLineNumber) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         // Comments and blank lines count as lines.
-        std::string text = "# a comment\n\nwait 0.5   # trailing comment\n" + std::string(c.line) +
-                           "\ndump\n";
+        std::string text =
+            "# a comment\n\nwait 0.5   # trailing comment\n" + std::string(c.line) + "\ndump\n";
         auto parsed = ScriptParser::Parse(text);
         ASSERT_FALSE(parsed);
         EXPECT_EQ(parsed.ErrorMessage(), "line 4: " + std::string(c.error));
@@ -109,11 +111,11 @@ TEST(ScriptParser, ReadsEveryCommandWithItsArguments) {
     for (const ScriptCommand& cmd : c) {
         kinds.push_back(cmd.kind);
     }
-    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::Seed, Kind::Set, Kind::Wait, Kind::Frames,
-                                        Kind::AdsRewarded, Kind::AdsInterstitial, Kind::Tap,
-                                        Kind::Drag, Kind::Press, Kind::Move, Kind::Release,
-                                        Kind::Reload, Kind::Expect, Kind::Expect, Kind::Expect,
-                                        Kind::Dump}));
+    EXPECT_EQ(kinds,
+              (std::vector<Kind>{Kind::Seed, Kind::Set, Kind::Wait, Kind::Frames, Kind::AdsRewarded,
+                                 Kind::AdsInterstitial, Kind::Tap, Kind::Drag, Kind::Press,
+                                 Kind::Move, Kind::Release, Kind::Reload, Kind::Expect,
+                                 Kind::Expect, Kind::Expect, Kind::Dump}));
     EXPECT_EQ(c[0].count, 42);
     EXPECT_EQ(c[1].line, 3);
     EXPECT_EQ(c[1].args, (std::vector<std::string>{"VisibleLevelId", "-3"}));
@@ -137,11 +139,27 @@ struct Outcome {
     std::vector<nlohmann::json> dumps;
 };
 
-// Plays `text` on a fresh game with an in-memory save.
+// Plays `text` on a fresh game with an in-memory save, as one run of the program does.
 struct ScriptRunnerTest : ::testing::Test {
     std::shared_ptr<content::GameContent> content = LoadContent();
-    engine::LogCapture log;
+    std::unique_ptr<engine::LogCapture> log;
     std::unique_ptr<app::GameSession> session;
+
+    void SetUp() override {
+        // The exit time lands in the save at every reload; a fixed clock keeps dumps equal.
+        core::LocalClock::SetSource([] {
+            std::tm t{};
+            t.tm_mon = 4;
+            t.tm_mday = 9;
+            t.tm_hour = 12;
+            return t;
+        });
+    }
+    void TearDown() override {
+        session.reset();
+        log.reset();
+        core::LocalClock::SetSource(nullptr);
+    }
 
     Outcome Play(const std::string& text, uint64_t seed = 0) {
         auto parsed = ScriptParser::Parse(text);
@@ -151,6 +169,8 @@ struct ScriptRunnerTest : ::testing::Test {
             return o;
         }
         session.reset();
+        log.reset();
+        log = std::make_unique<engine::LogCapture>();
         app::GameSession::Settings settings;
         settings.seed = seed;
         session = std::make_unique<app::GameSession>(content, settings);
@@ -196,7 +216,8 @@ TEST_F(ScriptRunnerTest, AFailedExpectationPrintsBothValuesAndStops) {
 
     o = Play("expect /screens [\"FailScreen\"]\n");
     EXPECT_EQ(o.rc, ScriptRunner::ExpectFailed);
-    EXPECT_EQ(o.err, "line 1: expect /screens: expected [\"FailScreen\"], actual [\"MainMenuScreen\"]\n");
+    EXPECT_EQ(o.err,
+              "line 1: expect /screens: expected [\"FailScreen\"], actual [\"MainMenuScreen\"]\n");
 
     o = Play("expect /level/Boss true\n");
     EXPECT_EQ(o.rc, ScriptRunner::ExpectFailed);
@@ -280,8 +301,8 @@ struct ProgramRun {
 };
 
 ProgramRun RunProgram(const std::string& name, const std::string& script) {
-    fs::path dir = fs::temp_directory_path() /
-                   ("toyfront_script_" + name + "_" + std::to_string(::getpid()));
+    fs::path dir =
+        fs::temp_directory_path() / ("toyfront_script_" + name + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "test.script") << script;
@@ -314,8 +335,7 @@ TEST(ScriptProgram, ExitCodesAndMessages) {
 
     ProgramRun failed = RunProgram("expect", "dump\nexpect /coins 12\n");
     EXPECT_EQ(failed.rc, 1);
-    EXPECT_NE(failed.output.find("line 2: expect /coins: expected 12, actual 0"),
-              std::string::npos)
+    EXPECT_NE(failed.output.find("line 2: expect /coins: expected 12, actual 0"), std::string::npos)
         << failed.output;
     EXPECT_NE(failed.output.find("\"scene\":\"Gameplay\""), std::string::npos)
         << "the dump before the failure was printed";

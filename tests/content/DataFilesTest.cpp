@@ -39,9 +39,7 @@ struct DataCopy {
         std::ifstream in(dir / file);
         return json::parse(in);
     }
-    void Write(const std::string& file, const json& value) const {
-        WriteText(file, value.dump(1));
-    }
+    void Write(const std::string& file, const json& value) const { WriteText(file, value.dump(1)); }
     void WriteText(const std::string& file, const std::string& text) const {
         std::ofstream(dir / file, std::ios::trunc) << text;
     }
@@ -189,10 +187,9 @@ TEST(DataFiles, TheProgramRefusesToStartOnBrokenData) {
     });
     data.WriteText("play.script", "dump\n");
     fs::path prefs = data.dir / "prefs.db";
-    std::string command = "TOYFRONT_DATA='" + data.dir.string() + "' '" TOYFRONT_BINARY
-                          "' script '" +
-                          (data.dir / "play.script").string() + "' --prefs '" + prefs.string() +
-                          "' 2>&1";
+    std::string command = "TOYFRONT_DATA='" + data.dir.string() +
+                          "' '" TOYFRONT_BINARY "' script '" + (data.dir / "play.script").string() +
+                          "' --prefs '" + prefs.string() + "' 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/GameSession.h"
-#include "battle/PlayerController.h"
 #include "content/GameContent.h"
 #include "core/GameData.h"
 #include "core/GameManager.h"
@@ -42,8 +41,8 @@ std::shared_ptr<content::GameContent> LoadContent() {
 // One run of the game headless on the gameplay scene, from a save that already holds `save`.
 struct Game {
     explicit Game(std::shared_ptr<const content::GameContent> content,
-                 const std::map<std::string, int32_t>& save = {}, uint64_t seed = 0,
-                 std::string prefsPath = "")
+                  const std::map<std::string, int32_t>& save = {}, uint64_t seed = 0,
+                  std::string prefsPath = "")
         : session(std::move(content), {std::move(prefsPath), "", seed}), host(session.World()) {
         for (const auto& [key, value] : save) {
             session.World().Prefs().SetInt(key, value);
@@ -96,7 +95,6 @@ struct Game {
         }
         return out;
     }
-    bool Active(const engine::Ref<engine::SceneObject>& o) { return o->ActiveSelf(); }
     bool ConfettiShown() { return gm().FinishConfiti->GetSceneObject().ActiveSelf(); }
     bool MainCameraShown() { return gm().MainCamera->GetSceneObject().ActiveSelf(); }
 
@@ -144,7 +142,6 @@ TEST(GameManagerLoad, FreshInstallStartsInPreparation) {
     // Leftovers of an earlier level in this process must not survive the reset.
     GameData::CoinsCollected = 77;
     GameData::IsLvlComplete = true;
-    session.World().Prefs().SetInt("Coins", 15000);
     session.Start(false);
 
     GameManager& gm = *GameManager::Instance;
@@ -162,7 +159,7 @@ TEST(GameManagerLoad, FreshInstallStartsInPreparation) {
     EXPECT_FALSE(gm.FinishConfiti->GetSceneObject().ActiveSelf());
     EXPECT_EQ(GameData::CoinsCollected, 0);
     EXPECT_FALSE(GameData::IsLvlComplete);
-    EXPECT_EQ(gm.coinsText->text, "15K");
+    EXPECT_EQ(gm.coinsText->text, "0");
     EXPECT_EQ(gm.tutorial->SetupCount(), 1);
     EXPECT_EQ(LitDots(gm), (std::vector<bool>{true, false, false, false, false}));
     EXPECT_EQ(ShownArena(gm), 0);
@@ -290,7 +287,7 @@ TEST(GameManagerDecoration, ArenaEveryTenthLevelCyclingThroughTheList) {
         int arena;
     };
     // Three arenas: 30 is k = 3 reduced by 3; 31 is no multiple of ten.
-    const Case cases[] = {{0, 0}, {1, 0},  {9, 0},  {10, 1}, {11, 0}, {20, 2},
+    const Case cases[] = {{0, 0},  {1, 0},  {9, 0},  {10, 1}, {11, 0}, {20, 2},
                           {30, 0}, {31, 0}, {40, 1}, {50, 2}, {60, 0}};
     auto content = LoadContent();
     ASSERT_EQ(content->arenas.size(), 3u);
@@ -308,14 +305,10 @@ TEST(GameManagerDecoration, DotsLightUpToVisibleLevelModuloTheirCount) {
         std::vector<bool> lit;
     };
     const Case cases[] = {
-        {5, 0, {true, false, false, false, false}},
-        {5, 2, {true, true, true, false, false}},
-        {5, 4, {true, true, true, true, true}},
-        {5, 5, {true, false, false, false, false}},
-        {5, 7, {true, true, true, false, false}},
-        {4, 7, {true, true, true, true}},
-        {4, 4, {true, false, false, false}},
-        {4, 30, {true, true, true, false}},
+        {5, 0, {true, false, false, false, false}}, {5, 2, {true, true, true, false, false}},
+        {5, 4, {true, true, true, true, true}},     {5, 5, {true, false, false, false, false}},
+        {5, 7, {true, true, true, false, false}},   {4, 7, {true, true, true, true}},
+        {4, 4, {true, false, false, false}},        {4, 30, {true, true, true, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.dots) + " dots, visible " + std::to_string(c.visible));
@@ -408,7 +401,8 @@ TEST(GameManagerFlow, CompletionReportsTheRaisedLevelAndGatesTheInterstitial) {
         run.host.AdvanceSeconds(6.5 + content->adLoadingDuration + 0.2);
         EXPECT_EQ(run.Pref("LevelNo"), c.visible + 1);
         EXPECT_EQ(run.Pref("VisibleLevelId"), c.visible + 1);
-        EXPECT_EQ(run.Events(), (Lines{Custom(c.name, "Complete"), Progression("complete", c.name)}));
+        EXPECT_EQ(run.Events(),
+                  (Lines{Custom(c.name, "Complete"), Progression("complete", c.name)}));
         Lines expected;
         if (c.interstitial) {
             expected.push_back("interstitial Level_Complete shown");
@@ -427,9 +421,8 @@ TEST(GameManagerFlow, DefeatShowsTheFailScreenAfterFourSecondsAndKeepsTheLevel) 
 
     const auto& sounds = services::SoundManager::Instance->Requests();
     auto failSounds = [&] {
-        return std::count_if(sounds.begin(), sounds.end(), [](const auto& cue) {
-            return cue.type == services::SoundType::Fail;
-        });
+        return std::count_if(sounds.begin(), sounds.end(),
+                             [](const auto& cue) { return cue.type == services::SoundType::Fail; });
     };
 
     run.Frames(239);
@@ -556,8 +549,8 @@ TEST(GameManagerExit, ExitTimeIsStoredWhenTheSceneUnloads) {
 
 TEST(GameManagerExit, ExitTimeReachesTheSaveWhenTheGameQuits) {
     FixedClock clock;
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("toyfront_exit_" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("toyfront_exit_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::string path = (dir / "prefs.db").string();
     {

@@ -33,8 +33,8 @@ struct SceneFaderTest : ::testing::Test {
 
     std::unique_ptr<engine::SceneObject> MakeFader() {
         auto root = engine::SceneObject::Create("SceneFader");
-        auto& image = root->AddChild(engine::SceneObject::Create("FadeImage"))
-                          .AddComponent<engine::Image>();
+        auto& image =
+            root->AddChild(engine::SceneObject::Create("FadeImage")).AddComponent<engine::Image>();
         image.color = engine::Color(0, 0, 0, 0);
         auto& fader = root->AddComponent<SceneFader>();
         fader.fadeImage = &image;
@@ -45,7 +45,7 @@ struct SceneFaderTest : ::testing::Test {
     SceneFader& Fader() { return *SceneFader::Instance; }
     float Alpha() { return Fader().fadeImage->color.a; }
 
-    // Fader components, and objects that a fader's template made, in the whole world.
+    // Fader components, and objects built from the fader's template, in the whole world.
     int LiveFaders() {
         int n = 0;
         world.ForEachLiveObject([&](engine::SceneObject& o) {

@@ -1042,8 +1042,7 @@ struct PhysicsWorld::Impl {
             return false;
         }
         EnsureScanned();
-        Sync(lastDt);
-        world.updateAabbs();
+        SyncForQueries();
         float length = std::min(maxDistance, RayCap);
         btVector3 from = ToBt(ray.origin);
         btVector3 to = ToBt(ray.origin + dir * length);
@@ -1099,6 +1098,23 @@ struct PhysicsWorld::Impl {
     bool scanned = false;
     bool suppressEvents = false;
     float lastDt = Clock::FixedDeltaTime;
+    // The moment (frame, fixed step) the queries last synced at: ray casts see the scene as it
+    // was at the start of the current step or frame, and a burst of casts syncs only once.
+    int64_t queryFrame = -1;
+    double queryFixedTime = -1;
+
+    void SyncForQueries() {
+        const World* w = World::TryCurrent();
+        int64_t frame = w ? const_cast<World*>(w)->GetClock().FrameCount() : -1;
+        double fixed = w ? const_cast<World*>(w)->GetClock().FixedTime() : -1;
+        if (frame == queryFrame && fixed == queryFixedTime) {
+            return;
+        }
+        Sync(lastDt);
+        world.updateAabbs();
+        queryFrame = frame;
+        queryFixedTime = fixed;
+    }
     unsigned layersRevision = PhysicsLayers::Revision();
 
     std::vector<PairState> pairs;  // touching after the last step, by key
