@@ -25,8 +25,8 @@ void OnlyFields(const DataNode& node, std::initializer_list<const char*> allowed
 
 engine::Waveform Wave(const DataNode& node) {
     static const std::pair<const char*, engine::Waveform> Names[] = {
-        {"sine", engine::Waveform::Sine},         {"square", engine::Waveform::Square},
-        {"saw", engine::Waveform::Saw},           {"triangle", engine::Waveform::Triangle},
+        {"sine", engine::Waveform::Sine},   {"square", engine::Waveform::Square},
+        {"saw", engine::Waveform::Saw},     {"triangle", engine::Waveform::Triangle},
         {"noise", engine::Waveform::Noise},
     };
     std::string name = node.String("wave");
@@ -152,8 +152,7 @@ engine::SynthRecipe SoundCatalogueLoader::LoadRecipe(const std::string& name,
         for (size_t i = 0; i < r.tones.size(); ++i) {
             if (r.tones[i].start >= r.length) {
                 std::ostringstream why;
-                why << "is " << r.length << " s, but a tone starts at " << r.tones[i].start
-                    << " s";
+                why << "is " << r.length << " s, but a tone starts at " << r.tones[i].start << " s";
                 node.Fail("length", why.str());
             }
         }

@@ -12,7 +12,9 @@ namespace services {
 
 engine::Ref<SoundManager> SoundManager::Instance;
 
-void SoundManager::OnCreate() { getInstance(); }
+void SoundManager::OnCreate() {
+    getInstance();
+}
 
 void SoundManager::getInstance() {
     if (Instance && Instance.Get() != this) {
@@ -55,8 +57,9 @@ void SoundManager::PlayOnShot(SoundType type, float vol) {
         const std::shared_ptr<const engine::AudioClip>* clip = PickClip(entry);
         engine::AudioSource* source = OneShotSound.Get();
         if (!clip || !*clip || !source) {
-            engine::Log::Warning(std::string("SoundManager cannot play ") + SoundTypeName(type) +
-                                 (clip ? ": it has no one-shot source" : ": the entry has no clip"));
+            engine::Log::Warning(
+                std::string("SoundManager cannot play ") + SoundTypeName(type) +
+                (source ? ": the entry has no clip" : ": it has no one-shot source"));
             return;
         }
         float volume = static_cast<float>(core::GameData::SoundVolume()) * vol;

@@ -36,8 +36,7 @@ struct SoundManagerTest : ::testing::Test {
     engine::World world;
     engine::HeadlessHost host{world};
     RecordingAudioBackend& backend = static_cast<RecordingAudioBackend&>(
-        world.AddSubsystem<engine::Audio>(std::make_unique<RecordingAudioBackend>())
-            .GetBackend());
+        world.AddSubsystem<engine::Audio>(std::make_unique<RecordingAudioBackend>()).GetBackend());
     ClipPtr music = Clip("music", 8);
     std::vector<SoundClass> catalogue = {
         {SoundType::BG, {music}},

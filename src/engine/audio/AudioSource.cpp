@@ -15,6 +15,18 @@ AudioSource::AudioSource(const AudioSource& other)
       m_volume(other.m_volume),
       m_loop(other.m_loop) {}
 
+bool AudioSource::CanPlay() const {
+    // Live, enabled and active is enough: a scene's objects may ask for sound while it is being
+    // built, before this source's OnEnable has run. A template never plays.
+    SceneObject* owner = Owner();
+    if (owner && owner->IsLive() && owner->ActiveInHierarchy() && Enabled()) {
+        return true;
+    }
+    Log::Warning("AudioSource on '" + (owner ? owner->Name() : std::string("?")) +
+                 "' cannot play: it is not live, active and enabled");
+    return false;
+}
+
 void AudioSource::SetVolume(float volume) {
     m_volume = std::clamp(volume, 0.0f, 1.0f);
     AudioBackend& backend = Audio::Backend();
@@ -40,9 +52,7 @@ void AudioSource::SetLoop(bool loop) {
 }
 
 void AudioSource::Play() {
-    if (!IsRunning()) {
-        Log::Warning("AudioSource on '" + (Owner() ? Owner()->Name() : std::string("?")) +
-                     "' cannot play while it is not running");
+    if (!CanPlay()) {
         return;
     }
     StopMain();
@@ -56,9 +66,7 @@ void AudioSource::Play() {
 }
 
 void AudioSource::PlayOneShot(const AudioClip& clip, float volumeScale) {
-    if (!IsRunning()) {
-        Log::Warning("AudioSource on '" + (Owner() ? Owner()->Name() : std::string("?")) +
-                     "' cannot play while it is not running");
+    if (!CanPlay()) {
         return;
     }
     if (clip.SampleCount() == 0) {
@@ -94,7 +102,9 @@ bool AudioSource::Ended(const Voice& voice, bool loop) const {
     return !voice.id || (!loop && Audio::PlaybackTime() - voice.start >= voice.duration);
 }
 
-bool AudioSource::IsPlaying() const { return !Ended(m_main, m_loop); }
+bool AudioSource::IsPlaying() const {
+    return !Ended(m_main, m_loop);
+}
 
 double AudioSource::Time() const {
     if (!IsPlaying()) {
@@ -124,6 +134,8 @@ void AudioSource::OnUpdate() {
     });
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
 }  // namespace engine

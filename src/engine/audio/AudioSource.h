@@ -12,8 +12,8 @@ namespace engine {
 
 // Plays clips from a scene object: its own clip (once or looping) and any number of
 // overlapping one-shots. Playback runs on real time, so it goes on while the game's time scale
-// is 0, and stands still while Audio is paused. Only a running source plays; disabling or
-// destroying it stops everything it plays.
+// is 0, and stands still while Audio is paused. Only a live, active and enabled source plays;
+// disabling or destroying it stops everything it plays.
 class AudioSource : public Cloneable<AudioSource> {
 public:
     AudioSource() = default;
@@ -54,6 +54,7 @@ private:
         float volumeScale = 1;
     };
 
+    bool CanPlay() const;
     bool Ended(const Voice& voice, bool loop) const;
     void StopMain();
 
