@@ -239,19 +239,23 @@ TEST_F(ScriptRunnerTest, MatchingExpectationsPass) {
 }
 
 TEST_F(ScriptRunnerTest, EarlySetsPrepareTheSaveBeforeTheGameStarts) {
-    Outcome o = Play("set VisibleLevelId 1\nset LevelNo 1\nset Coins 2500\nwait 0.1\ndump\n");
+    // A finished tutorial and a balance above the first price, so the opening step neither
+    // grants the first-run coins nor tops the balance up.
+    Outcome o = Play(
+        "set Tutorial 1\nset VisibleLevelId 1\nset LevelNo 1\nset Coins 52500\nwait 0.1\ndump\n");
     ASSERT_EQ(o.rc, ScriptRunner::Done) << o.err;
     ASSERT_EQ(o.dumps.size(), 1u);
     EXPECT_EQ(o.dumps[0]["level"]["VisibleLevelId"], 1);
     EXPECT_EQ(o.dumps[0]["level"]["LevelNo"], 1);
-    EXPECT_EQ(o.dumps[0]["coins"], 2500);
+    EXPECT_EQ(o.dumps[0]["coins"], 52500);
     // The game started on the second level: that is where the rating is offered.
     EXPECT_EQ(monetization::FakeRating::instance->OfferCount(), 1);
 }
 
 TEST_F(ScriptRunnerTest, LaterSetsWriteTheStoreWhileCachedValuesStay) {
     Outcome o = Play(
-        "set Coins 500\n"
+        "set Tutorial 1\n"
+        "set Coins 40000\n"
         "wait 0.1\n"
         "set Coins 9000\n"
         "set VisibleLevelId 1\n"
@@ -261,12 +265,12 @@ TEST_F(ScriptRunnerTest, LaterSetsWriteTheStoreWhileCachedValuesStay) {
         "dump\n");
     ASSERT_EQ(o.rc, ScriptRunner::Done) << o.err;
     ASSERT_EQ(o.dumps.size(), 2u);
-    EXPECT_EQ(o.dumps[0]["coins"], 500) << "the balance was read once and stays cached";
+    EXPECT_EQ(o.dumps[0]["coins"], 40000) << "the balance was read once and stays cached";
     EXPECT_EQ(o.dumps[0]["prefs"]["Coins"], 9000);
-    EXPECT_EQ(core::GameData::Coins(), 500);
+    EXPECT_EQ(core::GameData::Coins(), 40000);
     EXPECT_EQ(monetization::FakeRating::instance->OfferCount(), 1)
         << "the next load reads the written level";
-    EXPECT_EQ(o.dumps[1]["coins"], 500);
+    EXPECT_EQ(o.dumps[1]["coins"], 40000);
 }
 
 TEST_F(ScriptRunnerTest, SameScriptAndSeedGiveTheSameDumps) {

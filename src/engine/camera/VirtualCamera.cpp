@@ -1,0 +1,69 @@
+#include "engine/camera/VirtualCamera.h"
+
+#include <algorithm>
+
+#include "engine/SceneObject.h"
+
+namespace engine {
+
+namespace {
+
+// Weak entries: a camera destroyed without its OnDisable (never in a scene) reads as null.
+std::vector<Ref<VirtualCamera>>& Registry() {
+    static std::vector<Ref<VirtualCamera>> cameras;
+    return cameras;
+}
+
+uint64_t g_activations = 0;
+
+}  // namespace
+
+CameraPose VirtualCamera::Pose() const {
+    const Transform& t = GetTransform();
+    CameraPose pose{t.Position(), t.Rotation()};
+    if (const Transform* target = follow.Get()) {
+        pose.position = target->Position() + followOffset;
+    }
+    if (const Transform* target = lookAt.Get()) {
+        Vec3 dir = target->Position() - pose.position;
+        // A target on the camera itself gives no direction; keep the object's rotation.
+        if (dir.SqrMagnitude() > 1e-12f) {
+            pose.rotation = Quat::LookRotation(dir, Vec3::Up());
+        }
+    }
+    pose.position += pose.rotation * offset;
+    return pose;
+}
+
+std::vector<VirtualCamera*> VirtualCamera::Running() {
+    auto& registry = Registry();
+    std::erase_if(registry, [](const Ref<VirtualCamera>& r) { return !r; });
+    std::vector<VirtualCamera*> out;
+    out.reserve(registry.size());
+    for (const auto& r : registry) {
+        if (r->IsRunning()) {
+            out.push_back(r.Get());
+        }
+    }
+    return out;
+}
+
+void VirtualCamera::OnEnable() {
+    m_activationOrder = ++g_activations;
+    auto& registry = Registry();
+    if (std::find(registry.begin(), registry.end(), this) == registry.end()) {
+        registry.emplace_back(this);
+    }
+}
+
+void VirtualCamera::OnDisable() {
+    std::erase_if(Registry(), [this](const Ref<VirtualCamera>& r) { return r.Get() == this; });
+}
+
+void VirtualCamera::VisitRefs(RefVisitor& v) {
+    Component::VisitRefs(v);
+    v(follow);
+    v(lookAt);
+}
+
+}  // namespace engine

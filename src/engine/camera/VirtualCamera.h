@@ -1,0 +1,45 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Ref.h"
+#include "engine/Transform.h"
+#include "engine/camera/CameraPose.h"
+
+namespace engine {
+
+// A view the camera brain may take: its object's pose, optionally following and aiming at
+// targets, moved by a local offset. Activating its object offers it to the brain; among the
+// running ones the highest priority is live, ties going to the most recently activated.
+class VirtualCamera : public Cloneable<VirtualCamera> {
+public:
+    int priority = 10;
+    // When set, the camera stands at this target's position plus followOffset (world axes)
+    // instead of at its object's position.
+    Ref<Transform> follow;
+    Vec3 followOffset;
+    // When set, the camera turns its forward axis toward this target (world up as up).
+    Ref<Transform> lookAt;
+    // Added to the position in the camera's own axes after aiming, so it shifts the view
+    // without turning it.
+    Vec3 offset;
+
+    // The pose this camera proposes this frame.
+    CameraPose Pose() const;
+
+    // Order of the last activation among all virtual cameras; higher is more recent.
+    uint64_t ActivationOrder() const { return m_activationOrder; }
+
+    // The virtual cameras that are running now (in no particular order).
+    static std::vector<VirtualCamera*> Running();
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void VisitRefs(RefVisitor& v) override;
+
+private:
+    uint64_t m_activationOrder = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,353 @@
+#include "ui/UI_NewUnlock.h"
+
+#include <string>
+
+#include "battle/CharacterEvolution.h"
+#include "battle/PlayerController.h"
+#include "core/GameData.h"
+#include "core/GameManager.h"
+#include "engine/Delay.h"
+#include "engine/Log.h"
+#include "engine/World.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "platform/AdService.h"
+#include "services/ParticleManager.h"
+#include "ui/Tutorial_Control.h"
+#include "ui/UI_UpgradePanel.h"
+
+namespace ui {
+
+namespace {
+using engine::SceneObject;
+using engine::Transform;
+using engine::Vec2;
+using engine::Vec3;
+
+const char* const ClaimPlacement = "NewUnlock_claim";
+
+void SetActive(const engine::Ref<SceneObject>& object, bool active) {
+    if (SceneObject* o = object.Get()) {
+        o->SetActive(active);
+    }
+}
+
+// Lets the merge that waits for this panel go on.
+void AllowMerge() {
+    if (battle::PlayerController* pc = battle::PlayerController::instance.Get()) {
+        pc->AllowMerge = true;
+    } else {
+        engine::Log::Warning("UI_NewUnlock: no army controller to release the merge");
+    }
+}
+
+core::GameManager* LevelFlow() {
+    core::GameManager* gm = core::GameManager::Instance.Get();
+    if (!gm) {
+        engine::Log::Warning("UI_NewUnlock: no level flow");
+    }
+    return gm;
+}
+
+// The card an image sits in.
+Transform* CardOf(const engine::Ref<engine::Image>& image) {
+    engine::Image* i = image.Get();
+    return i ? i->GetTransform().Parent() : nullptr;
+}
+
+// Where a UI element's pivot sits on its canvas. UI layout places elements by their rects,
+// so this is what "its world position" means for a card or the arrow.
+Vec2 PivotOnCanvas(const engine::RectTransform& rect) {
+    engine::Rect r = rect.WorldRect();
+    return {r.x + rect.pivot.x * r.width, r.y + rect.pivot.y * r.height};
+}
+
+// Canvas units per unit of anchoredPosition for the children of `parent`: the local scales
+// between the canvas and the parent, as the layout multiplies them.
+Vec2 FrameScale(const SceneObject* parent) {
+    Vec2 s{1.0f, 1.0f};
+    for (const SceneObject* o = parent; o && !o->GetComponent<engine::Canvas>(); o = o->Parent()) {
+        const Vec3& l = o->GetTransform().LocalScale();
+        s = {s.x * l.x, s.y * l.y};
+    }
+    return s;
+}
+
+// Puts the arrow on the stage-1 card and returns the tween that brings it back where it was.
+engine::Tween SendArrowHome(Transform& arrow, Transform& card, float duration) {
+    auto* arrowRect = arrow.GetSceneObject().GetComponent<engine::RectTransform>();
+    auto* cardRect = card.GetSceneObject().GetComponent<engine::RectTransform>();
+    if (!arrowRect || !cardRect) {
+        Vec3 home = arrow.Position();
+        arrow.SetPosition(card.Position());
+        return engine::Tweens::Move(arrow, home, duration);
+    }
+    Vec2 home = arrowRect->anchoredPosition;
+    Vec2 scale = FrameScale(arrow.GetSceneObject().Parent());
+    Vec2 shift = PivotOnCanvas(*cardRect) - PivotOnCanvas(*arrowRect);
+    if (scale.x != 0.0f && scale.y != 0.0f) {
+        arrowRect->anchoredPosition = home + Vec2{shift.x / scale.x, shift.y / scale.y};
+    }
+    engine::Ref<engine::RectTransform> rect(arrowRect);
+    return engine::Tweens::To([rect] { return rect ? rect->anchoredPosition : Vec2{}; },
+                              [rect](Vec2 p) {
+                                  if (rect) {
+                                      rect->anchoredPosition = p;
+                                  }
+                              },
+                              home, duration)
+        .SetTarget(*arrowRect);
+}
+}  // namespace
+
+void UI_NewUnlock::OnStart() {
+    SetActive(NewUnlockPanel, false);
+    SetActive(NewUpgradedPanel, false);
+}
+
+void UI_NewUnlock::VisitRefs(engine::RefVisitor& v) {
+    Cloneable::VisitRefs(v);
+    v(NewUnlockPanel);
+    v(Stage1_Model);
+    v(Stage2_Model);
+    v(ClaimButton);
+    v(NoThanksButton);
+    v(Arrow);
+    v(NewUpgradedPanel);
+    v.All(AllModels);
+}
+
+void UI_NewUnlock::ShowNewUnlockPanel(int ID) {
+    SetActive(NewUnlockPanel, true);
+    PanelAnimation();
+    ClaimButtonAnimation();
+    NoThanksButtonAnimation();
+    SetupNewUnlockPanel(ID);
+}
+
+void UI_NewUnlock::ShowNewUnlockPanel(int ID, engine::Vec3 camPosition,
+                                      [[maybe_unused]] engine::Vec3 camRotation,
+                                      engine::SceneObject& currentObject) {
+    if (core::GameManager* gm = LevelFlow(); gm && gm->UnlockCam) {
+        gm->UnlockCam->GetTransform().SetPosition(camPosition);
+    }
+    StartRoutine(StartUnlockTransition(ID, 3.0f, currentObject));
+}
+
+void UI_NewUnlock::ShowUnlockPanel(int ID) {
+    ShowNewUnlockPanel(ID);
+}
+
+engine::Routine UI_NewUnlock::StartUnlockTransition(int ID, float duration,
+                                                    engine::SceneObject& currentObject) {
+    // The routine holds the unit weakly: a scene reload may take it while the routine waits.
+    return UnlockTransition(ID, duration, engine::Ref<SceneObject>(currentObject));
+}
+
+engine::Routine UI_NewUnlock::UnlockTransition(int ID, float duration,
+                                               engine::Ref<SceneObject> currentObject) {
+    core::GameManager* gm = LevelFlow();
+    if (gm && gm->MMCam) {
+        gm->MMCam->GetSceneObject().SetActive(false);
+    }
+    if (gm && gm->UnlockCam) {
+        if (auto* cam = gm->UnlockCam->GetComponent<engine::VirtualCamera>()) {
+            cam->lookAt = currentObject ? &currentObject->GetTransform() : nullptr;
+        } else {
+            engine::Log::Warning("UI_NewUnlock: the unlock camera has no virtual camera to aim");
+        }
+        gm->UnlockCam->SetActive(true);
+    }
+    co_await engine::Seconds(duration * 0.5f);
+
+    if (SceneObject* unit = currentObject.Get()) {
+        if (services::ParticleManager* fx = services::ParticleManager::Instance.Get()) {
+            fx->spawnParticles(services::ParticleType::MergeUpgrade,
+                               unit->GetTransform().Position(), Vec3::Zero(), nullptr);
+        }
+        engine::Tweens::Scale(unit->GetTransform(), 0.0f, 0.5f)
+            .SetEase(engine::Ease::InQuad)
+            .OnComplete([currentObject] {
+                AllowMerge();
+                if (engine::World* world = engine::World::TryCurrent()) {
+                    world->Destroy(currentObject.Get());
+                }
+            });
+    } else {
+        // Nothing left to shrink; the merge must not wait for a tween that never ends.
+        engine::Log::Warning("UI_NewUnlock: the unit of the transition is gone");
+        AllowMerge();
+    }
+    co_await engine::Seconds(duration);
+
+    // Looked up again: no raw pointer is kept across a wait.
+    gm = core::GameManager::Instance.Get();
+    if (gm && gm->UnlockCam) {
+        gm->UnlockCam->SetActive(false);
+    }
+    if (gm && gm->MMCam) {
+        gm->MMCam->GetSceneObject().SetActive(true);
+    }
+    co_await engine::Seconds(duration * 0.5f);
+
+    ShowUnlockPanel(ID);
+}
+
+void UI_NewUnlock::PanelAnimation() {
+    Transform* card1 = CardOf(Stage1_Model);
+    Transform* card2 = CardOf(Stage2_Model);
+    Transform* arrow = Arrow.Get();
+    if (!card1 || !card2 || !arrow) {
+        engine::Log::Warning("UI_NewUnlock: the cards or the arrow are missing");
+        return;
+    }
+    // A showing while the last one still animates starts from the finished layout, so the
+    // arrow's home is where it belongs and not somewhere along its way.
+    for (Transform* t : {card1, card2, arrow}) {
+        engine::Tweens::Kill(*t, true);
+    }
+    if (auto* arrowRect = arrow->GetSceneObject().GetComponent<engine::RectTransform>()) {
+        engine::Tweens::Kill(*arrowRect, true);
+    }
+    card1->SetLocalScale(Vec3::Zero());
+    card2->SetLocalScale(Vec3::Zero());
+    arrow->SetLocalScale(Vec3::Zero());
+
+    arrow->SetEulerAngles({0, 0, 90});
+    engine::Tween arrowMove = SendArrowHome(*arrow, *card1, 0.25f);
+
+    engine::Tweens::NewSequence()
+        .Append(engine::Tweens::Scale(*card1, 1.0f, 0.5f).SetEase(engine::Ease::OutBack))
+        .Append(arrowMove.SetEase(engine::Ease::Linear))
+        .Join(engine::Tweens::Scale(*arrow, 1.0f, 0.25f).SetEase(engine::Ease::OutBack))
+        .Join(engine::Tweens::Rotate(*arrow, Vec3::Zero(), 0.5f).SetEase(engine::Ease::OutBack))
+        .Append(engine::Tweens::Scale(*card2, 1.0f, 0.5f).SetEase(engine::Ease::OutBack));
+}
+
+void UI_NewUnlock::ClaimButtonAnimation() {
+    Transform* claim = ClaimButton.Get();
+    if (!claim) {
+        return;
+    }
+    // Two endless pulses would fight over the scale.
+    engine::Tweens::Kill(*claim);
+    engine::Tweens::Scale(*claim, 1.1f, 0.5f)
+        .SetEase(engine::Ease::Linear)
+        .SetLoops(-1, engine::LoopType::Yoyo);
+}
+
+void UI_NewUnlock::NoThanksButtonAnimation() {
+    Transform* noThanks = NoThanksButton.Get();
+    if (!noThanks) {
+        return;
+    }
+    engine::Tweens::Kill(*noThanks);
+    noThanks->SetLocalScale(Vec3::Zero());
+    engine::Tweens::Scale(*noThanks, 1.0f, 0.5f).SetEase(engine::Ease::Linear).SetDelay(1.5f);
+}
+
+void UI_NewUnlock::SetupNewUnlockPanel(int ID) {
+    m_currentId = ID;
+    auto picture = [ID](const std::vector<std::string>& sprites) -> std::string {
+        if (ID < 0 || ID >= static_cast<int>(sprites.size())) {
+            engine::Log::Warning("UI_NewUnlock: no picture for character " + std::to_string(ID));
+            return "";
+        }
+        return sprites[static_cast<size_t>(ID)];
+    };
+    if (engine::Image* image = Stage1_Model.Get()) {
+        image->sprite = picture(AllStage1_Models);
+    }
+    if (engine::Image* image = Stage2_Model.Get()) {
+        image->sprite = picture(AllStage2_Models);
+    }
+    engine::Ref<UI_NewUnlock> self(this);
+    OnRewardedAd = [self, ID] {
+        if (UI_UpgradePanel* upgrade = UI_UpgradePanel::Instance.Get()) {
+            upgrade->UpdateSpawnedCharacters(ID);
+        } else {
+            engine::Log::Warning("UI_NewUnlock: no collection panel to upgrade placed units");
+        }
+        if (battle::CharacterEvolution* evolution = battle::CharacterEvolution::Instance.Get()) {
+            evolution->SaveDataInPrefs(battle::CharacterEvolution::EvolvedKey(ID));
+        } else {
+            engine::Log::Warning("UI_NewUnlock: no evolution store to record character " +
+                                 std::to_string(ID));
+        }
+        if (UI_NewUnlock* panel = self.Get()) {
+            panel->ShowNewUnlockedPanel(ID);
+        }
+    };
+}
+
+void UI_NewUnlock::ShowNewUnlockedPanel(int ID) {
+    SetActive(NewUpgradedPanel, true);
+    if (core::GameManager* gm = LevelFlow(); gm && gm->MainCamera) {
+        gm->MainCamera->GetSceneObject().SetActive(false);
+    }
+    for (size_t i = 0; i < AllModels.size(); ++i) {
+        SetActive(AllModels[i], false);
+        if (static_cast<int>(i) == ID) {
+            SetActive(AllModels[i], true);
+        }
+    }
+}
+
+void UI_NewUnlock::BUTTON_ClosePanel(bool Flag) {
+    if (Transform* claim = ClaimButton.Get()) {
+        engine::Tweens::Kill(*claim);
+    }
+    if (core::GameManager* gm = LevelFlow()) {
+        if (core::GameData::Tutorial() != 0) {
+            SetActive(gm->SpawnBtnGroup, true);
+        } else if (Tutorial_Control* tutorial = gm->tutorial.Get()) {
+            tutorial->FirstMergeDone();
+        } else {
+            engine::Log::Warning("UI_NewUnlock: no tutorial to tell the first merge is done");
+        }
+    }
+    if (Flag) {
+        engine::Ref<UI_NewUnlock> self(this);
+        platform::AdService::Current().ShowRewarded(
+            [self] {
+                if (UI_NewUnlock* panel = self.Get()) {
+                    panel->OnClaimRewarded();
+                }
+            },
+            ClaimPlacement);
+        return;
+    }
+    SetActive(NewUnlockPanel, false);
+    AllowMerge();
+}
+
+void UI_NewUnlock::OnClaimRewarded() {
+    if (Transform* claim = ClaimButton.Get()) {
+        claim->GetSceneObject().SetActive(false);
+    }
+    engine::Ref<UI_NewUnlock> self(this);
+    StartRoutine(Delay(1.0f, [self] {
+        if (UI_NewUnlock* panel = self.Get(); panel && panel->OnRewardedAd) {
+            panel->OnRewardedAd();
+        }
+        AllowMerge();
+    }));
+}
+
+engine::Routine UI_NewUnlock::Delay(float t, std::function<void()> callback) {
+    // The shared delay wants a callback; here having none only means waiting.
+    if (!callback) {
+        callback = [] {};
+    }
+    return engine::Delay(std::move(callback), t);
+}
+
+void UI_NewUnlock::Disable() {
+    if (core::GameManager* gm = LevelFlow(); gm && gm->MainCamera) {
+        gm->MainCamera->GetSceneObject().SetActive(true);
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+#include "engine/SceneObject.h"
+#include "engine/Transform.h"
+#include "engine/Vec3.h"
+#include "engine/ui/Image.h"
+
+namespace ui {
+
+// Celebrates a character that a merge produced for the first time and offers, for a rewarded
+// ad, to evolve it to stage 2 at once; either way it lets the waiting merge go on.
+class UI_NewUnlock : public engine::Cloneable<UI_NewUnlock> {
+public:
+    engine::Ref<engine::SceneObject> NewUnlockPanel;
+    // Sprite names indexed by character ID; positions that are no character stay empty.
+    std::vector<std::string> AllStage1_Models;
+    std::vector<std::string> AllStage2_Models;
+    // Each sits inside the card that the panel animates (its parent).
+    engine::Ref<engine::Image> Stage1_Model;
+    engine::Ref<engine::Image> Stage2_Model;
+    engine::Ref<engine::Transform> ClaimButton;
+    engine::Ref<engine::Transform> NoThanksButton;
+    engine::Ref<engine::Transform> Arrow;
+    // The evolution of the character now shown; set each time the panel is filled.
+    std::function<void()> OnRewardedAd;
+    engine::Ref<engine::SceneObject> NewUpgradedPanel;
+    // Evolved models indexed by character ID; null where there is no character.
+    std::vector<engine::Ref<engine::SceneObject>> AllModels;
+
+    // Shows the panel at once.
+    void ShowNewUnlockPanel(int ID);
+    // Aims the unlock camera from camPosition at the unit, shrinks the unit away and then
+    // shows the panel. camRotation is not applied: the camera aims through its look-at target.
+    void ShowNewUnlockPanel(int ID, engine::Vec3 camPosition, engine::Vec3 camRotation,
+                            engine::SceneObject& currentObject);
+    // The camera switch, the unit's burst and shrink (which destroys it and releases the
+    // merge), the switch back, and the panel: waits of duration × 0.5, duration, duration × 0.5.
+    engine::Routine StartUnlockTransition(int ID, float duration,
+                                          engine::SceneObject& currentObject);
+    void ShowUnlockPanel(int ID);
+    // The claim button passes true (rewarded ad, then evolution), the no-thanks button false.
+    void BUTTON_ClosePanel(bool Flag);
+    // Turns the main camera back on after the evolved-model view.
+    void Disable();
+
+    // The character last put on the panel; -1 before the first showing.
+    int CurrentID() const { return m_currentId; }
+
+    void OnStart() override;
+    void VisitRefs(engine::RefVisitor& v) override;
+
+private:
+    void PanelAnimation();
+    void ClaimButtonAnimation();
+    void NoThanksButtonAnimation();
+    void SetupNewUnlockPanel(int ID);
+    void ShowNewUnlockedPanel(int ID);
+    engine::Routine Delay(float t, std::function<void()> callback);
+    // The reward of the claim's rewarded ad.
+    void OnClaimRewarded();
+    engine::Routine UnlockTransition(int ID, float duration,
+                                     engine::Ref<engine::SceneObject> currentObject);
+
+    int m_currentId = -1;
+};
+
+}  // namespace ui
