@@ -5,6 +5,11 @@
 
 #include "app/GameSession.h"
 #include "app/StateDump.h"
+#include "battle/GridBox.h"
+#include "battle/GridController.h"
+#include "battle/PlayerController.h"
+#include "core/GameManager.h"
+#include "engine/Camera.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Input.h"
 #include "engine/Random.h"
@@ -37,6 +42,29 @@ std::optional<engine::Vec2> ParsePoint(const std::string& s) {
     return engine::Vec2{x, y};
 }
 
+// Where the main camera sees the centre of the player's cell `name`, so that pointer commands
+// on cells go through the touch ray as a finger's would.
+std::optional<engine::Vec2> PlayerCellOnScreen(const std::string& name) {
+    battle::PlayerController* army = battle::PlayerController::instance.Get();
+    core::GameManager* flow = core::GameManager::Instance.Get();
+    battle::GridController* cells = army ? army->PlayerGrid.Get() : nullptr;
+    engine::Camera* camera = flow ? flow->MainCamera.Get() : nullptr;
+    if (!cells || !camera) {
+        return std::nullopt;
+    }
+    for (const auto& ref : cells->Grid) {
+        battle::GridBox* cell = ref.Get();
+        if (cell && cell->GetSceneObject().Name() == name) {
+            engine::Vec3 p = camera->WorldToScreenPoint(cell->GetTransform().Position());
+            if (p.z <= 0) {
+                return std::nullopt;
+            }
+            return engine::Vec2{p.x, p.y};
+        }
+    }
+    return std::nullopt;
+}
+
 bool NeedsGame(Kind k) { return k != Kind::Seed && k != Kind::Set && k != Kind::AdsRewarded && k != Kind::AdsInterstitial; }
 }  // namespace
 
@@ -62,6 +90,11 @@ int ScriptRunner::Fail(const ScriptCommand& c, const std::string& why) {
 }
 
 int ScriptRunner::Run(const std::vector<ScriptCommand>& commands, bool fromSplash) {
+    static const bool cellsRegistered = [] {
+        AddTargetResolver(PlayerCellOnScreen);
+        return true;
+    }();
+    (void)cellsRegistered;
     for (const ScriptCommand& c : commands) {
         if (NeedsGame(c.kind) && !m_session.Started()) {
             m_session.Start(fromSplash);

@@ -11,7 +11,10 @@
 #include "core/GameData.h"
 #include "core/GameManager.h"
 #include "engine/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "services/SoundManager.h"
+#include "ui/UI_NewUnlock.h"
 
 namespace app {
 
@@ -159,6 +162,75 @@ json Battle(GameSession& s) {
     return {{"fighting", pc ? pc->IsFighiting : false}, {"units", units}};
 }
 
+json NewUnlock(GameSession&) {
+    battle::PlayerController* pc = battle::PlayerController::instance.Get();
+    const ui::UI_NewUnlock* panel = pc ? pc->NewUnlockPanel.Get() : nullptr;
+    if (!panel) {
+        return nullptr;
+    }
+    auto active = [](const engine::SceneObject* o) { return o && o->ActiveInHierarchy(); };
+    auto buttonShown = [&](const engine::Ref<engine::Transform>& t) {
+        return t && active(&t->GetSceneObject());
+    };
+    const engine::Transform* noThanks = panel->NoThanksButton.Get();
+    json model = nullptr;
+    for (size_t i = 0; i < panel->AllModels.size(); ++i) {
+        if (active(panel->AllModels[i].Get())) {
+            model = static_cast<int>(i);
+        }
+    }
+    return {{"shown", active(panel->NewUnlockPanel.Get())},
+            {"id", panel->CurrentID()},
+            {"claimButton", buttonShown(panel->ClaimButton)},
+            {"noThanksButton", buttonShown(panel->NoThanksButton)},
+            // It grows in after the panel opens; 0 until then.
+            {"noThanksScale", noThanks ? Round(noThanks->LocalScale().x, 1e-3) : 0.0},
+            {"upgradedView", active(panel->NewUpgradedPanel.Get())},
+            {"model", model}};
+}
+
+json Prices(GameSession&) {
+    battle::PlayerController* pc = battle::PlayerController::instance.Get();
+    if (!pc) {
+        return nullptr;
+    }
+    return {{"melee", pc->SpawningPrize_Melee}, {"projectile", pc->SpawningPrize_Projectile}};
+}
+
+// The first label in the button's tree, depth first: the price on a buy button.
+const engine::Text* LabelOf(const engine::SceneObject& o) {
+    if (const auto* text = o.GetComponent<engine::Text>()) {
+        return text;
+    }
+    for (const auto& child : o.Children()) {
+        if (const engine::Text* text = LabelOf(*child)) {
+            return text;
+        }
+    }
+    return nullptr;
+}
+
+json Buttons(GameSession&) {
+    json out = json::object();
+    battle::PlayerController* pc = battle::PlayerController::instance.Get();
+    if (!pc) {
+        return out;
+    }
+    for (const auto* r : {&pc->SpawnMelee_Btn, &pc->SpawnProjectile_Btn, &pc->FreeSpawnMelee_Btn,
+                          &pc->FreeSpawnProjectile_Btn, &pc->Battle_Btn}) {
+        const engine::SceneObject* o = r->Get();
+        if (!o) {
+            continue;
+        }
+        const auto* button = o->GetComponent<engine::Button>();
+        const engine::Text* label = LabelOf(*o);
+        out[o->Name()] = {{"active", o->ActiveInHierarchy()},
+                          {"interactable", button && button->IsInteractable()},
+                          {"label", label ? json(label->text) : json(nullptr)}};
+    }
+    return out;
+}
+
 json LogLines(GameSession&) {
     json out = json::array();
     for (const auto& e : engine::Log::Captured()) {
@@ -182,7 +254,15 @@ const std::vector<std::pair<std::string, StateDump::Section>>& StateDump::Sectio
         {"analytics", Analytics},
         {"grid", Grid},
         {"battle", Battle},
+        {"prices", Prices},
+        {"buttons", Buttons},
+        {"allowMerge",
+         [](GameSession&) {
+             battle::PlayerController* pc = battle::PlayerController::instance.Get();
+             return pc ? json(pc->AllowMerge) : json(nullptr);
+         }},
         {"sounds", Sounds},
+        {"newUnlock", NewUnlock},
         {"log", LogLines},
     };
     return sections;

@@ -115,6 +115,10 @@ engine::Result<std::shared_ptr<GameContent>> GameContent::Load(const std::string
     if (!soundsJson) {
         return engine::Error{soundsJson.ErrorMessage()};
     }
+    engine::Result<nlohmann::json> particlesJson = DataNode::ReadFile(dataDir + "/particles.json");
+    if (!particlesJson) {
+        return engine::Error{particlesJson.ErrorMessage()};
+    }
     c->gameplayJson = std::move(*gameplayJson);
     try {
         DataNode levelsRoot("levels.json", *levelsJson);
@@ -123,6 +127,7 @@ engine::Result<std::shared_ptr<GameContent>> GameContent::Load(const std::string
         c->units.CheckLevels(c->levels, levelsRoot);
         LoadPhysics(*c, DataNode("physics.json", *physicsJson));
         c->sounds = SoundCatalogueLoader::Load(DataNode("sounds.json", *soundsJson));
+        c->particles = ParticleCatalogueLoader::Load(DataNode("particles.json", *particlesJson));
 
         DataNode g("gameplay.json", c->gameplayJson);
         NodeBuilder::Operations operations = GameplaySceneBuilder::Operations();

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/ParticleCatalogueLoader.h"
 #include "content/SoundCatalogueLoader.h"
 #include "content/UnitCatalogueData.h"
 #include "content/UnitTemplateBuilder.h"
@@ -55,6 +56,9 @@ public:
 
     // The sound file: recipes, their clips (synthesized once, at load) and the catalogue.
     SoundCatalogueLoader::Catalogue sounds;
+
+    // The effect file: one template per effect kind and the particle manager's catalogue.
+    ParticleCatalogueLoader::Catalogue particles;
 
     // Index of a physics layer by name (as the physics setup defines them), 0 when unknown.
     int Layer(const std::string& name) const;

@@ -1,18 +1,25 @@
 #include "content/GameplaySceneBuilder.h"
 
+#include <algorithm>
+
 #include "battle/CharacterEvolution.h"
+#include "battle/FixedTouchField.h"
 #include "battle/GridController.h"
 #include "battle/PlayerController.h"
 #include "content/GameContent.h"
 #include "core/GameManager.h"
+#include "engine/SpriteRenderer.h"
 #include "engine/World.h"
 #include "engine/audio/AudioSource.h"
 #include "monetization/AdsUtility.h"
 #include "monetization/FakeRating.h"
+#include "services/ParticleManager.h"
 #include "services/SceneFader.h"
 #include "services/SoundManager.h"
 #include "ui/KeyBar.h"
 #include "ui/Tutorial_Control.h"
+#include "ui/UI_NewUnlock.h"
+#include "ui/UI_UpgradePanel.h"
 
 namespace content {
 
@@ -38,6 +45,132 @@ std::function<void()> OnGameManager(F f) {
         }
     };
 }
+
+// Calls an operation of the live army controller, if there is one.
+template <class F>
+std::function<void()> OnArmy(F f) {
+    return [f] {
+        if (battle::PlayerController* pc = battle::PlayerController::instance.Get()) {
+            f(*pc);
+        }
+    };
+}
+
+// The physics layers the touch ray may hit, as a mask; every name must be a defined layer.
+int LayerMask(const GameContent& content, const DataNode& node, const std::string& key) {
+    int mask = 0;
+    for (const DataNode& n : node.Array(key)) {
+        std::string name = n.Json().is_string() ? n.Json().get<std::string>() : "";
+        auto it = std::find(content.layers.begin(), content.layers.end(), name);
+        if (it == content.layers.end()) {
+            n.Fail("expected the name of a physics layer");
+        }
+        mask |= 1 << static_cast<int>(it - content.layers.begin());
+    }
+    return mask;
+}
+
+// The cell highlight that follows the finger, with its allowed and refused looks as
+// children (hidden until a drag shows one).
+std::unique_ptr<SceneObject> BuildHighlight(const DataNode& n) {
+    auto highlight = SceneObject::Create(n.String("name"));
+    const float lift = n.FloatIn("lift", 0, 1);
+    const engine::Vec2 size = n.Vec2("size");
+    for (const char* key : {"green", "red"}) {
+        DataNode look = n.Child(key);
+        SceneObject& o = highlight->AddChild(SceneObject::Create(look.String("name")));
+        o.GetTransform().SetLocalPosition({0, lift, 0});
+        auto& sprite = o.AddComponent<engine::SpriteRenderer>();
+        sprite.sprite = look.String("sprite");
+        sprite.color = look.Color("color");
+        sprite.size = size;
+        o.SetActive(false);
+    }
+    return highlight;
+}
+
+// Calls an operation of the new unlock panel that the army controller holds, if there is one.
+template <class F>
+std::function<void()> OnNewUnlock(F f) {
+    return [f] {
+        battle::PlayerController* pc = battle::PlayerController::instance.Get();
+        if (ui::UI_NewUnlock* panel = pc ? pc->NewUnlockPanel.Get() : nullptr) {
+            f(*panel);
+        }
+    };
+}
+
+std::vector<std::string> SpriteNames(const std::vector<DataNode>& list) {
+    std::vector<std::string> names;
+    for (const DataNode& n : list) {
+        if (!n.Json().is_string()) {
+            n.Fail("expected a sprite name (empty where no character has this ID)");
+        }
+        names.push_back(n.Json().get<std::string>());
+    }
+    return names;
+}
+
+// The new unlock panel (in the UI tree), its pictures and the evolved-model view with one
+// model per character ID; every character of the catalogue needs both pictures and a model.
+// Adds the view and the panel's object to `roots`.
+ui::UI_NewUnlock& BuildNewUnlock(SceneObject& ui, const DataNode& uiData, const DataNode& data,
+                                 const GameContent& content,
+                                 std::vector<std::unique_ptr<SceneObject>>& roots) {
+    DataNode unlockData = data.Child("newUnlock");
+    NodeBuilder::Operations operations = GameplaySceneBuilder::Operations();
+    NodeBuilder nodes(&operations);
+    auto view = nodes.Build(unlockData.Child("upgradedPanel"));
+    SceneObject& models = NodeBuilder::Require(*view, "Models", unlockData.Child("upgradedPanel"));
+
+    auto holder = SceneObject::Create("UI_NewUnlock");
+    auto& panel = holder->AddComponent<ui::UI_NewUnlock>();
+    panel.NewUnlockPanel = &NodeBuilder::Require(ui, "NewUnlockPanel", uiData);
+    panel.AllStage1_Models = SpriteNames(unlockData.Array("stage1Sprites"));
+    panel.AllStage2_Models = SpriteNames(unlockData.Array("stage2Sprites"));
+    panel.Stage1_Model = &RequireComponent<engine::Image>(ui, "Stage1_Model", uiData);
+    panel.Stage2_Model = &RequireComponent<engine::Image>(ui, "Stage2_Model", uiData);
+    for (auto* image : {&panel.Stage1_Model, &panel.Stage2_Model}) {
+        if (!(*image)->GetTransform().Parent()) {
+            uiData.Fail("the stage pictures must sit inside their cards");
+        }
+    }
+    panel.ClaimButton = &NodeBuilder::Require(ui, "ClaimButton", uiData).GetTransform();
+    panel.NoThanksButton = &NodeBuilder::Require(ui, "NoThanksButton", uiData).GetTransform();
+    panel.Arrow = &NodeBuilder::Require(ui, "Arrow", uiData).GetTransform();
+    panel.NewUpgradedPanel = view.get();
+    for (const DataNode& m : unlockData.Array("models")) {
+        if (m.Json().is_null()) {
+            panel.AllModels.emplace_back(nullptr);
+        } else {
+            panel.AllModels.emplace_back(&models.AddChild(nodes.Build(m)));
+        }
+    }
+
+    auto checkCharacter = [&](int id) {
+        auto at = static_cast<size_t>(id);
+        std::string which = "character " + std::to_string(id);
+        if (at >= panel.AllStage1_Models.size() || panel.AllStage1_Models[at].empty()) {
+            unlockData.Fail("stage1Sprites", "no picture for " + which);
+        }
+        if (at >= panel.AllStage2_Models.size() || panel.AllStage2_Models[at].empty()) {
+            unlockData.Fail("stage2Sprites", "no picture for " + which);
+        }
+        if (at >= panel.AllModels.size() || !panel.AllModels[at]) {
+            unlockData.Fail("models", "no model for " + which);
+        }
+    };
+    for (size_t k = 0; k < content.catalogue.melee.size(); ++k) {
+        checkCharacter(static_cast<int>(k));
+    }
+    for (size_t k = 0; k < content.catalogue.projectile.size(); ++k) {
+        checkCharacter(10 + static_cast<int>(k));
+    }
+
+    roots.push_back(std::move(view));
+    roots.push_back(std::move(holder));
+    return panel;
+}
 }  // namespace
 
 NodeBuilder::Operations GameplaySceneBuilder::Operations() {
@@ -48,6 +181,25 @@ NodeBuilder::Operations GameplaySceneBuilder::Operations() {
             pc->StartFight();
         }
     };
+    ops["SpawnMeleeToy"] = OnArmy([](battle::PlayerController& pc) { pc.SpawnMeleeToy(true); });
+    ops["SpawnProjectileToy"] =
+        OnArmy([](battle::PlayerController& pc) { pc.SpawnProjectileToy(true); });
+    ops["SpawnWithVideoMelee"] =
+        OnArmy([](battle::PlayerController& pc) { pc.SpawnWithVideo(false); });
+    ops["SpawnWithVideoProjectile"] =
+        OnArmy([](battle::PlayerController& pc) { pc.SpawnWithVideo(true); });
+    ops["ClaimNewUnlock"] = OnNewUnlock([](ui::UI_NewUnlock& p) { p.BUTTON_ClosePanel(true); });
+    ops["DeclineNewUnlock"] = OnNewUnlock([](ui::UI_NewUnlock& p) { p.BUTTON_ClosePanel(false); });
+    // Leaving the evolved-model view closes the claimed panel under it too, and brings the
+    // main camera back.
+    ops["CloseUpgradedView"] = OnNewUnlock([](ui::UI_NewUnlock& p) {
+        for (auto* view : {&p.NewUpgradedPanel, &p.NewUnlockPanel}) {
+            if (SceneObject* o = view->Get()) {
+                o->SetActive(false);
+            }
+        }
+        p.Disable();
+    });
     return ops;
 }
 
@@ -67,6 +219,11 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     soundManager.OneShotSound = &oneShotSound;
     soundManager.BgSound = &bgSound;
     roots.push_back(std::move(sound));
+
+    auto particles = SceneObject::Create("ParticleManager");
+    particles->AddComponent<services::ParticleManager>().particleData =
+        content.particles.particleData;
+    roots.push_back(std::move(particles));
 
     auto fader = engine::World::Clone(*content.fader);
     auto& sceneFader = fader->AddComponent<services::SceneFader>();
@@ -133,6 +290,26 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     player.finalPortal = &portal;
     player.enemyFinishPoint = &finish;
     player.Battle_Btn = &NodeBuilder::Require(*ui, "Battle_Btn", uiData);
+    player.SpawnMelee_Btn = &NodeBuilder::Require(*ui, "SpawnMelee_Btn", uiData);
+    player.SpawnProjectile_Btn = &NodeBuilder::Require(*ui, "SpawnProjectile_Btn", uiData);
+    player.FreeSpawnMelee_Btn = &NodeBuilder::Require(*ui, "FreeSpawnMelee_Btn", uiData);
+    player.FreeSpawnProjectile_Btn = &NodeBuilder::Require(*ui, "FreeSpawnProjectile_Btn", uiData);
+    player.SpawnPrizeMelee_Text =
+        &RequireComponent<engine::Text>(*ui, "SpawnPrizeMelee_Text", uiData);
+    player.SpawnPrizeProjectile_Text =
+        &RequireComponent<engine::Text>(*ui, "SpawnPrizeProjectile_Text", uiData);
+    DataNode controllerData = data.Child("playerController");
+    player.Layer = LayerMask(content, controllerData, "touchLayers");
+    player.ObjDragOffset = controllerData.Vec3("ObjDragOffset");
+    DataNode highlightData = data.Child("placementHighlight");
+    SceneObject& highlight = battlefield->AddChild(BuildHighlight(highlightData));
+    player.PlacementGrid = &highlight.GetTransform();
+    player.PlacementGridGreen =
+        &NodeBuilder::Require(highlight, highlightData.Child("green").String("name"), highlightData)
+             .GetTransform();
+    player.PlacementGridRed =
+        &NodeBuilder::Require(highlight, highlightData.Child("red").String("name"), highlightData)
+             .GetTransform();
 
     auto gmObject = SceneObject::Create("GameManager");
     auto& gm = gmObject->AddComponent<core::GameManager>();
@@ -152,6 +329,7 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     gm.LevelCompleteScreen = &NodeBuilder::Require(*ui, "LevelCompleteScreen", uiData);
     gm.FailScreen = &NodeBuilder::Require(*ui, "FailScreen", uiData);
     gm.TouchFeild = &NodeBuilder::Require(*ui, "TouchFeild", uiData);
+    gm.TouchFeild->AddComponent<battle::FixedTouchField>();
     gm.ShopPanel = &NodeBuilder::Require(*ui, "ShopPanel", uiData);
     gm.SpawnBtnGroup = &NodeBuilder::Require(*ui, "SpawnBtnGroup", uiData);
     gm.coinsText = &RequireComponent<engine::Text>(*ui, "coinsText", uiData);
@@ -164,6 +342,11 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
         keyBar.keys.emplace_back(&NodeBuilder::Require(keyBarObject, key, uiData));
     }
     gm.m_Keybar = &keyBar;
+
+    auto collection = SceneObject::Create("UI_UpgradePanel");
+    collection->AddComponent<ui::UI_UpgradePanel>();
+    roots.push_back(std::move(collection));
+    player.NewUnlockPanel = &BuildNewUnlock(*ui, uiData, data, content, roots);
 
     roots.push_back(std::move(evolution));
     roots.push_back(std::move(battlefield));

@@ -4,6 +4,8 @@
 #include "engine/CameraShake.h"
 #include "engine/MeshRenderer.h"
 #include "engine/ParticleSystem.h"
+#include "engine/camera/CameraBrain.h"
+#include "engine/camera/VirtualCamera.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -11,6 +13,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "services/HightAdjust.h"
+#include "services/LookAtCam.h"
 
 namespace content {
 
@@ -33,6 +37,72 @@ engine::TextAlignment ParseAlignment(const DataNode& n) {
         n.Fail("alignment", "unknown alignment '" + s + "'");
     }
     return it->second;
+}
+
+engine::Ease ParseEase(const DataNode& n, engine::Ease fallback) {
+    using engine::Ease;
+    static const std::map<std::string, Ease> names = {
+        {"linear", Ease::Linear},
+        {"inSine", Ease::InSine},
+        {"outSine", Ease::OutSine},
+        {"inOutSine", Ease::InOutSine},
+        {"inQuad", Ease::InQuad},
+        {"outQuad", Ease::OutQuad},
+        {"inOutQuad", Ease::InOutQuad},
+        {"inCubic", Ease::InCubic},
+        {"outCubic", Ease::OutCubic},
+        {"inOutCubic", Ease::InOutCubic},
+        {"inQuart", Ease::InQuart},
+        {"outQuart", Ease::OutQuart},
+        {"inOutQuart", Ease::InOutQuart},
+        {"inQuint", Ease::InQuint},
+        {"outQuint", Ease::OutQuint},
+        {"inOutQuint", Ease::InOutQuint},
+        {"inExpo", Ease::InExpo},
+        {"outExpo", Ease::OutExpo},
+        {"inOutExpo", Ease::InOutExpo},
+        {"inCirc", Ease::InCirc},
+        {"outCirc", Ease::OutCirc},
+        {"inOutCirc", Ease::InOutCirc},
+        {"inElastic", Ease::InElastic},
+        {"outElastic", Ease::OutElastic},
+        {"inOutElastic", Ease::InOutElastic},
+        {"inBack", Ease::InBack},
+        {"outBack", Ease::OutBack},
+        {"inOutBack", Ease::InOutBack},
+        {"inBounce", Ease::InBounce},
+        {"outBounce", Ease::OutBounce},
+        {"inOutBounce", Ease::InOutBounce},
+    };
+    if (!n.Has("ease")) {
+        return fallback;
+    }
+    std::string s = n.String("ease");
+    auto it = names.find(s);
+    if (it == names.end()) {
+        n.Fail("ease", "unknown ease '" + s + "'");
+    }
+    return it->second;
+}
+
+// A blend's "time" (seconds, 0 cuts) and "ease".
+engine::CameraBlend ParseBlend(const DataNode& n, engine::CameraBlend fallback) {
+    engine::CameraBlend blend;
+    blend.time = n.Has("time") ? n.FloatIn("time", 0, 60) : fallback.time;
+    blend.ease = ParseEase(n, fallback.ease);
+    return blend;
+}
+
+// A (min, max) pair; a reversed one is refused.
+engine::Vec2 RangeOr(const DataNode& n, const std::string& key, engine::Vec2 fallback) {
+    if (!n.Has(key)) {
+        return fallback;
+    }
+    engine::Vec2 r = n.Vec2(key);
+    if (r.x > r.y) {
+        n.Fail(key, "the minimum is above the maximum");
+    }
+    return r;
 }
 }  // namespace
 
@@ -138,6 +208,55 @@ void NodeBuilder::AddComponents(engine::SceneObject& object, const DataNode& nod
         DataNode c = node.Child("cameraShake");
         auto& shake = object.AddComponent<engine::CameraShake>();
         shake.frequency = c.Has("frequency") ? c.FloatIn("frequency", 0.1f, 200) : 25.0f;
+        shake.positionGain =
+            c.Has("positionGain") ? c.FloatIn("positionGain", 0, 10) : shake.positionGain;
+        shake.rotationGain =
+            c.Has("rotationGain") ? c.FloatIn("rotationGain", 0, 45) : shake.rotationGain;
+    }
+    if (node.Has("virtualCamera")) {
+        DataNode c = node.Child("virtualCamera");
+        auto& cam = object.AddComponent<engine::VirtualCamera>();
+        cam.priority = c.Has("priority") ? c.IntIn("priority", -1000, 1000) : cam.priority;
+        cam.offset = c.Vec3Or("offset", engine::Vec3::Zero());
+        cam.followOffset = c.Vec3Or("followOffset", engine::Vec3::Zero());
+    }
+    if (node.Has("cameraBrain")) {
+        if (!node.Has("camera")) {
+            node.Fail("cameraBrain", "needs a \"camera\" on the same object to drive");
+        }
+        DataNode c = node.Child("cameraBrain");
+        auto& brain = object.AddComponent<engine::CameraBrain>();
+        if (c.Has("cameraRig")) {
+            DataNode rig = c.Child("cameraRig");
+            if (rig.Has("defaultBlend")) {
+                brain.defaultBlend = ParseBlend(rig.Child("defaultBlend"), brain.defaultBlend);
+            }
+            if (rig.Has("customBlends")) {
+                for (const DataNode& b : rig.Array("customBlends")) {
+                    engine::CameraBlendRule rule{b.String("from"), b.String("to"),
+                                                 ParseBlend(b, brain.defaultBlend)};
+                    if (rule.from.empty() || rule.to.empty()) {
+                        b.Fail("name both cameras (\"*\" for any)");
+                    }
+                    brain.customBlends.push_back(std::move(rule));
+                }
+            }
+        }
+    }
+    if (node.Has("hightAdjust")) {
+        if (!node.Has("virtualCamera")) {
+            node.Fail("hightAdjust", "needs a \"virtualCamera\" on the same object to adjust");
+        }
+        DataNode h = node.Child("hightAdjust");
+        auto& adjust = object.AddComponent<services::HightAdjust>();
+        adjust.ZoffsetEq = h.Has("ZoffsetEq") ? h.Vec2("ZoffsetEq") : adjust.ZoffsetEq;
+        adjust.YoffsetEq = h.Has("YoffsetEq") ? h.Vec2("YoffsetEq") : adjust.YoffsetEq;
+        adjust.camClampZ = RangeOr(h, "camClampZ", adjust.camClampZ);
+        adjust.camClampY = RangeOr(h, "camClampY", adjust.camClampY);
+    }
+    if (node.Has("lookAtCam")) {
+        node.Child("lookAtCam");  // no fields, but it must be an object
+        object.AddComponent<services::LookAtCam>();
     }
     if (node.Has("boxCollider")) {
         DataNode c = node.Child("boxCollider");

@@ -1,15 +1,55 @@
 #include "engine/ParticleSystem.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "engine/Log.h"
+#include "engine/SceneObject.h"
 #include "engine/Time.h"
+#include "engine/Transform.h"
 
 namespace engine {
 
-void ParticleSystem::Play() {
-    m_playing = true;
-    m_time = 0;
+namespace {
+float g_qualityDensity = 1.0f;
+
+// Counts that land a hair under a whole number through float sums still count as whole.
+constexpr double CountSlack = 1e-6;
+// A cycle shorter than this would make a looping burst spin forever in one frame.
+constexpr double MinCycle = 1e-3;
+}  // namespace
+
+float ParticleSystem::QualityDensity() {
+    return g_qualityDensity;
 }
 
-void ParticleSystem::Stop() { m_playing = false; }
+void ParticleSystem::SetQualityDensity(float factor) {
+    if (!(factor >= 0)) {
+        Log::Warning("ParticleSystem: refused a quality density below 0 or not a number");
+        return;
+    }
+    g_qualityDensity = std::min(factor, 1.0f);
+}
+
+void ParticleSystem::Play() {
+    m_particles.clear();
+    m_emitting = true;
+    m_time = 0;
+    m_nextBurst = 0;
+    m_emitCarry = 0;
+    m_emitted = 0;
+    m_rngState = seed;
+}
+
+void ParticleSystem::Stop() {
+    m_emitting = false;
+}
+
+void ParticleSystem::Clear() {
+    m_particles.clear();
+}
 
 void ParticleSystem::OnEnable() {
     if (playOnAwake) {
@@ -17,13 +57,127 @@ void ParticleSystem::OnEnable() {
     }
 }
 
+void ParticleSystem::OnDisable() {
+    // Nothing of an inactive object is drawn; a later enable starts afresh.
+    Stop();
+    Clear();
+}
+
 void ParticleSystem::OnUpdate() {
-    if (!m_playing) {
+    Simulate(Time::DeltaTime());
+}
+
+float ParticleSystem::NextFloat() {
+    // splitmix64: one word of state, and every seed (0 included) gives a full sequence.
+    uint64_t z = (m_rngState += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return static_cast<float>(z >> 40) * (1.0f / 16777216.0f);  // [0, 1)
+}
+
+Vec3 ParticleSystem::NextDirection(float coneDegrees) {
+    // Uniform over the spherical cap: the cosine of the polar angle is uniform.
+    float cone = std::clamp(coneDegrees, 0.0f, 180.0f) * std::numbers::pi_v<float> / 180.0f;
+    float cosTheta = 1.0f - NextFloat() * (1.0f - std::cos(cone));
+    float sinTheta = std::sqrt(std::max(0.0f, 1.0f - cosTheta * cosTheta));
+    float phi = NextFloat() * 2.0f * std::numbers::pi_v<float>;
+    return {sinTheta * std::cos(phi), cosTheta, sinTheta * std::sin(phi)};
+}
+
+void ParticleSystem::Advance(Particle& p, float dt) const {
+    // Exact for constant acceleration, so the path does not depend on the frame rate.
+    p.position += p.velocity * dt;
+    p.position.y += 0.5f * gravity * dt * dt;
+    p.velocity.y += gravity * dt;
+    p.age += dt;
+    float t = p.lifetime > 0 ? std::min(p.age / p.lifetime, 1.0f) : 1.0f;
+    p.size = size * (1.0f + (endSizeScale - 1.0f) * t);
+    p.color = Color::LerpUnclamped(startColor, endColor, t);
+}
+
+void ParticleSystem::Emit(const Vec3& origin, const Quat& rotation, float age) {
+    if (static_cast<int>(m_particles.size()) >= maxParticles) {
         return;
     }
-    m_time += Time::DeltaTime();
-    if (!looping && m_time >= duration) {
-        m_playing = false;
+    Particle p;
+    Vec3 direction = NextDirection(coneAngle);
+    Vec3 offset;
+    if (radius > 0) {
+        offset = NextDirection(180.0f) * (radius * std::cbrt(NextFloat()));
+    }
+    float s = speed;
+    if (speedVariation > 0) {
+        s *= 1.0f - std::clamp(speedVariation, 0.0f, 1.0f) * NextFloat();
+    }
+    p.position = origin + rotation * offset;
+    p.velocity = rotation * direction * s;
+    p.lifetime = lifetime;
+    ++m_emitted;
+    if (age >= p.lifetime) {
+        return;  // born and gone within one step
+    }
+    Advance(p, age);
+    m_particles.push_back(p);
+}
+
+void ParticleSystem::Simulate(float deltaTime) {
+    if (!(deltaTime > 0) || !std::isfinite(deltaTime)) {
+        return;
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < m_particles.size(); ++i) {
+        Particle& p = m_particles[i];
+        if (p.age + deltaTime >= p.lifetime) {
+            continue;
+        }
+        Advance(p, deltaTime);
+        m_particles[kept++] = p;
+    }
+    m_particles.resize(kept);
+    const double start = m_time;
+    const double end = m_time + deltaTime;
+    m_time = end;
+    if (!m_emitting) {
+        return;
+    }
+
+    Vec3 origin;
+    Quat rotation;
+    if (Owner()) {
+        origin = GetTransform().Position();
+        rotation = GetTransform().Rotation();
+    }
+    const double cycle = std::max<double>(duration, MinCycle);
+    const double emitEnd = looping ? end : std::min(end, cycle);
+    const float density = QualityDensity();
+    auto ageAtEnd = [end](double emittedAt) {
+        return static_cast<float>(std::max(0.0, end - emittedAt));
+    };
+
+    while (m_nextBurst < emitEnd) {
+        long count = std::lround(static_cast<double>(burst) * density);
+        for (long i = 0; i < count; ++i) {
+            Emit(origin, rotation, ageAtEnd(m_nextBurst));
+        }
+        m_nextBurst = looping ? m_nextBurst + cycle : std::numeric_limits<double>::infinity();
+    }
+
+    const double perSecond = static_cast<double>(rate) * density;
+    if (perSecond > 0 && emitEnd > start) {
+        m_emitCarry += perSecond * (emitEnd - start);
+        int due = static_cast<int>(std::floor(m_emitCarry + CountSlack));
+        m_emitCarry = std::max(0.0, m_emitCarry - due);
+        // Spread over the step at the times they fell due, so a stream looks the same at any
+        // frame rate.
+        for (int i = 0; i < due; ++i) {
+            double emittedAt = emitEnd - (m_emitCarry + (due - 1 - i)) / perSecond;
+            Emit(origin, rotation, ageAtEnd(std::max(emittedAt, start)));
+        }
+    }
+
+    if (!looping && m_time >= cycle) {
+        m_emitting = false;
     }
 }
 

@@ -1,26 +1,122 @@
 #include "services/ParticleManager.h"
 
+#include <cmath>
+#include <string>
+
+#include "engine/Delay.h"
+#include "engine/Log.h"
 #include "engine/SceneObject.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
+#include "platform/AdService.h"
 
 namespace services {
+
+namespace {
+// Below this squared length a position or rotation counts as "not given".
+constexpr float ZeroSqrLength = 1e-10f;
+}  // namespace
 
 engine::Ref<ParticleManager> ParticleManager::Instance;
 
 void ParticleManager::OnCreate() {
+    getInstance();
+}
+
+void ParticleManager::getInstance() {
     if (Instance && Instance.Get() != this) {
         engine::World::Current().Destroy(&GetSceneObject());
         return;
     }
     Instance = this;
     engine::World::Current().DontDestroyOnLoad(GetSceneObject());
+    m_deviceMemoryGb = RoundUpToTenth(platform::AdService::Current().DeviceMemoryGb());
 }
 
-void ParticleManager::spawnParticles(ParticleType type, engine::Vec3 position,
-                                     engine::Vec3 eulerAngles, engine::Transform* parent) {
-    m_requests.push_back({type, position, eulerAngles, parent, engine::Time::GameTime()});
+void ParticleManager::VisitRefs(engine::RefVisitor& v) {
+    engine::Cloneable<ParticleManager>::VisitRefs(v);
+    for (ParticleClass& entry : particleData) {
+        v(entry.Particle);
+        v(entry.particleHolder);
+    }
+    v(PS);
+}
+
+float ParticleManager::RoundUpToTenth(float gigabytes) {
+    if (!(gigabytes > 0)) {
+        return 0;
+    }
+    // The slack keeps a value that is already a tenth (2.9f is a hair above 2.9) from being
+    // pushed up a step; a size in whole megabytes is never that close above a tenth.
+    double tenths = std::ceil(static_cast<double>(gigabytes) * 10.0 - 1e-4);
+    return static_cast<float>(tenths / 10.0);
+}
+
+engine::SceneObject* ParticleManager::spawnParticles(ParticleType type, engine::Vec3 Pos,
+                                                     engine::Vec3 rot, engine::Transform* parent) {
+    const size_t request = m_requests.size();
+    m_requests.push_back({type, Pos, rot, parent, engine::Time::GameTime()});
+    if (m_deviceMemoryGb < MemoryGateGb) {
+        return nullptr;
+    }
+    size_t index = 0;
+    while (index < particleData.size() && particleData[index].Type != type) {
+        ++index;
+    }
+    if (index == particleData.size()) {
+        return nullptr;
+    }
+    const engine::SceneObject* effect = particleData[index].Particle.Get();
+    if (!effect) {
+        engine::Log::Warning(std::string("ParticleManager: the entry for ") +
+                             ParticleTypeName(type) + " has no effect template");
+        return nullptr;
+    }
+
+    engine::World& world = engine::World::Current();
+    engine::SceneObject& instance = world.Instantiate(*effect, &GetTransform());
+    particleData[index].particleHolder = &instance;
+    engine::Transform& t = instance.GetTransform();
+    if (parent) {
+        t.SetParent(parent);
+    }
+    if (Pos.SqrMagnitude() >= ZeroSqrLength) {
+        t.SetPosition(Pos);
+    }
+    if (rot.SqrMagnitude() >= ZeroSqrLength) {
+        t.SetEulerAngles(rot);
+    }
+    instance.SetActive(true);
+
+    engine::ParticleSystem* system =
+        instance.GetComponentInChildren<engine::ParticleSystem>(/*includeInactive=*/true);
+    if (!system) {
+        engine::Log::Warning(std::string("ParticleManager: the effect for ") +
+                             ParticleTypeName(type) + " has no particle system");
+        world.Destroy(&instance);
+        return nullptr;
+    }
+    PS = system;
+    system->Play();
+    m_requests[request].spawned = true;
+    if (system->looping) {
+        return &instance;
+    }
+    engine::Ref<engine::SceneObject> done = &instance;
+    StartRoutine(Delay(
+        [done] {
+            if (engine::SceneObject* o = done.Get()) {
+                o->SetActive(false);
+                engine::World::Current().Destroy(o);
+            }
+        },
+        system->duration + RemovalDelay));
+    return &instance;
+}
+
+engine::Routine ParticleManager::Delay(std::function<void()> Callback, float t) {
+    return engine::Delay(std::move(Callback), t);
 }
 
 }  // namespace services

@@ -1,20 +1,25 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/ParticleSystem.h"
 #include "engine/Ref.h"
+#include "engine/Routine.h"
 #include "engine/Vec3.h"
+#include "services/ParticleClass.h"
 #include "services/ParticleType.h"
 
 namespace engine {
+class SceneObject;
 class Transform;
-}
+}  // namespace engine
 
 namespace services {
 
-// Creates the game's one-off visual effects by kind. For now it records each request, for
-// tests and the state dump; one manager lives for the whole run.
+// Creates the game's one-off visual effects by kind, plays them and removes them when they
+// are over; one manager lives for the whole run and survives scene loads.
 class ParticleManager : public engine::Cloneable<ParticleManager> {
 public:
     struct Request {
@@ -23,19 +28,45 @@ public:
         engine::Vec3 eulerAngles;
         engine::Ref<engine::Transform> parent;
         double time;
+        // An effect was created for it.
+        bool spawned = false;
     };
+
+    // Devices with less memory than this, in gigabytes, show no effects at all.
+    static constexpr float MemoryGateGb = 3.0f;
+    // A non-looping effect is removed this many seconds after its system's duration.
+    static constexpr float RemovalDelay = 2.0f;
 
     static engine::Ref<ParticleManager> Instance;
 
-    void spawnParticles(ParticleType type, engine::Vec3 position, engine::Vec3 eulerAngles,
-                        engine::Transform* parent = nullptr);
-    // Every request, in order.
+    // The catalogue; the first entry of a kind wins.
+    std::vector<ParticleClass> particleData;
+    // The particle system of the most recently spawned effect.
+    engine::Ref<engine::ParticleSystem> PS;
+
+    // Creates and plays one effect of `type` under this manager, then under `parent` if one is
+    // given; a non-zero Pos and rot (Euler degrees) replace the template's world position and
+    // rotation. The new effect, or null on a low-memory device or for a kind without an entry.
+    engine::SceneObject* spawnParticles(ParticleType type, engine::Vec3 Pos, engine::Vec3 rot,
+                                        engine::Transform* parent = nullptr);
+    engine::Routine Delay(std::function<void()> Callback, float t);
+
+    // Every request, spawned or not, in order; for tests and the state dump.
     const std::vector<Request>& Requests() const { return m_requests; }
+    // The device memory the gate compares, read once when the manager registered.
+    float DeviceMemoryGb() const { return m_deviceMemoryGb; }
+    // Gigabytes as the gate counts them: rounded up to the next tenth, so 2969 MB / 1024 is
+    // 2.9 and 2970 MB / 1024 is 3.0. A value already rounded to a tenth stays as it is.
+    static float RoundUpToTenth(float gigabytes);
 
     void OnCreate() override;
+    void VisitRefs(engine::RefVisitor& v) override;
 
 private:
+    void getInstance();
+
     std::vector<Request> m_requests;
+    float m_deviceMemoryGb = 0;
 };
 
 }  // namespace services

@@ -13,8 +13,15 @@ public:
 
     // The first battle has started: the tutorial is finished for good ("Tutorial" = 1).
     void OnBattleTutorialCompleted();
+    // The hooks the army controller calls are virtual so that a test can record them.
     // The tutorial's paid purchase has been made.
-    void OnSpawnTutorialCompleted();
+    virtual void OnSpawnTutorialCompleted();
+    // A unit has been dropped into an empty cell.
+    virtual void AnimateHand();
+    // A merge has begun while the tutorial is unfinished.
+    virtual void OnObjectsMerged();
+    // The tutorial's merge is over: the battle step begins.
+    virtual void FirstMergeDone();
 
 private:
     int m_setupCount = 0;

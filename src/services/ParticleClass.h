@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/Ref.h"
+#include "engine/SceneObject.h"
+#include "services/ParticleType.h"
+
+namespace services {
+
+// One entry of the effect catalogue: the kind it answers, the effect's template, and the
+// instance most recently made from it.
+struct ParticleClass {
+    ParticleType Type = ParticleType::spark;
+    // A template tree with a particle system on its root or on a descendant.
+    engine::Ref<engine::SceneObject> Particle;
+    engine::Ref<engine::SceneObject> particleHolder;
+};
+
+}  // namespace services
