@@ -265,22 +265,9 @@ void ObjProperties::Attack(ObjProperties* HitPlayer, const engine::Contact* HitC
         if (Player* p = player.Get()) {
             p->StartAttacking();
         }
-        engine::Ref<ObjProperties> victim(HitPlayer);
-        StartRoutine(Delay(
-            [victim, hitPoint] {
-                if (ObjProperties* v = victim.Get()) {
-                    v->ApplyDamage(hitPoint);
-                }
-            },
-            AttackInterval));
+        StartRoutine(DelayedHit(engine::Ref<ObjProperties>(HitPlayer), hitPoint, AttackInterval));
     } else {
-        StartRoutine(Delay(
-            [this] {
-                if (Player* p = player.Get()) {
-                    p->StartAttacking();
-                }
-            },
-            AttackInterval));
+        StartRoutine(DelayedThrow(AttackInterval));
     }
     const engine::SceneObject& target = HitPlayer->GetSceneObject();
     if ((_PlayerType == PlayerType::AI && target.CompareTag("Player")) ||
@@ -416,6 +403,23 @@ engine::Routine ObjProperties::MoveTowardsPortal(float delay) {
     co_await engine::Seconds(delay);
     AllowMovement(true);
     _Victory = true;
+}
+
+// The two delays every attack starts, as routines of their own: their pooled frames hold the
+// captured values, so an attack in a running battle costs no heap allocation.
+engine::Routine ObjProperties::DelayedHit(engine::Ref<ObjProperties> victim, engine::Vec3 hitPoint,
+                                          float Time) {
+    co_await engine::Seconds(Time);
+    if (ObjProperties* v = victim.Get()) {
+        v->ApplyDamage(hitPoint);
+    }
+}
+
+engine::Routine ObjProperties::DelayedThrow(float Time) {
+    co_await engine::Seconds(Time);
+    if (Player* p = player.Get()) {
+        p->StartAttacking();
+    }
 }
 
 engine::Routine ObjProperties::Delay(std::function<void()> action, float Time) {

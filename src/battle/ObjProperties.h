@@ -94,6 +94,9 @@ public:
     void SetFinalDestination(engine::Transform& newDestination);
     engine::Routine MoveTowardsPortal(float delay);
     engine::Routine Delay(std::function<void()> action, float Time);
+    engine::Routine DelayedHit(engine::Ref<ObjProperties> victim, engine::Vec3 hitPoint,
+                               float Time);
+    engine::Routine DelayedThrow(float Time);
     void OnDie();
     void ShowDamageVisual();
     bool ReadyForNextAttack() const;
