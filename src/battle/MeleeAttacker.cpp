@@ -68,21 +68,7 @@ void MeleeAttacker::EnterPortal() {
 }
 
 void MeleeAttacker::Disappear(bool animate) {
-    ObjProperties* record = op.Get();
-    if (!record) {
-        return;
-    }
-    if (!animate) {
-        record->GetSceneObject().SetActive(false);
-        return;
-    }
-    StartRoutine(engine::Delay(
-        [this] {
-            if (ObjProperties* r = op.Get()) {
-                ShrinkToNothing(r->GetSceneObject());
-            }
-        },
-        ShrinkDelay));
+    DisappearUnit(op, animate, ShrinkDelay);
 }
 
 }  // namespace battle

@@ -1,5 +1,7 @@
 #include "battle/Player.h"
 
+#include "battle/ObjProperties.h"
+#include "engine/Delay.h"
 #include "engine/SceneObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/tween/Tweens.h"
@@ -43,6 +45,25 @@ void Player::ShrinkToNothing(engine::SceneObject& unit) {
                 o->SetActive(false);
             }
         });
+}
+
+void Player::DisappearUnit(const engine::Ref<ObjProperties>& record, bool animate, float delay) {
+    ObjProperties* unit = record.Get();
+    if (!unit) {
+        return;
+    }
+    if (!animate) {
+        unit->GetSceneObject().SetActive(false);
+        return;
+    }
+    engine::Ref<ObjProperties> target = record;
+    StartRoutine(engine::Delay(
+        [target] {
+            if (ObjProperties* r = target.Get()) {
+                ShrinkToNothing(r->GetSceneObject());
+            }
+        },
+        delay));
 }
 
 }  // namespace battle

@@ -14,6 +14,8 @@ class SceneObject;
 
 namespace battle {
 
+class ObjProperties;
+
 // The animation interface of a unit: how it idles, fights, attacks, dies, celebrates and
 // leaves through the portal. This base does nothing; attackers and weapons override it.
 class Player : public engine::Cloneable<Player> {
@@ -40,6 +42,8 @@ protected:
     engine::Routine SetStageNextFrame(int stage);
     // Scales the unit to nothing in 0.5 s, then deactivates it.
     static void ShrinkToNothing(engine::SceneObject& unit);
+    // The attackers' way out: the shrink-away after `delay` seconds, or at once deactivated.
+    void DisappearUnit(const engine::Ref<ObjProperties>& record, bool animate, float delay);
 };
 
 }  // namespace battle

@@ -70,21 +70,7 @@ void ProjectileAttacker::EnterPortal() {
 }
 
 void ProjectileAttacker::Disappear(bool animate) {
-    ObjProperties* record = op.Get();
-    if (!record) {
-        return;
-    }
-    if (!animate) {
-        record->GetSceneObject().SetActive(false);
-        return;
-    }
-    StartRoutine(engine::Delay(
-        [this] {
-            if (ObjProperties* r = op.Get()) {
-                ShrinkToNothing(r->GetSceneObject());
-            }
-        },
-        ShrinkDelay));
+    DisappearUnit(op, animate, ShrinkDelay);
 }
 
 engine::Routine ProjectileAttacker::Throw() {

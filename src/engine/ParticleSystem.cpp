@@ -19,6 +19,8 @@ float g_qualityDensity = 1.0f;
 constexpr double CountSlack = 1e-6;
 // A cycle shorter than this would make a looping burst spin forever in one frame.
 constexpr double MinCycle = 1e-3;
+// Longer steps are cut up, so that each emits a bounded number of particles.
+constexpr double MaxStep = 0.1;
 }  // namespace
 
 float ParticleSystem::QualityDensity() {
@@ -125,13 +127,60 @@ void ParticleSystem::Simulate(float deltaTime) {
     if (!(deltaTime > 0) || !std::isfinite(deltaTime)) {
         return;
     }
+    double remaining = deltaTime;
+    // Whatever is emitted before the last lifetime of a long step is dead by its end.
+    if (remaining > lifetime + MaxStep) {
+        FastForward(remaining - lifetime);
+        remaining = lifetime;
+    }
+    while (remaining > 0) {
+        double step = std::min(remaining, MaxStep);
+        Step(step);
+        remaining -= step;
+    }
+}
+
+void ParticleSystem::FastForward(double seconds) {
+    m_particles.clear();
+    const double start = m_time;
+    const double end = m_time + seconds;
+    m_time = end;
+    if (!m_emitting) {
+        return;
+    }
+    const double cycle = std::max<double>(duration, MinCycle);
+    const double emitEnd = looping ? end : std::min(end, cycle);
+    const float density = QualityDensity();
+    double made = 0;
+    if (m_nextBurst < emitEnd) {
+        double bursts = looping ? std::ceil((emitEnd - m_nextBurst) / cycle) : 1;
+        made += bursts * static_cast<double>(std::lround(static_cast<double>(burst) * density));
+        m_nextBurst =
+            looping ? m_nextBurst + bursts * cycle : std::numeric_limits<double>::infinity();
+    }
+    const double perSecond = static_cast<double>(rate) * density;
+    if (perSecond > 0 && emitEnd > start) {
+        m_emitCarry += perSecond * (emitEnd - start);
+        double owed = std::floor(m_emitCarry + CountSlack);
+        m_emitCarry = std::max(0.0, m_emitCarry - owed);
+        made += owed;
+    }
+    m_emitted = static_cast<int>(
+        std::min(m_emitted + made, static_cast<double>(std::numeric_limits<int>::max())));
+    if (!looping && m_time >= cycle) {
+        m_emitting = false;
+    }
+}
+
+void ParticleSystem::Step(double deltaTime) {
+    const float dt = static_cast<float>(deltaTime);
     size_t kept = 0;
     for (size_t i = 0; i < m_particles.size(); ++i) {
         Particle& p = m_particles[i];
-        if (p.age + deltaTime >= p.lifetime) {
+        if (p.age + dt >= p.lifetime) {
             continue;
         }
-        Advance(p, deltaTime);
+        Advance(p, dt);
         m_particles[kept++] = p;
     }
     m_particles.resize(kept);
@@ -155,8 +204,8 @@ void ParticleSystem::Simulate(float deltaTime) {
         return static_cast<float>(std::max(0.0, end - emittedAt));
     };
 
+    const long count = std::lround(static_cast<double>(burst) * density);
     while (m_nextBurst < emitEnd) {
-        long count = std::lround(static_cast<double>(burst) * density);
         for (long i = 0; i < count; ++i) {
             Emit(origin, rotation, ageAtEnd(m_nextBurst));
         }

@@ -72,7 +72,7 @@ public:
     int EmittedCount() const { return m_emitted; }
 
     // Advances the particles and the emission by `deltaTime` seconds. The frame calls it with
-    // the game's delta time; tests and tools may drive it directly.
+    // the game's delta time; tests and tools may drive it directly, with steps of any length.
     void Simulate(float deltaTime);
 
     // Share of every burst and rate that is emitted, in [0, 1]; lower quality levels set it
@@ -85,6 +85,11 @@ public:
     void OnUpdate() override;
 
 private:
+    // One step of at most a tenth of a second.
+    void Step(double deltaTime);
+    // Skips `seconds` that no particle alive at their end was emitted in: counts what would
+    // have been emitted, makes none.
+    void FastForward(double seconds);
     // Emits one particle that was due `age` seconds ago.
     void Emit(const Vec3& origin, const Quat& rotation, float age);
     // Moves a particle on by `dt` seconds and updates its look for its new age.

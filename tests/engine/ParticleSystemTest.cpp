@@ -192,6 +192,51 @@ TEST_F(ParticleSystemTest, AParticleFollowsItsPathAndLooksItsAge) {
     EXPECT_FALSE(ps.IsPlaying());
 }
 
+// A step far longer than any frame (a tool fast-forwarding) ends as small steps would: the
+// same count emitted, the same particles alive by age; and a huge one finishes under the cap.
+TEST_F(ParticleSystemTest, ALongStepEndsAsSmallStepsWould) {
+    ps.looping = true;
+    ps.duration = 0.25f;
+    ps.burst = 3;
+    ps.rate = 40;
+    ps.lifetime = 0.5f;
+    auto twin = engine::World::Clone(*object);
+    ParticleSystem& small = *twin->GetComponent<ParticleSystem>();
+    ps.Play();
+    // Clear of the cycle boundaries, where float sums of small steps could land either side.
+    ps.Simulate(5.12f);
+    small.Play();
+    Run(small, 5.12f, 0.04f);
+    EXPECT_EQ(ps.EmittedCount(), 21 * 3 + 204);
+    EXPECT_EQ(ps.EmittedCount(), small.EmittedCount());
+    auto ages = [](const ParticleSystem& s) {
+        std::vector<float> out;
+        for (const auto& p : s.Particles()) {
+            out.push_back(p.age);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    std::vector<float> long_ = ages(ps);
+    std::vector<float> short_ = ages(small);
+    ASSERT_EQ(long_.size(), short_.size());
+    for (size_t i = 0; i < long_.size(); ++i) {
+        EXPECT_NEAR(long_[i], short_[i], 1e-4f) << i;
+    }
+
+    ps.duration = 0.01f;
+    ps.rate = 1000;
+    ps.maxParticles = 50;
+    ps.Play();
+    ps.Simulate(1e5f);
+    EXPECT_EQ(ps.Particles().size(), 50u);
+    for (const auto& p : ps.Particles()) {
+        EXPECT_LT(p.age, ps.lifetime);
+    }
+    EXPECT_NEAR(ps.EmittedCount(), 1e5 * (300 + 1000), 1000) << "the skipped ones are counted";
+    EXPECT_TRUE(ps.IsEmitting());
+}
+
 TEST_F(ParticleSystemTest, DirectionsStayInsideTheCone) {
     ps.burst = 200;
     ps.rate = 0;
