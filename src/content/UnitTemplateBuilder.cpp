@@ -106,7 +106,9 @@ engine::SceneObject& UnitTemplateBuilder::MakeUnit(const UnitRecipe& r, bool pro
     body.mass = r.boss ? 10.0f : 1.0f;
     body.useGravity = false;
     auto& capsule = unit->AddComponent<engine::CapsuleCollider>();
-    capsule.radius = 0.42f * s;
+    // Wide enough that two of the smallest units touch before they come within the stop
+    // distance of each other; otherwise a melee pair would stand apart forever.
+    capsule.radius = 0.4f + 0.1f * s;
     capsule.height = 1.7f * s;
     capsule.center = {0, 0.85f * s, 0};
 
