@@ -7,6 +7,8 @@
 #include "app/GameHost.h"
 #include "app/Options.h"
 #include "app/Version.h"
+#include "content/CollectionLoader.h"
+#include "content/GameContent.h"
 
 namespace app {
 
@@ -26,6 +28,18 @@ int RunCommandLine(int argc, char** argv) {
         case Options::Mode::Version:
             std::printf("toyfront %s\n", VersionString());
             return 0;
+        case Options::Mode::PopulateCollection: {
+            const std::string dataDir = content::GameContent::DefaultDataDir();
+            engine::Result<size_t> written =
+                content::CollectionLoader::PopulateCollectionData(dataDir);
+            if (!written) {
+                std::fprintf(stderr, "toyfront: %s\n", written.ErrorMessage().c_str());
+                return 1;
+            }
+            std::printf("%s/%s: wrote %zu records to \"all\"\n", dataDir.c_str(),
+                        content::CollectionLoader::FileName, *written);
+            return 0;
+        }
         case Options::Mode::Script:
         case Options::Mode::Game:
             return RunGame(options);

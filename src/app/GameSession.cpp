@@ -2,6 +2,7 @@
 
 #include "app/ServicePump.h"
 #include "content/GameplaySceneBuilder.h"
+#include "content/SplashSceneBuilder.h"
 #include "core/GameData.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -12,7 +13,6 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/UiInput.h"
 #include "platform/JsonLinesAnalytics.h"
-#include "services/SplashLoader.h"
 
 namespace app {
 
@@ -61,13 +61,7 @@ GameSession::GameSession(std::shared_ptr<const content::GameContent> content,
     }
     const content::GameContent* c = m_content.get();
     m_world.SetBuildList({
-        {"Splash",
-         [](engine::Scene& scene) {
-             auto splash = engine::SceneObject::Create("Splash");
-             splash->AddComponent<services::SplashLoader>().gameplayBuildIndex =
-                 GameplayBuildIndex;
-             scene.AddRoot(std::move(splash));
-         }},
+        {"Splash", [c](engine::Scene& scene) { content::SplashSceneBuilder::Build(scene, *c); }},
         {"Gameplay", [c](engine::Scene& scene) { content::GameplaySceneBuilder::Build(scene, *c); }},
     });
 }

@@ -20,6 +20,9 @@ const char* UsageText() {
            "      Play the game in a window.\n"
            "  toyfront script FILE [--prefs PATH] [--seed N] [--analytics PATH] [--from-splash]\n"
            "      Play a script of taps, drags and waits headless and print the game state.\n"
+           "  toyfront data populate-collection\n"
+           "      Rewrite the collection's combined list from its melee and projectile lists\n"
+           "      (the data folder, or $TOYFRONT_DATA).\n"
            "  toyfront --help | --version\n"
            "\n"
            "Options:\n"
@@ -86,6 +89,13 @@ engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
             }
             o.mode = Options::Mode::Script;
             o.scriptFile = args[++i];
+        } else if (!sawCommand && a == "data") {
+            sawCommand = true;
+            if (i + 1 >= args.size() || args[i + 1] != "populate-collection") {
+                return Fail("data needs a task: populate-collection");
+            }
+            ++i;
+            o.mode = Options::Mode::PopulateCollection;
         } else {
             return Fail("unexpected argument '" + a + "'");
         }

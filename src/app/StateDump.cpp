@@ -11,10 +11,17 @@
 #include "core/GameData.h"
 #include "core/GameManager.h"
 #include "engine/Log.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "services/SoundManager.h"
+#include "ui/LevelId_Text.h"
+#include "ui/SettingsPanel.h"
+#include "ui/Tutorial_Control.h"
+#include "ui/UI_CoinsText.h"
 #include "ui/UI_NewUnlock.h"
+#include "ui/UI_UpgradePanel.h"
+#include "ui/UI_XRewardPanel.h"
 
 namespace app {
 
@@ -189,6 +196,43 @@ json NewUnlock(GameSession&) {
             {"model", model}};
 }
 
+// The collection panel: whether it is open, its page, and every card created so far with its
+// state, per family.
+json Collection(GameSession&) {
+    const ui::UI_UpgradePanel* panel = ui::UI_UpgradePanel::Instance.Get();
+    if (!panel) {
+        return nullptr;
+    }
+    auto active = [](const engine::SceneObject* o) { return o && o->ActiveInHierarchy(); };
+    auto cards = [](const std::vector<engine::Ref<ui::UI_ItemManager>>& list) {
+        json out = json::array();
+        for (const auto& ref : list) {
+            if (const ui::UI_ItemManager* card = ref.Get()) {
+                const char* state = card->CurrentValue == ui::ItemValue::Unlocked ? "Unlocked"
+                                    : card->CurrentValue == ui::ItemValue::Locked ? "Locked"
+                                                                                  : "Active";
+                out.push_back({{"id", card->ID}, {"state", state}});
+            }
+        }
+        return out;
+    };
+    const engine::Transform* unlockAll = panel->UnlockAllBtn.Get();
+    json model = nullptr;
+    if (active(panel->NewUnlockedPanel.Get())) {
+        for (size_t i = 0; i < panel->AllModels.size(); ++i) {
+            if (active(panel->AllModels[i].Get())) {
+                model = static_cast<int>(i);
+            }
+        }
+    }
+    return {{"shown", active(panel->UpgradePanel.Get())},
+            {"tab", panel->CurrentTab == ui::UI_UpgradePanel::Tab::Melee ? "Melee" : "Projectile"},
+            {"unlockAllButton", unlockAll && active(&unlockAll->GetSceneObject())},
+            {"model", model},
+            {"melee", cards(panel->PlacedMelee)},
+            {"projectile", cards(panel->PlacedProjectile)}};
+}
+
 json Prices(GameSession&) {
     battle::PlayerController* pc = battle::PlayerController::instance.Get();
     if (!pc) {
@@ -231,6 +275,137 @@ json Buttons(GameSession&) {
     return out;
 }
 
+// The reward multiplier panel of the level-complete screen; null before it has been shown.
+json Reward(GameSession& s) {
+    const ui::UI_XRewardPanel* panel = nullptr;
+    s.World().ForEachLiveObject([&](engine::SceneObject& o) {
+        if (const auto* p = o.GetComponent<ui::UI_XRewardPanel>(); p && !panel) {
+            panel = p;
+        }
+    });
+    if (!panel) {
+        return nullptr;
+    }
+    auto text = [](const engine::Ref<engine::Text>& t) {
+        return t ? json(t->text) : json(nullptr);
+    };
+    auto button = [](const engine::Ref<engine::Button>& b) -> json {
+        if (!b) {
+            return nullptr;
+        }
+        return {{"active", b->GetSceneObject().ActiveInHierarchy()},
+                {"interactable", b->IsInteractable()},
+                // The button grows in; 0 while it cannot be seen.
+                {"scale", Round(b->GetTransform().LocalScale().x, 1e-3)},
+                {"listeners", b->onClick.ListenerCount()}};
+    };
+    return {{"shown", panel->GetSceneObject().ActiveInHierarchy()},
+            {"earnings", panel->rewardAmount},
+            {"multiplier", panel->multiplyer},
+            {"angle", Round(panel->value, 1e-2)},
+            {"paused", panel->ArrowPaused()},
+            {"earnText", text(panel->EarnMoneyText)},
+            {"claimText", text(panel->RewardClaimText)},
+            {"paid", panel->PaidAmount() ? json(*panel->PaidAmount()) : json(nullptr)},
+            {"RewardBtn", button(panel->RewardBtn)},
+            {"NoThanks", button(panel->NoThanks)}};
+}
+
+// Every coin text shown in this scene, and how many are on screen now.
+json CoinTexts(GameSession&) {
+    const ui::UI_CoinsText* fly = ui::UI_CoinsText::Instance.Get();
+    if (!fly) {
+        return nullptr;
+    }
+    json shown = json::array();
+    for (const auto& r : fly->Requests()) {
+        shown.push_back(r.text);
+    }
+    int pooled = 0;
+    int onScreen = 0;
+    for (const auto& slot : fly->Pool) {
+        if (const ui::UI_CoinTextPrefeb* t = slot.Get()) {
+            ++pooled;
+            onScreen += t->GetSceneObject().ActiveInHierarchy();
+        }
+    }
+    return {{"shown", shown},
+            {"pooled", pooled},
+            {"poolActive", onScreen},
+            {"extra", fly->ExtraTexts()}};
+}
+
+// The tutorial's step ("complete", "buy", "merge" or "battle") and what it shows.
+json Tutorial(GameSession&) {
+    core::GameManager* gm = core::GameManager::Instance.Get();
+    const ui::Tutorial_Control* t = gm ? gm->tutorial.Get() : nullptr;
+    if (!t) {
+        return nullptr;
+    }
+    auto shown = [](const engine::SceneObject* o) { return o && o->ActiveInHierarchy(); };
+    const engine::Transform* mask = t->Mask.Get();
+    const bool maskShown = mask && mask->GetSceneObject().ActiveInHierarchy();
+    std::string step = "complete";
+    if (core::GameData::Tutorial() == 0) {
+        step = t->flag ? "merge" : shown(t->buttonHand.Get()) ? "battle" : "buy";
+    }
+    json pulsing = json::array();
+    for (const auto* pulse : {&t->span_melee, &t->span_projectile}) {
+        if (const engine::TweenAnimation* p = pulse->Get(); p && p->IsPlaying()) {
+            pulsing.push_back(p->GetSceneObject().Name());
+        }
+    }
+    json order = json::array();
+    if (const engine::Transform* parent = mask ? mask->Parent() : nullptr) {
+        for (int i = 0; i < parent->ChildCount(); ++i) {
+            order.push_back(parent->GetChild(i).GetSceneObject().Name());
+        }
+    }
+    return {{"step", step},
+            {"mask", maskShown},
+            {"hand", shown(t->Hand.Get())},
+            {"handMoving", t->move.IsActive()},
+            {"buttonHand", shown(t->buttonHand.Get())},
+            {"pulsing", pulsing},
+            {"order", order}};
+}
+
+// The stored settings and the sprites the panel's toggles show; null without a panel.
+json Settings(GameSession& s) {
+    const ui::SettingsPanel* panel = nullptr;
+    s.World().ForEachLiveObject([&](engine::SceneObject& o) {
+        if (const auto* p = o.GetComponent<ui::SettingsPanel>(); p && !panel) {
+            panel = p;
+        }
+    });
+    if (!panel) {
+        return nullptr;
+    }
+    auto sprite = [](const ui::BttonsOnOff& b) {
+        const engine::Image* image = b.btn.Get();
+        return image ? json(image->sprite) : json(nullptr);
+    };
+    const services::SoundManager* sound = services::SoundManager::Instance.Get();
+    const engine::AudioSource* music = sound ? sound->BgSound.Get() : nullptr;
+    return {{"shown", panel->GetSceneObject().ActiveInHierarchy()},
+            {"SoundVolume", core::GameData::SoundVolume()},
+            {"Vibration", core::GameData::Vibration()},
+            {"soundSprite", sprite(panel->Music)},
+            {"vibrationSprite", sprite(panel->_Vibration)},
+            {"musicVolume", music ? json(Round(music->Volume(), 1e-3)) : json(nullptr)}};
+}
+
+// The HUD's level label as shown.
+json LevelLabel(GameSession& s) {
+    const engine::Text* label = nullptr;
+    s.World().ForEachLiveObject([&](engine::SceneObject& o) {
+        if (const auto* l = o.GetComponent<ui::LevelId_Text>(); l && !label) {
+            label = l->txt.Get();
+        }
+    });
+    return label ? json(label->text) : json(nullptr);
+}
+
 json LogLines(GameSession&) {
     json out = json::array();
     for (const auto& e : engine::Log::Captured()) {
@@ -263,6 +438,12 @@ const std::vector<std::pair<std::string, StateDump::Section>>& StateDump::Sectio
          }},
         {"sounds", Sounds},
         {"newUnlock", NewUnlock},
+        {"collection", Collection},
+        {"reward", Reward},
+        {"coinTexts", CoinTexts},
+        {"tutorial", Tutorial},
+        {"settings", Settings},
+        {"levelLabel", LevelLabel},
         {"log", LogLines},
     };
     return sections;

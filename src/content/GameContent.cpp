@@ -6,6 +6,7 @@
 #include "content/DataError.h"
 #include "content/GameplaySceneBuilder.h"
 #include "content/LevelListLoader.h"
+#include "content/SplashSceneBuilder.h"
 #include "battle/GridBox.h"
 #include "battle/GridController.h"
 #include "content/NodeBuilder.h"
@@ -119,6 +120,16 @@ engine::Result<std::shared_ptr<GameContent>> GameContent::Load(const std::string
     if (!particlesJson) {
         return engine::Error{particlesJson.ErrorMessage()};
     }
+    engine::Result<nlohmann::json> collectionJson =
+        DataNode::ReadFile(dataDir + "/" + CollectionLoader::FileName);
+    if (!collectionJson) {
+        return engine::Error{collectionJson.ErrorMessage()};
+    }
+    engine::Result<nlohmann::json> splashJson = DataNode::ReadFile(dataDir + "/" + c->splashFile);
+    if (!splashJson) {
+        return engine::Error{splashJson.ErrorMessage()};
+    }
+    c->splashJson = std::move(*splashJson);
     c->gameplayJson = std::move(*gameplayJson);
     try {
         DataNode levelsRoot("levels.json", *levelsJson);
@@ -128,6 +139,8 @@ engine::Result<std::shared_ptr<GameContent>> GameContent::Load(const std::string
         LoadPhysics(*c, DataNode("physics.json", *physicsJson));
         c->sounds = SoundCatalogueLoader::Load(DataNode("sounds.json", *soundsJson));
         c->particles = ParticleCatalogueLoader::Load(DataNode("particles.json", *particlesJson));
+        c->collection =
+            CollectionLoader::Load(DataNode(CollectionLoader::FileName, *collectionJson), c->units);
 
         DataNode g("gameplay.json", c->gameplayJson);
         NodeBuilder::Operations operations = GameplaySceneBuilder::Operations();
@@ -177,6 +190,7 @@ engine::Result<std::shared_ptr<GameContent>> GameContent::Load(const std::string
         // Wire a throwaway copy once, so a missing object stops the game now and not at the
         // first scene load.
         (void)GameplaySceneBuilder::BuildRoots(*c);
+        (void)SplashSceneBuilder::BuildRoot(DataNode(c->splashFile, c->splashJson).Child("splash"));
     } catch (const DataError& e) {
         return engine::Error{e.what()};
     }

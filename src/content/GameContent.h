@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/CollectionLoader.h"
 #include "content/ParticleCatalogueLoader.h"
 #include "content/SoundCatalogueLoader.h"
 #include "content/UnitCatalogueData.h"
@@ -60,12 +61,19 @@ public:
     // The effect file: one template per effect kind and the particle manager's catalogue.
     ParticleCatalogueLoader::Catalogue particles;
 
+    // The collection file: the records of the collection panel's cards.
+    CollectionLoader::Collection collection;
+
     // Index of a physics layer by name (as the physics setup defines them), 0 when unknown.
     int Layer(const std::string& name) const;
 
     // The gameplay file, for checks that report against it.
     std::string gameplayFile = "gameplay.json";
     nlohmann::json gameplayJson;
+
+    // The splash file; the splash scene is built from it afresh at each load.
+    std::string splashFile = "splash.json";
+    nlohmann::json splashJson;
 };
 
 }  // namespace content

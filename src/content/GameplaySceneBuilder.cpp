@@ -11,15 +11,25 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/ui/Button.h"
+#include "platform/AdService.h"
 #include "monetization/AdsUtility.h"
 #include "monetization/FakeRating.h"
 #include "services/ParticleManager.h"
 #include "services/SceneFader.h"
 #include "services/SoundManager.h"
+#include "ui/CharactersDisplay.h"
 #include "ui/KeyBar.h"
+#include "ui/LevelId_Text.h"
+#include "ui/SettingsPanel.h"
 #include "ui/Tutorial_Control.h"
+#include "ui/UIUpdate.h"
+#include "ui/UI_CoinTextPrefeb.h"
+#include "ui/UI_CoinsText.h"
 #include "ui/UI_NewUnlock.h"
+#include "ui/UI_ItemManager.h"
 #include "ui/UI_UpgradePanel.h"
+#include "ui/UI_XRewardPanel.h"
 
 namespace content {
 
@@ -171,6 +181,181 @@ ui::UI_NewUnlock& BuildNewUnlock(SceneObject& ui, const DataNode& uiData, const 
     roots.push_back(std::move(holder));
     return panel;
 }
+
+// The reward multiplier panel on the level-complete screen. The arrow is looked up inside the
+// panel: the new unlock panel has an arrow of its own.
+void BuildRewardPanel(SceneObject& ui, const DataNode& uiData, const DataNode& data) {
+    SceneObject& object = NodeBuilder::Require(ui, "XRewardPanel", uiData);
+    auto& panel = object.AddComponent<ui::UI_XRewardPanel>();
+    panel.EarnMoneyText = &RequireComponent<engine::Text>(object, "EarnMoneyText", uiData);
+    panel.RewardBtn = &RequireComponent<engine::Button>(object, "RewardBtn", uiData);
+    panel.NoThanks = &RequireComponent<engine::Button>(object, "NoThanks", uiData);
+    panel.Arrow = &NodeBuilder::Require(object, "RewardArrow", uiData).GetTransform();
+    panel.RewardClaimText = &RequireComponent<engine::Text>(object, "RewardClaimText", uiData);
+    const char* const zones[] = {"Multiplier_X2", "Multiplier_X3", "Multiplier_X4",
+                                 "Multiplier_X5"};
+    for (size_t i = 0; i < panel.multiplierTexts.size(); ++i) {
+        panel.multiplierTexts[i] = &NodeBuilder::Require(object, zones[i], uiData);
+    }
+    DataNode tuning = data.Child("xRewardPanel");
+    panel.currentMultiplier = tuning.IntIn("currentMultiplier", -1, 3);
+}
+
+// The hit fly-out on its layer of the canvas, with its hidden text template, and the coin
+// counters on their labels.
+void BuildCoinTexts(SceneObject& ui, const DataNode& uiData, const DataNode& data) {
+    DataNode texts = data.Child("coinTexts");
+    SceneObject& layer = NodeBuilder::Require(ui, texts.String("layer"), uiData);
+    SceneObject& templateObject = NodeBuilder::Require(layer, texts.String("template"), uiData);
+    if (templateObject.ActiveSelf()) {
+        texts.Fail("template", "the coin text template must start hidden");
+    }
+    auto& prefeb = templateObject.AddComponent<ui::UI_CoinTextPrefeb>();
+    prefeb.CollectedCash =
+        &RequireComponent<engine::Text>(templateObject, texts.String("label"), uiData);
+    layer.AddComponent<ui::UI_CoinsText>().Prefeb = &prefeb;
+
+    for (const DataNode& c : data.Array("coinCounters")) {
+        auto& counter = RequireComponent<engine::Text>(ui, c.String("label"), uiData)
+                            .GetSceneObject()
+                            .AddComponent<ui::UIUpdate>();
+        counter.Text = counter.GetSceneObject().GetComponent<engine::Text>();
+        counter.Delay = c.FloatIn("Delay", 0, 60);
+        counter.Speed = c.FloatIn("Speed", 0.01f, 100);
+        counter.threshold = c.IntIn("threshold", 0, 1000000000);
+        counter.SetOnInit = c.BoolOr("SetOnInit", false);
+    }
+}
+
+// Calls an operation of the live collection panel, if there is one.
+template <class F>
+std::function<void()> OnCollection(F f) {
+    return [f] {
+        if (ui::UI_UpgradePanel* panel = ui::UI_UpgradePanel::Instance.Get()) {
+            f(*panel);
+        }
+    };
+}
+
+// The collection panel on its own canvas, with its records and its card template (kept hidden
+// under the panel's object: every card is a copy). Evolved characters are presented in the new
+// unlock panel's model view. Adds the canvas and the panel's object to `roots`.
+void BuildCollection(const DataNode& data, const GameContent& content,
+                     const ui::UI_NewUnlock& unlock,
+                     std::vector<std::unique_ptr<SceneObject>>& roots) {
+    DataNode collection = data.Child("collection");
+    DataNode panelData = collection.Child("panel");
+    NodeBuilder::Operations operations = GameplaySceneBuilder::Operations();
+    NodeBuilder nodes(&operations);
+    auto canvas = nodes.Build(panelData);
+    auto find = [&](const std::string& name) -> SceneObject& {
+        return NodeBuilder::Require(*canvas, name, panelData);
+    };
+
+    auto holder = SceneObject::Create("UI_UpgradePanel");
+    auto& panel = holder->AddComponent<ui::UI_UpgradePanel>();
+    SceneObject& display = find("DisplayCharacters");
+    display.AddComponent<ui::CharactersDisplay>();
+    panel.displayCharacters = &display;
+    panel.UpgradePanel = &find("UpgradePanel");
+    panel.Popup = &find("Popup").GetTransform();
+    panel.UnlockAllBtn = &find("UnlockAll_Btn").GetTransform();
+    panel.Content_All = &find("Content_All").GetTransform();
+    panel.Content_Melee = &find("Content_Melee").GetTransform();
+    panel.Content_Projectile = &find("Content_Projectile").GetTransform();
+    panel.AllCollection = &find("AllCollection");
+    panel.MeleeCollection = &find("MeleeCollection");
+    panel.ProjectileCollection = &find("ProjectileCollection");
+    panel.Handle = &find("TabHandle").GetTransform();
+    panel.LeftArrow = &find("CollectionLeftArrow");
+    panel.RightArrow = &find("CollectionRightArrow");
+    panel.AllMelee = content.collection.melee;
+    panel.AllProjectile = content.collection.projectile;
+    panel.AllCollectionData = content.collection.all;
+    panel.AllModels = unlock.AllModels;
+    panel.NewUnlockedPanel = unlock.NewUpgradedPanel;
+    panel.cardSpacing = collection.Vec2("cardSpacing");
+    panel.cardColumns = collection.IntIn("cardColumns", 1, 10);
+
+    DataNode cardData = collection.Child("card");
+    SceneObject& cardObject = holder->AddChild(nodes.Build(cardData));
+    cardObject.SetActive(false);
+    auto& card = cardObject.AddComponent<ui::UI_ItemManager>();
+    for (const char* state : {"Unlocked", "Locked", "Active"}) {
+        const std::string s = state;
+        SceneObject& shown = NodeBuilder::Require(cardObject, "Card_" + s, cardData);
+        (s == "Unlocked" ? card.Unlocked : s == "Locked" ? card.Locked : card.Active) = &shown;
+        card.ItemIcons.emplace_back(&RequireComponent<engine::Image>(shown, "Icon_" + s, cardData));
+        card.Healths.emplace_back(&RequireComponent<engine::Text>(shown, "Health_" + s, cardData));
+        card.Damages.emplace_back(&RequireComponent<engine::Text>(shown, "Damage_" + s, cardData));
+    }
+    card.Btn = &RequireComponent<engine::Button>(cardObject, "Card_EvolveBtn", cardData);
+    panel.ItemTemplate = &card;
+
+    roots.push_back(std::move(canvas));
+    roots.push_back(std::move(holder));
+}
+
+// The tutorial's mask and battle-button pointer (in the UI tree) and its drag-path hand, a
+// world sprite under the tutorial's own object so that it hides with it.
+void BuildTutorial(ui::Tutorial_Control& tutorial, SceneObject& ui, const DataNode& uiData,
+                   const DataNode& data) {
+    DataNode t = data.Child("tutorial");
+    tutorial.Mask = &NodeBuilder::Require(ui, t.String("mask"), uiData).GetTransform();
+    tutorial.buttonHand = &NodeBuilder::Require(ui, t.String("buttonHand"), uiData);
+    DataNode h = t.Child("hand");
+    auto hand = SceneObject::Create(h.String("name"));
+    auto& sprite = hand->AddComponent<engine::SpriteRenderer>();
+    sprite.sprite = h.String("sprite");
+    sprite.size = h.Vec2("size");
+    sprite.faceCamera = true;
+    hand->GetTransform().SetLocalPosition({0, h.FloatIn("lift", 0, 10), 0});
+    hand->SetActive(false);
+    tutorial.Hand = &tutorial.GetSceneObject().AddChild(std::move(hand));
+}
+
+// Finds the settings panel, which stays inactive (and so unregistered) until it is shown.
+template <class F>
+std::function<void()> OnSettings(F f) {
+    return [f] {
+        ui::SettingsPanel* found = nullptr;
+        engine::World::Current().ForEachLiveObject([&found](SceneObject& o) {
+            if (!found) {
+                found = o.GetComponent<ui::SettingsPanel>();
+            }
+        });
+        if (found) {
+            f(*found);
+        }
+    };
+}
+
+ui::BttonsOnOff ToggleLook(SceneObject& ui, const DataNode& uiData, const DataNode& n) {
+    ui::BttonsOnOff look;
+    look.btn = &RequireComponent<engine::Image>(ui, n.String("btn"), uiData);
+    look.OnState = n.String("OnState");
+    look.OffState = n.String("OffState");
+    return look;
+}
+
+// The settings panel on its own object in the UI tree, with its two toggles' looks.
+void BuildSettings(SceneObject& ui, const DataNode& uiData, const DataNode& data) {
+    DataNode s = data.Child("settingsPanel");
+    auto& panel =
+        NodeBuilder::Require(ui, s.String("panel"), uiData).AddComponent<ui::SettingsPanel>();
+    panel._Vibration = ToggleLook(ui, uiData, s.Child("vibration"));
+    panel.Music = ToggleLook(ui, uiData, s.Child("music"));
+}
+
+// The HUD's level label.
+void BuildLevelLabel(SceneObject& ui, const DataNode& uiData, const DataNode& data) {
+    DataNode l = data.Child("levelLabel");
+    auto& label = RequireComponent<engine::Text>(ui, l.String("label"), uiData);
+    auto& level = label.GetSceneObject().AddComponent<ui::LevelId_Text>();
+    level.txt = &label;
+    level.offset = l.IntIn("offset", -1000000, 1000000);
+    level.PreString = l.StringOr("PreString", "");
+}
 }  // namespace
 
 NodeBuilder::Operations GameplaySceneBuilder::Operations() {
@@ -200,6 +385,30 @@ NodeBuilder::Operations GameplaySceneBuilder::Operations() {
         }
         p.Disable();
     });
+    // The collection: the main menu opens the tabbed view; the combined view has its own.
+    ops["OpenCollection"] = OnCollection([](ui::UI_UpgradePanel& p) { p.ShowPopup(); });
+    ops["OpenCollectionPanel"] = OnCollection([](ui::UI_UpgradePanel& p) { p.BUTTON_OpenPanel(); });
+    ops["CloseCollection"] = OnCollection([](ui::UI_UpgradePanel& p) { p.BUTTON_ClosePanel(); });
+    ops["SwitchCollectionTab"] = OnCollection([](ui::UI_UpgradePanel& p) { p.BUTTON_SwitchTab(); });
+    ops["CollectionTabMelee"] =
+        OnCollection([](ui::UI_UpgradePanel& p) { p.BUTTON_SwitchTabs(true); });
+    ops["CollectionTabProjectile"] =
+        OnCollection([](ui::UI_UpgradePanel& p) { p.BUTTON_SwitchTabs(false); });
+    // Unlocking everything is worth a rewarded ad.
+    ops["UnlockAllCollection"] = [] {
+        platform::AdService::Current().ShowRewarded(
+            [] {
+                if (ui::UI_UpgradePanel* panel = ui::UI_UpgradePanel::Instance.Get()) {
+                    panel->UnlockAll();
+                }
+            },
+            "Store_UnlockAll");
+    };
+    ops["showSettings"] = OnSettings([](ui::SettingsPanel& p) { p.showSettings(); });
+    ops["CloseSettings"] = OnSettings([](ui::SettingsPanel& p) { p.close(); });
+    ops["VibBtn"] = OnSettings([](ui::SettingsPanel& p) { p.VibBtn(); });
+    ops["SoundBtn"] = OnSettings([](ui::SettingsPanel& p) { p.SoundBtn(); });
+    ops["PrivacyPolicyLink"] = OnSettings([](ui::SettingsPanel& p) { p.PrivacyPolicyLink(); });
     return ops;
 }
 
@@ -343,10 +552,13 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     }
     gm.m_Keybar = &keyBar;
 
-    auto collection = SceneObject::Create("UI_UpgradePanel");
-    collection->AddComponent<ui::UI_UpgradePanel>();
-    roots.push_back(std::move(collection));
     player.NewUnlockPanel = &BuildNewUnlock(*ui, uiData, data, content, roots);
+    BuildCollection(data, content, *player.NewUnlockPanel, roots);
+    BuildRewardPanel(*ui, uiData, data);
+    BuildCoinTexts(*ui, uiData, data);
+    BuildTutorial(tutorial, *ui, uiData, data);
+    BuildSettings(*ui, uiData, data);
+    BuildLevelLabel(*ui, uiData, data);
 
     roots.push_back(std::move(evolution));
     roots.push_back(std::move(battlefield));

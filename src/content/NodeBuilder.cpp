@@ -13,6 +13,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TweenAnimation.h"
 #include "services/HightAdjust.h"
 #include "services/LookAtCam.h"
 
@@ -103,6 +104,39 @@ engine::Vec2 RangeOr(const DataNode& n, const std::string& key, engine::Vec2 fal
         n.Fail(key, "the minimum is above the maximum");
     }
     return r;
+}
+
+// A looping transform tween: "channel" (scale, moveLocal, rotateLocal), "to", "duration",
+// "loops" (-1 forever), "loopType" (restart, yoyo, incremental) and "ease".
+void AddTweenAnimation(engine::SceneObject& object, const DataNode& n) {
+    static const std::map<std::string, engine::TweenChannel> channels = {
+        {"scale", engine::TweenChannel::Scale},
+        {"moveLocal", engine::TweenChannel::MoveLocal},
+        {"rotateLocal", engine::TweenChannel::RotateLocal},
+    };
+    static const std::map<std::string, engine::LoopType> loopTypes = {
+        {"restart", engine::LoopType::Restart},
+        {"yoyo", engine::LoopType::Yoyo},
+        {"incremental", engine::LoopType::Incremental},
+    };
+    auto& animation = object.AddComponent<engine::TweenAnimation>();
+    std::string channel = n.StringOr("channel", "scale");
+    auto c = channels.find(channel);
+    if (c == channels.end()) {
+        n.Fail("channel", "unknown channel '" + channel + "'");
+    }
+    animation.channel = c->second;
+    animation.to = n.Vec3("to");
+    animation.duration = n.FloatIn("duration", 0.01f, 600);
+    animation.loops = n.Has("loops") ? n.IntIn("loops", -1, 100000) : animation.loops;
+    std::string loopType = n.StringOr("loopType", "yoyo");
+    auto l = loopTypes.find(loopType);
+    if (l == loopTypes.end()) {
+        n.Fail("loopType", "unknown loop type '" + loopType + "'");
+    }
+    animation.loopType = l->second;
+    animation.ease = ParseEase(n, animation.ease);
+    animation.SetEnabled(n.BoolOr("enabled", true));
 }
 }  // namespace
 
@@ -257,6 +291,9 @@ void NodeBuilder::AddComponents(engine::SceneObject& object, const DataNode& nod
     if (node.Has("lookAtCam")) {
         node.Child("lookAtCam");  // no fields, but it must be an object
         object.AddComponent<services::LookAtCam>();
+    }
+    if (node.Has("tweenAnimation")) {
+        AddTweenAnimation(object, node.Child("tweenAnimation"));
     }
     if (node.Has("boxCollider")) {
         DataNode c = node.Child("boxCollider");

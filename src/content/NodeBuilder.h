@@ -13,7 +13,7 @@ namespace content {
 // Builds scene object trees from data: a node has a name, an optional transform, components
 // ("rect", "canvas", "canvasGroup", "image", "text", "button", "mesh", "camera",
 // "cameraShake", "virtualCamera", "cameraBrain", "hightAdjust", "lookAtCam", "particles",
-// "boxCollider") and children. Buttons name the operation they are bound to in
+// "boxCollider", "tweenAnimation") and children. Buttons name the operation they are bound to in
 // "onClick"; the operations come from the scene builder.
 class NodeBuilder {
 public:

@@ -1,6 +1,7 @@
 #include "content/UnitCatalogueData.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace content {
 
@@ -18,6 +19,12 @@ UnitRecipe LoadRecipe(const DataNode& n, bool needsProjectile, bool boss) {
     r.color = n.Color("color");
     r.model = n.String("model");
     r.boss = n.BoolOr("boss", boss);
+    r.weapon = n.StringOr("weapon", "");
+    if (n.Has("weapon") && std::find(std::begin(UnitCatalogueData::WeaponNames),
+                                     std::end(UnitCatalogueData::WeaponNames),
+                                     r.weapon) == std::end(UnitCatalogueData::WeaponNames)) {
+        n.Fail("weapon", "no weapon named '" + r.weapon + "'");
+    }
     if (n.Has("projectile")) {
         DataNode p = n.Child("projectile");
         ProjectileRecipe pr;

@@ -12,6 +12,9 @@ namespace content {
 // The unit catalogue file, read and checked: the melee, projectile and boss lists.
 struct UnitCatalogueData {
     static constexpr int MaxMeleeLevels = 10;
+    // The weapon names a recipe's "weapon" may hold.
+    static constexpr const char* WeaponNames[] = {"blade", "hammer", "bulldozer", "roundBlade",
+                                                  "fire"};
 
     std::vector<UnitRecipe> melee;
     std::vector<UnitRecipe> projectile;

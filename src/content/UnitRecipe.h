@@ -28,6 +28,8 @@ struct UnitRecipe {
     bool boss = false;
     float speed = 0;  // launch force of projectile units
     std::optional<ProjectileRecipe> projectile;
+    // The mounted weapon that animates the unit in place of its attacker; empty for none.
+    std::string weapon;
 };
 
 }  // namespace content

@@ -2,10 +2,16 @@
 
 #include <algorithm>
 
+#include "battle/Blade_Weapon.h"
+#include "battle/Buildozer_Weapon.h"
+#include "battle/ContinuousRotator.h"
 #include "battle/ExplodingProjectile.h"
+#include "battle/Fire_Weapon.h"
+#include "battle/Hammor_Weapon.h"
 #include "battle/MeleeAttacker.h"
 #include "battle/ObjProperties.h"
 #include "battle/ProjectileAttacker.h"
+#include "battle/RoundBlade_Weapon.h"
 #include "engine/Animator.h"
 #include "engine/MeshRenderer.h"
 #include "engine/ParticleSystem.h"
@@ -42,6 +48,73 @@ SceneObject& AddMesh(SceneObject& parent, const char* name, const std::string& k
     mesh.mesh = kind;
     mesh.material.color = color;
     return o;
+}
+// A particle system that waits for its weapon to play it.
+engine::ParticleSystem& AddEffect(SceneObject& parent, const char* name, const Color& color,
+                                  Vec3 position, bool looping) {
+    SceneObject& o = parent.AddChild(SceneObject::Create(name));
+    o.SetTag("FX");
+    o.GetTransform().SetLocalPosition(position);
+    auto& ps = o.AddComponent<engine::ParticleSystem>();
+    ps.playOnAwake = false;
+    ps.looping = looping;
+    ps.duration = 0.5f;
+    ps.rate = looping ? 40.0f : 0.0f;
+    ps.burst = looping ? 0 : 12;
+    ps.lifetime = 0.4f;
+    ps.speed = 2.5f;
+    ps.size = 0.1f;
+    ps.coneAngle = 25.0f;
+    ps.startColor = color;
+    ps.endColor = {color.r, color.g, color.b, 0};
+    return ps;
+}
+
+// The weapon model as a child of the unit, and the weapon component that animates it in
+// place of an attacker. The names are those the catalogue check accepts.
+battle::Player& MountWeapon(SceneObject& unit, const std::string& kind, float s) {
+    const Color steel(0.75f, 0.77f, 0.8f);
+    if (kind == "blade") {
+        SceneObject& blade =
+            AddMesh(unit, "Blade", "weapon_blade", steel, {0, 1.0f * s, 0.6f * s}, {s, s, s});
+        auto& weapon = unit.AddComponent<battle::Blade_Weapon>();
+        weapon.blade = &blade.AddComponent<battle::ContinuousRotator>();
+        return weapon;
+    }
+    if (kind == "hammer") {
+        SceneObject& hammer =
+            AddMesh(unit, "Hammer", "weapon_hammer", steel, {0, 1.2f * s, 0.4f * s}, {s, s, s});
+        auto& weapon = unit.AddComponent<battle::Hammor_Weapon>();
+        weapon.Weapon = &hammer.GetTransform();
+        weapon.Particles =
+            &AddEffect(unit, "HammerDust", Color(0.8f, 0.7f, 0.5f), {0, 0.2f, 1.0f * s}, false);
+        return weapon;
+    }
+    if (kind == "bulldozer") {
+        SceneObject& plow = AddMesh(unit, "DozerBlade", "weapon_dozer", Color(0.95f, 0.75f, 0.1f),
+                                    {0, 0.4f * s, 0.7f * s}, {s, s, s});
+        auto& weapon = unit.AddComponent<battle::Buildozer_Weapon>();
+        weapon.Weapon = &plow.GetTransform();
+        return weapon;
+    }
+    if (kind == "roundBlade") {
+        SceneObject& arm =
+            AddMesh(unit, "Arm", "weapon_arm", steel, {0, 1.3f * s, 0.3f * s}, {s, s, s});
+        SceneObject& saw = AddMesh(arm, "Saw", "weapon_saw", steel, {0, 0, 0.8f}, Vec3::One());
+        auto& weapon = unit.AddComponent<battle::RoundBlade_Weapon>();
+        weapon.Hand = &arm.GetTransform();
+        weapon.blade = &saw.AddComponent<battle::ContinuousRotator>();
+        weapon.particle = &AddEffect(arm, "Sparks", Color(1, 0.85f, 0.3f), {0, 0, 0.8f}, true);
+        return weapon;
+    }
+    // "fire": two jets at the front of the unit.
+    auto& weapon = unit.AddComponent<battle::Fire_Weapon>();
+    const Color flame(1, 0.5f, 0.1f);
+    weapon.Fire.push_back(
+        &AddEffect(unit, "FireJet_L", flame, {-0.3f * s, 1.0f * s, 0.6f * s}, true));
+    weapon.Fire.push_back(
+        &AddEffect(unit, "FireJet_R", flame, {0.3f * s, 1.0f * s, 0.6f * s}, true));
+    return weapon;
 }
 }  // namespace
 
@@ -148,7 +221,11 @@ engine::SceneObject& UnitTemplateBuilder::MakeUnit(const UnitRecipe& r, bool pro
     op.bodyRenderer = bodyObject.GetComponent<engine::MeshRenderer>();
     op.unlockCamTransform = &camPoint.GetTransform();
 
-    if (projectile) {
+    if (!r.weapon.empty()) {
+        battle::Player& weapon = MountWeapon(*unit, r.weapon, s);
+        weapon.anim = &anim;
+        op.player = &weapon;
+    } else if (projectile) {
         SceneObject& firePoint = unit->AddChild(SceneObject::Create("FirePoint"));
         firePoint.GetTransform().SetLocalPosition({0, 1.2f * s, 0.5f * s});
         auto& thrower = unit->AddComponent<battle::ProjectileAttacker>();

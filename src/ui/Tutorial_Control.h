@@ -1,12 +1,31 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/Ref.h"
+#include "engine/SceneObject.h"
+#include "engine/Transform.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/TweenAnimation.h"
 
 namespace ui {
 
 // The first-run tutorial: guides the player through buying, merging and the first battle.
 class Tutorial_Control : public engine::Cloneable<Tutorial_Control> {
 public:
+    // The overlay among the bar's buttons; buttons are stacked above or below it.
+    engine::Ref<engine::Transform> Mask;
+    // The pointer at the battle button in the last step.
+    engine::Ref<engine::SceneObject> buttonHand;
+    // The spawn buttons' pulses, found at setup.
+    engine::Ref<engine::TweenAnimation> span_projectile;
+    engine::Ref<engine::TweenAnimation> span_melee;
+    // The pointer that shows the drag path in the merge step.
+    engine::Ref<engine::SceneObject> Hand;
+    // The hand's current drag-path tween.
+    engine::Tween move;
+    // The merge step is running.
+    bool flag = false;
+
     // Prepares the tutorial at every level reset.
     void Setup();
     int SetupCount() const { return m_setupCount; }
@@ -23,7 +42,13 @@ public:
     // The tutorial's merge is over: the battle step begins.
     virtual void FirstMergeDone();
 
+    void VisitRefs(engine::RefVisitor& v) override;
+
 private:
+    void ClearAnimationCache();
+    // Both pulses off; with resetScale, the spawn buttons back at their rest size.
+    void StopPulses(bool resetScale);
+
     int m_setupCount = 0;
 };
 

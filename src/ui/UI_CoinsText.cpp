@@ -1,10 +1,25 @@
 #include "ui/UI_CoinsText.h"
 
+#include "core/GameManager.h"
+#include "engine/Delay.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/SceneObject.h"
 #include "engine/Time.h"
+#include "engine/World.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 
 namespace ui {
 
 engine::Ref<UI_CoinsText> UI_CoinsText::Instance;
+
+namespace {
+constexpr float GrowSeconds = 0.3f;
+constexpr float HoldSeconds = 0.3f;
+constexpr float ShrinkSeconds = 0.2f;
+}  // namespace
 
 void UI_CoinsText::OnCreate() {
     if (!Instance) {
@@ -12,8 +27,129 @@ void UI_CoinsText::OnCreate() {
     }
 }
 
+void UI_CoinsText::OnStart() {
+    if (core::GameManager* gm = core::GameManager::Instance.Get()) {
+        cam = gm->MainCamera;
+    }
+}
+
+void UI_CoinsText::VisitRefs(engine::RefVisitor& v) {
+    Cloneable::VisitRefs(v);
+    v(cam);
+    v(Prefeb);
+    for (auto& slot : Pool) {
+        v(slot);
+    }
+}
+
+UI_CoinTextPrefeb* UI_CoinsText::MakeText() {
+    const UI_CoinTextPrefeb* prefeb = Prefeb.Get();
+    engine::World* world = engine::World::TryCurrent();
+    if (!prefeb || !world) {
+        engine::Log::Warning("UI_CoinsText: no coin text template to copy");
+        return nullptr;
+    }
+    engine::SceneObject& copy = world->Instantiate(prefeb->GetSceneObject(), &GetTransform());
+    auto* text = copy.GetComponent<UI_CoinTextPrefeb>();
+    if (!text) {
+        engine::Log::Warning("UI_CoinsText: the coin text template lost its component");
+    }
+    return text;
+}
+
+UI_CoinTextPrefeb* UI_CoinsText::GetFromPool() {
+    for (auto& slot : Pool) {
+        UI_CoinTextPrefeb* text = slot.Get();
+        if (!text) {
+            text = MakeText();
+            slot = text;
+            return text;
+        }
+        if (!text->GetSceneObject().ActiveInHierarchy()) {
+            return text;
+        }
+    }
+    return nullptr;
+}
+
+engine::Vec2 UI_CoinsText::Place(UI_CoinTextPrefeb& text, const engine::Vec3& worldPoint) {
+    engine::Vec3 screen = worldPoint;
+    if (const engine::Camera* camera = cam.Get()) {
+        screen = camera->WorldToScreenPoint(worldPoint);
+    } else if (!m_warnedNoCamera) {
+        // Without a camera the hit point stands in for its own screen point.
+        engine::Log::Warning("UI_CoinsText: no camera to place coin texts with");
+        m_warnedNoCamera = true;
+    }
+    engine::Vec2 pixels{screen.x + rand.x * Scatter, screen.y + rand.y * Scatter};
+
+    engine::SceneObject& o = text.GetSceneObject();
+    auto* rect = o.GetComponent<engine::RectTransform>();
+    const engine::Canvas* canvas = rect ? rect->GetCanvas() : nullptr;
+    if (!rect || !canvas || canvas->ScaleFactor() <= 0.0f) {
+        o.GetTransform().SetPosition({pixels.x, pixels.y, 0.0f});
+        return pixels;
+    }
+    // Anchored at the bottom-left of this layer, so the offset is the point in canvas units
+    // measured from the layer's corner (the layer is expected at scale 1).
+    engine::Vec2 onCanvas = pixels * (1.0f / canvas->ScaleFactor());
+    engine::Vec2 corner;
+    if (const auto* layer = GetSceneObject().GetComponent<engine::RectTransform>()) {
+        corner = layer->WorldRect().Min();
+    }
+    rect->anchorMin = rect->anchorMax = engine::Vec2{0.0f, 0.0f};
+    rect->anchoredPosition = onCanvas - corner;
+    return pixels;
+}
+
 void UI_CoinsText::Spawn(engine::Vec3 worldPoint, std::string text) {
-    m_requests.push_back({worldPoint, std::move(text), engine::Time::GameTime()});
+    UI_CoinTextPrefeb* coinText = GetFromPool();
+    if (!coinText) {
+        coinText = MakeText();
+        if (coinText) {
+            ++m_extraTexts;
+        }
+    }
+    if (!coinText) {
+        m_requests.push_back({worldPoint, std::move(text), engine::Time::GameTime(), {}});
+        return;
+    }
+    engine::SceneObject& o = coinText->GetSceneObject();
+    o.SetActive(true);
+
+    rand = engine::Random::InsideUnitSphere();
+    rand.z = 0.0f;
+    engine::Vec2 screenPoint = Place(*coinText, worldPoint);
+
+    engine::Transform& t = o.GetTransform();
+    // A reused text may still carry the shrink of its last showing.
+    engine::Tweens::Kill(t);
+    t.SetLocalScale(engine::Vec3::Zero());
+    engine::Ref<engine::Transform> target(&t);
+    engine::Tweens::Scale(t, 1.0f, GrowSeconds).OnComplete([target] {
+        if (engine::Transform* shown = target.Get()) {
+            shown->SetLocalScale(engine::Vec3::One());
+            engine::Tweens::Scale(*shown, 0.0f, ShrinkSeconds).SetDelay(HoldSeconds);
+        }
+    });
+
+    if (engine::Text* label = coinText->CollectedCash.Get()) {
+        label->text = text;
+    }
+    m_requests.push_back({worldPoint, std::move(text), engine::Time::GameTime(), screenPoint});
+
+    engine::Ref<engine::SceneObject> shown(&o);
+    StartRoutine(Delay(
+        [shown] {
+            if (engine::SceneObject* s = shown.Get()) {
+                s->SetActive(false);
+            }
+        },
+        TextLifetime));
+}
+
+engine::Routine UI_CoinsText::Delay(std::function<void()> Callback, float t) {
+    return engine::Delay(std::move(Callback), t);
 }
 
 }  // namespace ui

@@ -1,34 +1,67 @@
 #pragma once
 
+#include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/Camera.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
+#include "engine/Routine.h"
+#include "engine/Vec2.h"
 #include "engine/Vec3.h"
+#include "ui/UI_CoinTextPrefeb.h"
 
 namespace ui {
 
-// Pops a short-lived coin text where an enemy unit is hit. For now it records each request,
-// for tests and the state dump.
+// Pops a short-lived coin text where an enemy unit is hit, recycling a small pool of texts.
 class UI_CoinsText : public engine::Cloneable<UI_CoinsText> {
 public:
+    static constexpr size_t PoolSize = 5;
+    // A text grows, holds and shrinks, and is switched off this long after its hit.
+    static constexpr float TextLifetime = 0.9f;
+    // Largest random shift of a text from its hit's screen point, in pixels.
+    static constexpr float Scatter = 10.0f;
+
+    // One text shown, as the combat asked for it.
     struct Request {
         engine::Vec3 worldPoint;
         std::string text;
         double time;
+        // Where the text was put, in screen pixels.
+        engine::Vec2 screenPoint;
     };
 
+    engine::Ref<engine::Camera> cam;
     static engine::Ref<UI_CoinsText> Instance;
+    // Template of one text; copies go under this component's object.
+    engine::Ref<UI_CoinTextPrefeb> Prefeb;
+    // The random offset of the latest text.
+    engine::Vec3 rand;
+    std::array<engine::Ref<UI_CoinTextPrefeb>, PoolSize> Pool;
 
     void Spawn(engine::Vec3 worldPoint, std::string text);
-    // Every request, in order.
+    engine::Routine Delay(std::function<void()> Callback, float t);
+    // A free text of the pool, filling an empty slot first; null when every text is showing.
+    UI_CoinTextPrefeb* GetFromPool();
+
+    // Every text shown, in order.
     const std::vector<Request>& Requests() const { return m_requests; }
+    // Texts made because the pool was full; they are never reused.
+    int ExtraTexts() const { return m_extraTexts; }
 
     void OnCreate() override;
+    void OnStart() override;
+    void VisitRefs(engine::RefVisitor& v) override;
 
 private:
+    UI_CoinTextPrefeb* MakeText();
+    engine::Vec2 Place(UI_CoinTextPrefeb& text, const engine::Vec3& worldPoint);
+
     std::vector<Request> m_requests;
+    int m_extraTexts = 0;
+    bool m_warnedNoCamera = false;
 };
 
 }  // namespace ui

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "battle/ContinuousRotator.h"
+#include "battle/Player.h"
+#include "engine/Ref.h"
+
+namespace battle {
+
+// A spinning blade: the unit's fighting state is how fast the blade turns.
+class Blade_Weapon : public engine::Cloneable<Blade_Weapon, Player> {
+public:
+    static constexpr float IdleRate = 400.0f;
+    static constexpr float FightRate = 600.0f;
+    static constexpr float AttackRate = 1500.0f;
+
+    engine::Ref<ContinuousRotator> blade;
+
+    void Idle() override;
+    void DuringFight() override;
+    void StartAttacking() override;
+    void StopAttacking() override;
+
+    void VisitRefs(engine::RefVisitor& v) override;
+
+private:
+    void SetRate(float degreesPerSecond);
+};
+
+}  // namespace battle

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+
+#include "content/DataNode.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+
+namespace content {
+
+class GameContent;
+
+// Builds the splash scene from its description and wires the splash manager's references by
+// object name.
+class SplashSceneBuilder {
+public:
+    static void Build(engine::Scene& scene, const GameContent& content);
+    // The splash's root object from the "splash" section, wired; a data error when an object
+    // it names is missing or lacks the component it needs.
+    static std::unique_ptr<engine::SceneObject> BuildRoot(const DataNode& splash);
+};
+
+}  // namespace content

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+#include "engine/SceneObject.h"
+
+namespace ui {
+
+// Shows the children of its object one at a time, a random one every few seconds.
+class CharactersDisplay : public engine::Cloneable<CharactersDisplay> {
+public:
+    static constexpr float ShowSeconds = 5.0f;
+
+    // Rebuilt from the object's children each time the display is enabled.
+    std::vector<engine::Ref<engine::SceneObject>> displayCharacters;
+    int32_t currentCharacter = 0;
+    bool canDisplay = false;
+
+    // Shows child `index` for `delay` seconds, then goes on with a random one.
+    engine::Routine ShowCharacter(int index, float delay);
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void VisitRefs(engine::RefVisitor& v) override;
+
+private:
+    void Show(int index, bool shown);
+};
+
+}  // namespace ui

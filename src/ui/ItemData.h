@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ui {
+
+// The collection record of one character: its card's picture and figures and its identity.
+struct ItemData {
+    // Sprite name of the character's picture.
+    std::string Icon;
+    // Display figures only; nothing derives them from the unit catalogue.
+    int32_t Health = 0;
+    int32_t Damage = 0;
+    // Unit identity: k for the melee unit of level k, 10 + k for the projectile one.
+    int32_t ID = 0;
+
+    bool operator==(const ItemData&) const = default;
+};
+
+}  // namespace ui

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/Component.h"
+#include "engine/Ref.h"
+#include "engine/ui/Text.h"
+
+namespace ui {
+
+// A coin label that shows the balance when enabled and can count up toward a target shared by
+// every counter.
+class UIUpdate : public engine::Cloneable<UIUpdate> {
+public:
+    engine::Ref<engine::Text> Text;
+    // Where the count starts and where it goes; shared by all counters.
+    static int32_t oldvalue;
+    static int32_t newValue;
+    // Pause before each count begins, in seconds.
+    float Delay = 0.0f;
+    // The count reaches its target when elapsed time × Speed reaches 1.
+    float Speed = 1.0f;
+    // During a count the label is rewritten only once the value has grown by more than this.
+    int32_t threshold = 50;
+    // Remaining pause.
+    float d = 0.0f;
+    // Kept for the scene data; the counter does not read it.
+    bool SetOnInit = false;
+    // Time elapsed in the current count.
+    float t = 0.0f;
+    int32_t lastVisible = 0;
+    int32_t a = 0;
+
+    // Sets the shared target; a count under way restarts from the value its label shows.
+    void coinUpdate(int value);
+
+    void OnEnable() override;
+    void OnUpdate() override;
+    void VisitRefs(engine::RefVisitor& v) override {
+        Cloneable::VisitRefs(v);
+        v(Text);
+    }
+
+private:
+    void Show(int32_t value);
+};
+
+}  // namespace ui
