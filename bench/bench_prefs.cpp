@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 // A file-backed store in its own temp directory, removed afterwards.
 class BenchStore {
-  public:
+public:
     BenchStore() {
         m_dir = fs::temp_directory_path() / ("toyfront-prefs-bench-" + std::to_string(::getpid()) +
                                              "-" + std::to_string(std::random_device{}()));
@@ -34,7 +34,7 @@ class BenchStore {
 
     engine::PrefStore store;
 
-  private:
+private:
     fs::path m_dir;
     bool m_failed = false;
 };

@@ -16,8 +16,7 @@ int RunCommandLine(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     engine::Result<Options> parsed = ParseOptions(args);
     if (!parsed) {
-        std::fprintf(stderr, "toyfront: %s (see toyfront --help)\n",
-                     parsed.ErrorMessage().c_str());
+        std::fprintf(stderr, "toyfront: %s (see toyfront --help)\n", parsed.ErrorMessage().c_str());
         return 2;
     }
     const Options& options = *parsed;

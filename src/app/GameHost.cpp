@@ -7,9 +7,9 @@
 #include "app/ScriptParser.h"
 #include "app/ScriptRunner.h"
 #include "app/StateDump.h"
-#include "engine/HeadlessHost.h"
 #include "core/GameData.h"
 #include "core/LocalClock.h"
+#include "engine/HeadlessHost.h"
 #include "engine/Log.h"
 
 namespace app {
@@ -83,9 +83,10 @@ int RunGame(const Options& options) {
     session.Start(true);
     engine::HeadlessHost host(session.World());
     host.AdvanceSeconds(2.0);
-    std::printf("Toyfront: level %d is ready (scene %s). The desktop window is not part of this "
-                "build yet; play headless with: toyfront script FILE\n",
-                core::GameData::VisibleLevelId() + 1, session.World().ActiveScene().Name().c_str());
+    std::printf(
+        "Toyfront: level %d is ready (scene %s). The desktop window is not part of this "
+        "build yet; play headless with: toyfront script FILE\n",
+        core::GameData::VisibleLevelId() + 1, session.World().ActiveScene().Name().c_str());
     return 0;
 }
 

@@ -62,7 +62,8 @@ GameSession::GameSession(std::shared_ptr<const content::GameContent> content,
     const content::GameContent* c = m_content.get();
     m_world.SetBuildList({
         {"Splash", [c](engine::Scene& scene) { content::SplashSceneBuilder::Build(scene, *c); }},
-        {"Gameplay", [c](engine::Scene& scene) { content::GameplaySceneBuilder::Build(scene, *c); }},
+        {"Gameplay",
+         [c](engine::Scene& scene) { content::GameplaySceneBuilder::Build(scene, *c); }},
     });
 }
 

@@ -5,7 +5,9 @@
 namespace app {
 
 namespace {
-engine::Error Fail(std::string message) { return engine::Error{std::move(message)}; }
+engine::Error Fail(std::string message) {
+    return engine::Error{std::move(message)};
+}
 
 bool ParseSeed(const std::string& text, uint64_t& out) {
     const char* end = text.data() + text.size();
@@ -61,8 +63,9 @@ engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
             if (!v) {
                 return Fail("option " + a + " needs a path");
             }
-            (a == "--prefs" ? o.prefsPath : a == "--analytics" ? o.analyticsPath
-                                                              : o.screenshotPath) = *v;
+            (a == "--prefs"       ? o.prefsPath
+             : a == "--analytics" ? o.analyticsPath
+                                  : o.screenshotPath) = *v;
         } else if (a == "--seed") {
             auto v = value("--seed");
             uint64_t seed = 0;

@@ -29,8 +29,8 @@ struct ScriptCommand {
     Kind kind = Kind::Dump;
     int line = 0;
     std::vector<std::string> args;
-    double seconds = 0;   // wait
-    long long count = 0;  // frames, seed, set value
+    double seconds = 0;    // wait
+    long long count = 0;   // frames, seed, set value
     nlohmann::json value;  // expect
 };
 

@@ -99,7 +99,8 @@ engine::Result<std::vector<ScriptCommand>> ScriptParser::Parse(const std::string
                 c.kind = Kind::AdsInterstitial;
             } else {
                 return fail(
-                    "ads needs 'rewarded earn|skip|unavailable' or 'interstitial ready|unavailable'");
+                    "ads needs 'rewarded earn|skip|unavailable' or 'interstitial "
+                    "ready|unavailable'");
             }
         } else if (name == "set") {
             if (!wantArgs(2) || !ToInt(w[2], c.count) ||

@@ -65,7 +65,10 @@ std::optional<engine::Vec2> PlayerCellOnScreen(const std::string& name) {
     return std::nullopt;
 }
 
-bool NeedsGame(Kind k) { return k != Kind::Seed && k != Kind::Set && k != Kind::AdsRewarded && k != Kind::AdsInterstitial; }
+bool NeedsGame(Kind k) {
+    return k != Kind::Seed && k != Kind::Set && k != Kind::AdsRewarded &&
+           k != Kind::AdsInterstitial;
+}
 }  // namespace
 
 void ScriptRunner::AddTargetResolver(TargetResolver resolver) {
@@ -169,10 +172,10 @@ int ScriptRunner::Execute(const ScriptCommand& c) {
             return Done;
         }
         case Kind::AdsRewarded:
-            m_session.Ads().SetRewardedOutcome(
-                c.args[1] == "earn"   ? platform::RewardedOutcome::Earn
-                : c.args[1] == "skip" ? platform::RewardedOutcome::Skip
-                                      : platform::RewardedOutcome::Unavailable);
+            m_session.Ads().SetRewardedOutcome(c.args[1] == "earn" ? platform::RewardedOutcome::Earn
+                                               : c.args[1] == "skip"
+                                                   ? platform::RewardedOutcome::Skip
+                                                   : platform::RewardedOutcome::Unavailable);
             return Done;
         case Kind::AdsInterstitial:
             m_session.Ads().SetInterstitialReady(c.args[1] == "ready");
@@ -197,8 +200,8 @@ int ScriptRunner::Execute(const ScriptCommand& c) {
             nlohmann::json state = StateDump::Capture(m_session);
             nlohmann::json::json_pointer ptr(c.args[0]);
             if (!state.contains(ptr)) {
-                m_err << "line " << c.line << ": expect " << c.args[0]
-                      << ": expected " << c.value.dump() << ", but the state has no such value\n";
+                m_err << "line " << c.line << ": expect " << c.args[0] << ": expected "
+                      << c.value.dump() << ", but the state has no such value\n";
                 return ExpectFailed;
             }
             const nlohmann::json& actual = state.at(ptr);

@@ -4,6 +4,8 @@
 
 namespace app {
 
-void ServicePump::OnInput(engine::World&) { platform::AdService::Current().Update(); }
+void ServicePump::OnInput(engine::World&) {
+    platform::AdService::Current().Update();
+}
 
 }  // namespace app

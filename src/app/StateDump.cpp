@@ -29,7 +29,9 @@ namespace {
 using nlohmann::json;
 
 // Times print with a fixed precision so dumps compare equal across runs.
-double Round(double v, double step = 1e-4) { return std::round(v / step) / (1.0 / step); }
+double Round(double v, double step = 1e-4) {
+    return std::round(v / step) / (1.0 / step);
+}
 
 json Prefs(GameSession& s) {
     json out = json::object();
@@ -124,8 +126,10 @@ json GridCells(const battle::GridController* grid) {
         json unit = nullptr;
         const battle::ObjProperties* u = cell->CarryObj.Get();
         if (cell->IsOqupied && u) {
-            unit = {{"family", Family(*u)},      {"level", u->ObjLevel},
-                    {"identity", u->UniquePlayerID}, {"stage", Stage(*u)},
+            unit = {{"family", Family(*u)},
+                    {"level", u->ObjLevel},
+                    {"identity", u->UniquePlayerID},
+                    {"stage", Stage(*u)},
                     {"health", u->health}};
         }
         out.push_back({{"cell", cell->GetSceneObject().Name()}, {"unit", unit}});

@@ -4,6 +4,8 @@
 
 namespace app {
 
-const char* VersionString() { return TOYFRONT_VERSION_STRING; }
+const char* VersionString() {
+    return TOYFRONT_VERSION_STRING;
+}
 
 }  // namespace app

@@ -67,7 +67,9 @@ void DataNode::Fail(const std::string& key, const std::string& problem) const {
     throw DataError(m_file + ": " + (where.empty() ? "" : where + ": ") + problem);
 }
 
-void DataNode::Fail(const std::string& problem) const { Fail("", problem); }
+void DataNode::Fail(const std::string& problem) const {
+    Fail("", problem);
+}
 
 bool DataNode::Has(const std::string& key) const {
     return m_value->is_object() && m_value->contains(key);
@@ -142,7 +144,9 @@ float DataNode::Number(const nlohmann::json& v, const std::string& key) const {
     return static_cast<float>(d);
 }
 
-float DataNode::Float(const std::string& key) const { return Number(Field(key), key); }
+float DataNode::Float(const std::string& key) const {
+    return Number(Field(key), key);
+}
 
 float DataNode::FloatOr(const std::string& key, float fallback) const {
     return Has(key) ? Float(key) : fallback;

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "battle/GridBox.h"
+#include "battle/GridController.h"
 #include "content/DataError.h"
 #include "content/GameplaySceneBuilder.h"
 #include "content/LevelListLoader.h"
-#include "content/SplashSceneBuilder.h"
-#include "battle/GridBox.h"
-#include "battle/GridController.h"
 #include "content/NodeBuilder.h"
+#include "content/SplashSceneBuilder.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/physics/BoxCollider.h"
 

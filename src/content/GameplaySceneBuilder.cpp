@@ -12,9 +12,9 @@
 #include "engine/World.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Button.h"
-#include "platform/AdService.h"
 #include "monetization/AdsUtility.h"
 #include "monetization/FakeRating.h"
+#include "platform/AdService.h"
 #include "services/ParticleManager.h"
 #include "services/SceneFader.h"
 #include "services/SoundManager.h"
@@ -26,8 +26,8 @@
 #include "ui/UIUpdate.h"
 #include "ui/UI_CoinTextPrefeb.h"
 #include "ui/UI_CoinsText.h"
-#include "ui/UI_NewUnlock.h"
 #include "ui/UI_ItemManager.h"
+#include "ui/UI_NewUnlock.h"
 #include "ui/UI_UpgradePanel.h"
 #include "ui/UI_XRewardPanel.h"
 
@@ -437,7 +437,8 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     auto fader = engine::World::Clone(*content.fader);
     auto& sceneFader = fader->AddComponent<services::SceneFader>();
     sceneFader.fadeTime = content.fadeTime;
-    sceneFader.fadeImage = &RequireComponent<engine::Image>(*fader, "FadeImage", data.Child("fader"));
+    sceneFader.fadeImage =
+        &RequireComponent<engine::Image>(*fader, "FadeImage", data.Child("fader"));
     roots.push_back(std::move(fader));
 
     auto ads = engine::World::Clone(*content.ads);

@@ -95,8 +95,9 @@ void UnitCatalogueData::CheckLevels(const std::vector<core::LevelProperties>& le
         const core::LevelProperties& l = levels[i];
         if (l.IsBossLevel) {
             if (l.Boss.MaxHealth < LargestDrawnHealth(bosses, l.Boss)) {
-                nodes[i].Fail("Boss.MaxHealth", "is below the health of the boss it may draw, "
-                                                "so the level could field no enemy");
+                nodes[i].Fail("Boss.MaxHealth",
+                              "is below the health of the boss it may draw, "
+                              "so the level could field no enemy");
             }
             continue;
         }

@@ -33,8 +33,8 @@ Color Brighter(const Color& c, float by) {
 
 std::vector<engine::AnimatorState> UnitStates() {
     return {
-        {"Idle", 0, "", 0},          {"Walk", 1, "", 0},          {"Victory", 2, "", 0},
-        {"Throw", 3, "", 0},         {"Dead", 4, "", 0},          {"Attack", -1, "Attack", 0.5f},
+        {"Idle", 0, "", 0},       {"Walk", 1, "", 0}, {"Victory", 2, "", 0},
+        {"Throw", 3, "", 0},      {"Dead", 4, "", 0}, {"Attack", -1, "Attack", 0.5f},
         {"Die", -1, "Die", 0.8f},
     };
 }
@@ -162,7 +162,7 @@ engine::SceneObject& UnitTemplateBuilder::MakeProjectile(const UnitRecipe& r) {
 }
 
 engine::SceneObject& UnitTemplateBuilder::MakeUnit(const UnitRecipe& r, bool projectile,
-                                                  int identity, int stage) {
+                                                   int identity, int stage) {
     auto unit = SceneObject::Create(r.name + (stage == 2 ? "_S2" : "_S1"));
     const float s = r.scale;
 
@@ -190,9 +190,8 @@ engine::SceneObject& UnitTemplateBuilder::MakeUnit(const UnitRecipe& r, bool pro
 
     // The look: the body carries the side's texture; stage 2 wears a crest and brighter paint.
     Color paint = stage == 2 ? Brighter(r.color, 0.15f) : r.color;
-    SceneObject& bodyObject =
-        AddMesh(*unit, "Body", r.model + (stage == 2 ? "_stage2" : "_stage1"), paint,
-                {0, 0, 0}, {s, s, s});
+    SceneObject& bodyObject = AddMesh(*unit, "Body", r.model + (stage == 2 ? "_stage2" : "_stage1"),
+                                      paint, {0, 0, 0}, {s, s, s});
     if (stage == 2) {
         AddMesh(bodyObject, "Crest", "crest", Color(1, 0.84f, 0.2f), {0, 1.9f, 0},
                 {0.5f, 0.35f, 0.5f});

@@ -23,7 +23,9 @@ public:
 
     Catalogue Build();
     // Every template built, for the owner to keep alive.
-    std::vector<std::unique_ptr<engine::SceneObject>> TakeTemplates() { return std::move(m_templates); }
+    std::vector<std::unique_ptr<engine::SceneObject>> TakeTemplates() {
+        return std::move(m_templates);
+    }
 
     // Identity of a character: melee level k is k, projectile level k is 10 + k.
     static int Identity(bool projectile, int level) { return projectile ? 10 + level : level; }

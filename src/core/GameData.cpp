@@ -8,9 +8,15 @@
 namespace core {
 
 namespace {
-engine::PrefStore& Store() { return engine::World::Current().Prefs(); }
-int32_t Get(const char* key, int32_t def) { return Store().GetInt(key, def); }
-void Set(const char* key, int32_t value) { Store().SetInt(key, value); }
+engine::PrefStore& Store() {
+    return engine::World::Current().Prefs();
+}
+int32_t Get(const char* key, int32_t def) {
+    return Store().GetInt(key, def);
+}
+void Set(const char* key, int32_t value) {
+    Store().SetInt(key, value);
+}
 }  // namespace
 
 int32_t GameData::CoinsCollected = 0;
@@ -33,21 +39,49 @@ void GameData::SetCoins(int32_t value) {
     TempCoins = value;
 }
 
-int32_t GameData::PeekCoins() { return TempCoins == -1 ? Get("Coins", 0) : TempCoins; }
+int32_t GameData::PeekCoins() {
+    return TempCoins == -1 ? Get("Coins", 0) : TempCoins;
+}
 
-int32_t GameData::LevelNo() { return Get("LevelNo", 0); }
-void GameData::SetLevelNo(int32_t value) { Set("LevelNo", value); }
-int32_t GameData::VisibleLevelId() { return Get("VisibleLevelId", 0); }
-void GameData::SetVisibleLevelId(int32_t value) { Set("VisibleLevelId", value); }
-int32_t GameData::Tutorial() { return Get("Tutorial", 0); }
-void GameData::SetTutorial(int32_t value) { Set("Tutorial", value); }
-int32_t GameData::HighestSpawnedAvailable() { return Get("SpawnLevel", 0); }
-void GameData::SetHighestSpawnedAvailable(int32_t value) { Set("SpawnLevel", value); }
-int32_t GameData::Vibration() { return Get("Vibration", 1); }
-void GameData::SetVibration(int32_t value) { Set("Vibration", value); }
-int32_t GameData::SoundVolume() { return Get("SoundVolume", 1); }
-void GameData::SetSoundVolume(int32_t value) { Set("SoundVolume", value); }
-int32_t GameData::RemoveAds() { return Get("RemoveAds", 0); }
+int32_t GameData::LevelNo() {
+    return Get("LevelNo", 0);
+}
+void GameData::SetLevelNo(int32_t value) {
+    Set("LevelNo", value);
+}
+int32_t GameData::VisibleLevelId() {
+    return Get("VisibleLevelId", 0);
+}
+void GameData::SetVisibleLevelId(int32_t value) {
+    Set("VisibleLevelId", value);
+}
+int32_t GameData::Tutorial() {
+    return Get("Tutorial", 0);
+}
+void GameData::SetTutorial(int32_t value) {
+    Set("Tutorial", value);
+}
+int32_t GameData::HighestSpawnedAvailable() {
+    return Get("SpawnLevel", 0);
+}
+void GameData::SetHighestSpawnedAvailable(int32_t value) {
+    Set("SpawnLevel", value);
+}
+int32_t GameData::Vibration() {
+    return Get("Vibration", 1);
+}
+void GameData::SetVibration(int32_t value) {
+    Set("Vibration", value);
+}
+int32_t GameData::SoundVolume() {
+    return Get("SoundVolume", 1);
+}
+void GameData::SetSoundVolume(int32_t value) {
+    Set("SoundVolume", value);
+}
+int32_t GameData::RemoveAds() {
+    return Get("RemoveAds", 0);
+}
 
 std::string GameData::Sortrn(float value) {
     const char* suffix = nullptr;

@@ -30,7 +30,9 @@ bool GameManager::IsDevelopmentBuild = true;
 #endif
 
 namespace {
-std::string LevelName(int32_t number) { return "LVL_" + std::to_string(number); }
+std::string LevelName(int32_t number) {
+    return "LVL_" + std::to_string(number);
+}
 
 void Report(platform::ProgressionStatus status, const char* word, int32_t number) {
     platform::Analytics& a = platform::Analytics::Current();
@@ -70,9 +72,13 @@ void GameManager::OnCreate() {
     _Reset();
 }
 
-void GameManager::OnStart() { FakeRateUs(); }
+void GameManager::OnStart() {
+    FakeRateUs();
+}
 
-void GameManager::OnDisable() { SetExitTime(); }
+void GameManager::OnDisable() {
+    SetExitTime();
+}
 
 void GameManager::SelectLevel() {
     if (IsDevelopmentBuild && CanTest) {
@@ -238,9 +244,13 @@ void GameManager::UpdateCoinText() {
     }
 }
 
-void GameManager::AddCash(int CashAmount) { GameData::SetCoins(GameData::Coins() + CashAmount); }
+void GameManager::AddCash(int CashAmount) {
+    GameData::SetCoins(GameData::Coins() + CashAmount);
+}
 
-int32_t GameManager::Keys() const { return engine::World::Current().Prefs().GetInt("KeyVal", 0); }
+int32_t GameManager::Keys() const {
+    return engine::World::Current().Prefs().GetInt("KeyVal", 0);
+}
 
 void GameManager::SetKeys(int32_t value) {
     engine::World::Current().Prefs().SetInt("KeyVal", value);

@@ -19,6 +19,8 @@ std::tm LocalClock::Now() {
     return out;
 }
 
-void LocalClock::SetSource(std::function<std::tm()> source) { Source() = std::move(source); }
+void LocalClock::SetSource(std::function<std::tm()> source) {
+    Source() = std::move(source);
+}
 
 }  // namespace core

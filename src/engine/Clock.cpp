@@ -28,6 +28,8 @@ void Clock::BeginFixedStep() {
     m_fixedTime += FixedDeltaTime;
 }
 
-void Clock::EndFixedStep() { m_inFixedStep = false; }
+void Clock::EndFixedStep() {
+    m_inFixedStep = false;
+}
 
 }  // namespace engine

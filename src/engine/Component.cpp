@@ -27,7 +27,9 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
-Transform& Component::GetTransform() const { return m_owner->GetTransform(); }
+Transform& Component::GetTransform() const {
+    return m_owner->GetTransform();
+}
 
 RoutineHandle Component::StartRoutine(Routine routine) {
     World* w = World::TryCurrent();

@@ -37,6 +37,8 @@ void HandleTable::Release(Handle handle) {
     --t.m_live;
 }
 
-size_t HandleTable::LiveCount() { return Get().m_live; }
+size_t HandleTable::LiveCount() {
+    return Get().m_live;
+}
 
 }  // namespace engine

@@ -62,9 +62,15 @@ void Log::EndCapture() {
     }
 }
 
-const std::vector<LogEntry>& Log::Captured() { return State().captured; }
-void Log::ClearCaptured() { State().captured.clear(); }
-void Log::SetMinimumLevel(LogLevel level) { State().minimum = level; }
+const std::vector<LogEntry>& Log::Captured() {
+    return State().captured;
+}
+void Log::ClearCaptured() {
+    State().captured.clear();
+}
+void Log::SetMinimumLevel(LogLevel level) {
+    State().minimum = level;
+}
 
 bool LogCapture::Contains(std::string_view text) const {
     for (const LogEntry& e : Entries()) {

@@ -6,6 +6,8 @@ namespace engine {
 
 Object::Object() : m_handle(HandleTable::Allocate(this)) {}
 Object::Object(const Object&) : m_handle(HandleTable::Allocate(this)) {}
-Object::~Object() { HandleTable::Release(m_handle); }
+Object::~Object() {
+    HandleTable::Release(m_handle);
+}
 
 }  // namespace engine

@@ -33,7 +33,7 @@ constexpr int kOpenBusyTimeoutMs = 250;
 
 // A statement used once during Open.
 class Statement {
-  public:
+public:
     Statement(sqlite3* db, const char* sql) {
         m_rc = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr);
     }
@@ -45,7 +45,7 @@ class Statement {
     int PrepareCode() const { return m_rc; }
     sqlite3_stmt* Get() const { return m_stmt; }
 
-  private:
+private:
     sqlite3_stmt* m_stmt = nullptr;
     int m_rc = SQLITE_OK;
 };

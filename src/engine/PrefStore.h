@@ -23,7 +23,7 @@ namespace engine {
 // keys changed during that frame in one transaction, so a crash loses at most that frame and
 // the file is never left half-written. A frame that changed nothing costs no I/O at all.
 class PrefStore {
-  public:
+public:
     // A closed store: works purely in memory and Commit() writes nothing.
     PrefStore();
     // Commits pending writes and closes.
@@ -70,7 +70,7 @@ class PrefStore {
     // $XDG_DATA_HOME/toyfront/prefs.db, else $HOME/.local/share/toyfront/prefs.db.
     static std::string DefaultPath();
 
-  private:
+private:
     struct Entry {
         int32_t value = 0;
         int32_t storedValue = 0;

@@ -90,12 +90,14 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         raw->GetTransform().SetRotation(worldRot);
         Vec3 ps = parent ? parent->LossyScale() : Vec3::One();
         auto safeDiv = [](float v, float s) { return s != 0 ? v / s : v; };
-        raw->GetTransform().m_localScale = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y),
-                                            safeDiv(worldScale.z, ps.z)};
+        raw->GetTransform().m_localScale = {
+            safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
     }
 }
 
-int Transform::ChildCount() const { return static_cast<int>(m_owner->Children().size()); }
+int Transform::ChildCount() const {
+    return static_cast<int>(m_owner->Children().size());
+}
 
 Transform& Transform::GetChild(int index) const {
     return m_owner->Children().at(static_cast<size_t>(index))->GetTransform();

@@ -81,6 +81,8 @@ struct Vec3 {
     }
 };
 
-constexpr Vec3 operator*(float s, const Vec3& v) { return v * s; }
+constexpr Vec3 operator*(float s, const Vec3& v) {
+    return v * s;
+}
 
 }  // namespace engine

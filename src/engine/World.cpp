@@ -20,7 +20,9 @@ void CollectComponents(SceneObject& root, std::vector<Handle>& out) {
     }
 }
 
-Component* Resolve(Handle h) { return static_cast<Component*>(HandleTable::Resolve(h)); }
+Component* Resolve(Handle h) {
+    return static_cast<Component*>(HandleTable::Resolve(h));
+}
 
 class CloneMap : public RefVisitor {
 public:
@@ -91,11 +93,15 @@ World& World::Current() {
     return *g_current;
 }
 
-World* World::TryCurrent() { return g_current; }
+World* World::TryCurrent() {
+    return g_current;
+}
 
 // ---- Scenes ----
 
-void World::SetBuildList(std::vector<SceneDefinition> scenes) { m_buildList = std::move(scenes); }
+void World::SetBuildList(std::vector<SceneDefinition> scenes) {
+    m_buildList = std::move(scenes);
+}
 
 int World::BuildIndexOf(std::string_view name) const {
     for (size_t i = 0; i < m_buildList.size(); ++i) {
@@ -139,7 +145,9 @@ bool World::LoadSceneNow(int buildIndex) {
     return true;
 }
 
-Scene& World::ActiveScene() { return *m_activeScene; }
+Scene& World::ActiveScene() {
+    return *m_activeScene;
+}
 
 void World::DontDestroyOnLoad(SceneObject& object) {
     SceneObject& root = object.GetTransform().Root().GetSceneObject();
@@ -380,7 +388,9 @@ void World::RefreshComponent(Component& c) {
     }
 }
 
-void World::RefreshTree(SceneObject& root) { RefreshTrees({&root}); }
+void World::RefreshTree(SceneObject& root) {
+    RefreshTrees({&root});
+}
 
 void World::RefreshTrees(const std::vector<SceneObject*>& roots) {
     std::vector<Handle> handles;

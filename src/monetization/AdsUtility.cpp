@@ -33,7 +33,8 @@ void AdsUtility::ShowInterstitial(std::string placementName) {
     if (!CanShowInterstitial()) {
         return;
     }
-    StartLoading([placementName] { platform::AdService::Current().ShowInterstitial(placementName); });
+    StartLoading(
+        [placementName] { platform::AdService::Current().ShowInterstitial(placementName); });
 }
 
 void AdsUtility::ShowInterstitial(std::function<void()> OnReward, std::string placementName) {

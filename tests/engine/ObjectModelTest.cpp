@@ -78,8 +78,8 @@ TEST(ObjectModel, InstantiateAtPlacesInWorldSpaceUnderParent) {
     parent.GetTransform().SetPosition({10, 0, 0});
     parent.GetTransform().SetLocalScale({2, 2, 2});
     auto tmpl = SceneObject::Create("t");
-    SceneObject& c = world.Instantiate(*tmpl, {12, 4, 0}, engine::Quat::Identity(),
-                                       &parent.GetTransform());
+    SceneObject& c =
+        world.Instantiate(*tmpl, {12, 4, 0}, engine::Quat::Identity(), &parent.GetTransform());
     EXPECT_EQ(c.Parent(), &parent);
     engine::Vec3 p = c.GetTransform().Position();
     EXPECT_NEAR(p.x, 12, 1e-5);

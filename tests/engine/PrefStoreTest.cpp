@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class TempDir {
-  public:
+public:
     TempDir() {
         static std::atomic<int> counter{0};
         m_path = fs::temp_directory_path() /
@@ -42,7 +42,7 @@ class TempDir {
 
     const fs::path& Path() const { return m_path; }
 
-  private:
+private:
     fs::path m_path;
 };
 
@@ -84,7 +84,7 @@ constexpr const char* kPrefsTable =
 
 // Another connection to the file, as a tester with the file open would have.
 class Peer {
-  public:
+public:
     explicit Peer(const fs::path& path) { sqlite3_open(path.c_str(), &m_db); }
     ~Peer() { sqlite3_close(m_db); }
     Peer(const Peer&) = delete;
@@ -113,7 +113,7 @@ class Peer {
         return text;
     }
 
-  private:
+private:
     sqlite3* m_db = nullptr;
 };
 
@@ -126,7 +126,7 @@ size_t ErrorCount(const LogCapture& log) {
 }
 
 class PrefStoreTest : public ::testing::Test {
-  protected:
+protected:
     // Nested, so that every Open also has to create the directories.
     fs::path StorePath() const { return dir.Path() / "save" / "prefs.db"; }
 
@@ -572,7 +572,7 @@ TEST_F(PrefStoreTest, StoreLockedByAnotherProcessIsNotTreatedAsDamaged) {
 }
 
 class ScopedEnv {
-  public:
+public:
     explicit ScopedEnv(const char* name) : m_name(name) {
         const char* value = std::getenv(name);
         if (value != nullptr) {
@@ -597,7 +597,7 @@ class ScopedEnv {
         }
     }
 
-  private:
+private:
     const char* m_name;
     std::optional<std::string> m_saved;
 };

@@ -96,7 +96,8 @@ TEST_F(Lifecycle, InactiveObjectIsCreatedOnlyWhenFirstActivated) {
     EXPECT_TRUE(journal.empty());
     live.SetActive(true);
     world.Step(Frame);
-    EXPECT_EQ(Transitions(), (std::vector<std::string>{"late:create", "late:enable", "late:start"}));
+    EXPECT_EQ(Transitions(),
+              (std::vector<std::string>{"late:create", "late:enable", "late:start"}));
 }
 
 TEST_F(Lifecycle, DisabledComponentIsCreatedButNotEnabledOrUpdated) {
@@ -171,9 +172,9 @@ TEST_F(Lifecycle, SceneLoadDestroysSceneObjectsButNotSurvivors) {
     world.ReloadActiveScene();
     world.Step(Frame);
     // The reloaded copy is a fresh object: created, enabled and (next frame) started again.
-    EXPECT_EQ(Transitions(), (std::vector<std::string>{"scene2:start", "scene2:disable",
-                                                       "scene2:destroy", "scene2:create",
-                                                       "scene2:enable"}));
+    EXPECT_EQ(Transitions(),
+              (std::vector<std::string>{"scene2:start", "scene2:disable", "scene2:destroy",
+                                        "scene2:create", "scene2:enable"}));
     EXPECT_EQ(changed.size(), 2u);
 }
 
