@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ShippedData.h"
 #include "content/DataError.h"
 #include "content/GameContent.h"
 #include "content/GameplaySceneBuilder.h"
@@ -30,18 +31,11 @@ using services::ParticleType;
 const fs::path ShippedData = fs::path(TOYFRONT_SOURCE_DIR) / "data";
 
 json ShippedParticles() {
-    std::ifstream in(ShippedData / "particles.json");
-    return json::parse(in);
+    return contenttest::ShippedJson("particles.json");
 }
 
-// The loader's message for a file, or "" when it loads.
 std::string LoadError(const json& file) {
-    try {
-        (void)ParticleCatalogueLoader::Load(content::DataNode("particles.json", file));
-    } catch (const content::DataError& e) {
-        return e.what();
-    }
-    return "";
+    return contenttest::LoadError<ParticleCatalogueLoader>("particles.json", file);
 }
 
 // Every kind has an effect, and each one the game requests plays and is cleared away when it

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ShippedData.h"
 #include "content/DataError.h"
 #include "content/GameContent.h"
 #include "content/SoundCatalogueLoader.h"
@@ -25,18 +26,11 @@ using services::SoundType;
 const fs::path ShippedData = fs::path(TOYFRONT_SOURCE_DIR) / "data";
 
 json ShippedSounds() {
-    std::ifstream in(ShippedData / "sounds.json");
-    return json::parse(in);
+    return contenttest::ShippedJson("sounds.json");
 }
 
-// The loader's message for a file, or "" when it loads.
 std::string LoadError(const json& file) {
-    try {
-        (void)SoundCatalogueLoader::Load(content::DataNode("sounds.json", file));
-    } catch (const content::DataError& e) {
-        return e.what();
-    }
-    return "";
+    return contenttest::LoadError<SoundCatalogueLoader>("sounds.json", file);
 }
 
 TEST(SoundCatalogue, ShippedFileServesEveryKindTheGameRequests) {
