@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/Result.h"
+#include "render/IconLibrary.h"
+#include "render/Viewport.h"
+
+namespace engine {
+class World;
+}
+
+namespace render {
+
+// Draws the 3D part of the active scene through the main camera: meshes, world sprites,
+// world-space bars (images under no canvas), particles. Needs a current GL context.
+class SceneRenderer {
+public:
+    static engine::Result<std::unique_ptr<SceneRenderer>> Create(
+        const std::string& dataDir, std::shared_ptr<const IconLibrary> icons);
+    ~SceneRenderer();
+
+    // Clears `target` of the bound framebuffer to the camera's colour and draws the scene into
+    // it, at the quality settings' level and render scale.
+    void Draw(engine::World& world, const Viewport& target);
+
+private:
+    SceneRenderer() = default;
+    std::shared_ptr<const IconLibrary> m_icons;
+};
+
+}  // namespace render

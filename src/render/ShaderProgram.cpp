@@ -1,0 +1,98 @@
+#include "render/ShaderProgram.h"
+
+#include <vector>
+
+namespace render {
+
+namespace {
+constexpr const char* VersionLine = "#version 330 core\n";
+
+GLuint Compile(GLenum stage, std::string_view source, std::string& error) {
+    GLuint shader = glCreateShader(stage);
+    const char* parts[2] = {VersionLine, source.data()};
+    GLint lengths[2] = {static_cast<GLint>(std::char_traits<char>::length(VersionLine)),
+                        static_cast<GLint>(source.size())};
+    glShaderSource(shader, 2, parts, lengths);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::vector<char> log(static_cast<size_t>(length > 1 ? length : 1), '\0');
+        glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
+        error = log.data();
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+}  // namespace
+
+ShaderProgram::~ShaderProgram() {
+    if (m_program != 0) {
+        glDeleteProgram(m_program);
+    }
+}
+
+ShaderProgram::ShaderProgram(ShaderProgram&& other) noexcept
+    : m_program(other.m_program), m_uniforms(std::move(other.m_uniforms)) {
+    other.m_program = 0;
+}
+
+ShaderProgram& ShaderProgram::operator=(ShaderProgram&& other) noexcept {
+    if (this != &other) {
+        if (m_program != 0) {
+            glDeleteProgram(m_program);
+        }
+        m_program = other.m_program;
+        m_uniforms = std::move(other.m_uniforms);
+        other.m_program = 0;
+    }
+    return *this;
+}
+
+engine::Result<ShaderProgram> ShaderProgram::Build(std::string_view name, std::string_view vertex,
+                                                   std::string_view fragment) {
+    std::string error;
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
+    if (vs == 0) {
+        return engine::Error{std::string(name) + ": vertex shader: " + error};
+    }
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+    if (fs == 0) {
+        glDeleteShader(vs);
+        return engine::Error{std::string(name) + ": fragment shader: " + error};
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        GLint length = 0;
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+        std::vector<char> log(static_cast<size_t>(length > 1 ? length : 1), '\0');
+        glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
+        glDeleteProgram(program);
+        return engine::Error{std::string(name) + ": link: " + log.data()};
+    }
+    ShaderProgram result;
+    result.m_program = program;
+    return result;
+}
+
+GLint ShaderProgram::Uniform(const char* name) const {
+    auto it = m_uniforms.find(name);
+    if (it != m_uniforms.end()) {
+        return it->second;
+    }
+    GLint location = glGetUniformLocation(m_program, name);
+    m_uniforms.emplace(name, location);
+    return location;
+}
+
+}  // namespace render
