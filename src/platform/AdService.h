@@ -45,6 +45,10 @@ public:
     virtual void PostponeAppOpen() = 0;
     // Opens the configured privacy page.
     virtual void OpenPrivacyPolicy() = 0;
+    // Asks the player to accept the privacy policy; once they do (preference "PrivacyPolicy"
+    // then is 1) onAccepted runs, on the main thread. A service without a prompt does nothing:
+    // its hosts set the preference themselves.
+    virtual void RequestPolicyConsent(std::function<void()> onAccepted) { (void)onAccepted; }
 
     // The host calls this once per frame on the main thread; services deliver completions
     // and rewards from here.

@@ -47,9 +47,18 @@ void SplashManager::OnEnable() {
         return;
     }
     m_enabledOnce = true;
-    if (platform::AdService::Current().PolicyAccepted()) {
+    platform::AdService& ads = platform::AdService::Current();
+    if (ads.PolicyAccepted()) {
         AnimStart();
+        return;
     }
+    // The service asks the player; the splash may be gone by the time they accept.
+    engine::Ref<SplashManager> self(this);
+    ads.RequestPolicyConsent([self] {
+        if (SplashManager* splash = self.Get()) {
+            splash->AnimStart();
+        }
+    });
 }
 
 void SplashManager::AnimStart() {

@@ -1,0 +1,90 @@
+#include "content/TestAdSettingsLoader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <initializer_list>
+
+#include "content/DataError.h"
+#include "platform/AdService.h"
+
+namespace content {
+
+namespace {
+// Every field is required and a misspelt one is refused, so a typo never falls back silently.
+void OnlyFields(const DataNode& node, std::initializer_list<const char*> allowed) {
+    if (!node.Json().is_object()) {
+        node.Fail("expected an object");
+    }
+    for (const auto& item : node.Json().items()) {
+        bool known = std::any_of(allowed.begin(), allowed.end(),
+                                 [&](const char* a) { return item.key() == a; });
+        if (!known) {
+            node.Fail(item.key(), "unknown field");
+        }
+    }
+}
+
+bool StartsWithHttps(const std::string& url) {
+    static const std::string Scheme = "https://";
+    if (url.size() < Scheme.size()) {
+        return false;
+    }
+    return std::equal(Scheme.begin(), Scheme.end(), url.begin(), [](char a, char b) {
+        return a == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+}  // namespace
+
+platform::TestAdSettings TestAdSettingsLoader::Load(const DataNode& root) {
+    OnlyFields(root, {"interstitial", "rewarded", "banner", "deviceMemoryGb", "remote",
+                      "appOpenDelaySeconds", "privacyPolicyUrl"});
+    platform::TestAdSettings s;
+
+    DataNode interstitial = root.Child("interstitial");
+    OnlyFields(interstitial, {"loadSeconds", "pacingSeconds", "closeSeconds"});
+    s.interstitialLoadSeconds = interstitial.FloatIn("loadSeconds", 0, 600);
+    s.interstitialPacingSeconds = interstitial.FloatIn("pacingSeconds", 0, 3600);
+    s.interstitialCloseSeconds = interstitial.FloatIn("closeSeconds", 0, 60);
+
+    DataNode rewarded = root.Child("rewarded");
+    OnlyFields(rewarded, {"loadSeconds", "lengthSeconds"});
+    s.rewardedLoadSeconds = rewarded.FloatIn("loadSeconds", 0, 600);
+    // A reward needs something to watch.
+    s.rewardedSeconds = rewarded.FloatIn("lengthSeconds", 0.1f, 120);
+
+    DataNode banner = root.Child("banner");
+    OnlyFields(banner, {"height"});
+    s.bannerHeight = banner.FloatIn("height", 1, 1000);
+
+    s.deviceMemoryGb = root.FloatIn("deviceMemoryGb", 0.1f, 1024);
+
+    DataNode remote = root.Child("remote");
+    OnlyFields(remote, {"ShowAdBlockerPanel", "AdBlockerAfterXLevel"});
+    s.remote.ShowAdBlockerPanel = remote.Bool("ShowAdBlockerPanel");
+    s.remote.AdBlockerAfterXLevel = remote.IntIn("AdBlockerAfterXLevel", 0, 100000);
+
+    s.appOpenDelaySeconds = root.FloatIn("appOpenDelaySeconds", 0, 3600);
+
+    s.privacyPolicyUrl = root.String("privacyPolicyUrl");
+    if (!StartsWithHttps(s.privacyPolicyUrl) ||
+        !platform::AdService::IsWebUrl(s.privacyPolicyUrl)) {
+        root.Fail("privacyPolicyUrl", "must be an https address, is '" + s.privacyPolicyUrl + "'");
+    }
+    return s;
+}
+
+engine::Result<platform::TestAdSettings> TestAdSettingsLoader::LoadFile(
+    const std::string& dataDir) {
+    const std::string file = dataDir + "/" + FileName;
+    engine::Result<nlohmann::json> json = DataNode::ReadFile(file);
+    if (!json) {
+        return engine::Error{json.ErrorMessage()};
+    }
+    try {
+        return Load(DataNode(FileName, *json));
+    } catch (const DataError& e) {
+        return engine::Error{e.what()};
+    }
+}
+
+}  // namespace content
