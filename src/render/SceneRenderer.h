@@ -15,6 +15,10 @@ namespace render {
 
 // Draws the 3D part of the active scene through the main camera: meshes, world sprites,
 // world-space bars (images under no canvas), particles. Needs a current GL context.
+//
+// Leaves the GL state as the UI pass expects: the default framebuffer bound, the viewport on
+// the target, depth test and face culling off, blending on with straight alpha
+// (SRC_ALPHA, ONE_MINUS_SRC_ALPHA).
 class SceneRenderer {
 public:
     static engine::Result<std::unique_ptr<SceneRenderer>> Create(
@@ -26,8 +30,11 @@ public:
     void Draw(engine::World& world, const Viewport& target);
 
 private:
-    SceneRenderer() = default;
+    struct State;
+
+    SceneRenderer();
     std::shared_ptr<const IconLibrary> m_icons;
+    std::unique_ptr<State> m_state;
 };
 
 }  // namespace render
