@@ -27,7 +27,8 @@ public:
     // The font file, or an error fit to print: a setting that names a missing file is an error
     // of its own (the user asked for that file), not a reason to look elsewhere.
     static engine::Result<std::string> Locate(const Sources& sources);
-    static engine::Result<std::string> Locate(const std::string& setting) {
+    // The system search with the host's --font value (empty: not given).
+    static engine::Result<std::string> Find(const std::string& setting) {
         Sources s;
         s.setting = setting;
         return Locate(s);
