@@ -371,8 +371,7 @@ void UiRenderer::Flush(const Viewport& target) {
         m_vboCapacity = std::max(bytes, m_vboCapacity * 2);
     }
     // A fresh store each frame (orphaning): the driver need not wait for last frame's draws.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vboCapacity), nullptr,
-                 GL_DYNAMIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vboCapacity), nullptr, GL_DYNAMIC_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m_vertices.data());
     glActiveTexture(GL_TEXTURE0);
     GLuint bound = 0;
