@@ -3,14 +3,20 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/DesktopHost.h"
 #include "app/GameSession.h"
 #include "app/ScriptParser.h"
 #include "app/ScriptRunner.h"
 #include "app/StateDump.h"
+#include "content/TestAdSettingsLoader.h"
 #include "core/GameData.h"
 #include "core/LocalClock.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Log.h"
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/RecordingAudioBackend.h"
+#include "platform/TestAdNetwork.h"
+#include "render/SdlMixerBackend.h"
 
 namespace app {
 
@@ -32,7 +38,18 @@ engine::Result<std::shared_ptr<content::GameContent>> LoadContent() {
     return content;
 }
 
+engine::Result<std::unique_ptr<DesktopHost>> OpenWindow(const Options& options) {
+    auto host = DesktopHost::Open(options, content::GameContent::DefaultDataDir());
+    if (!host) {
+        std::fprintf(stderr, "toyfront: %s\n", host.ErrorMessage().c_str());
+    }
+    return host;
+}
+
+// A script headless, or in the window (options.mode Game with a script file): the same
+// runner, the same 1/60 s frames, the scripted ad service, so both runs play alike.
 int RunScript(const Options& options) {
+    const bool inWindow = options.mode == Options::Mode::Game;
     auto commands = ScriptParser::ParseFile(options.scriptFile);
     if (!commands) {
         std::fprintf(stderr, "toyfront: %s: %s\n", options.scriptFile.c_str(),
@@ -42,6 +59,14 @@ int RunScript(const Options& options) {
     auto content = LoadContent();
     if (!content) {
         return 1;
+    }
+    std::unique_ptr<DesktopHost> window;
+    if (inWindow) {
+        auto opened = OpenWindow(options);
+        if (!opened) {
+            return 1;
+        }
+        window = std::move(*opened);
     }
     // The log is captured for the dump and still shown on standard error.
     engine::LogCapture log(true);
@@ -60,34 +85,78 @@ int RunScript(const Options& options) {
         t.tm_sec = static_cast<int>(seconds % 60);
         return t;
     });
-    GameSession session(*content, SettingsFrom(options, false));
-    ScriptRunner runner(session, std::cout, std::cerr);
-    int rc = runner.Run(*commands, options.fromSplash);
-    if (rc != ScriptRunner::Done) {
-        std::cerr << "toyfront: " << options.scriptFile << " stopped\n";
+    int rc = ScriptRunner::Done;
+    {
+        GameSession session(*content, SettingsFrom(options, false));
+        ScriptRunner runner(session, std::cout, std::cerr);
+        if (window) {
+            runner.SetAfterFrame([&] { window->PresentScriptFrame(session.World()); });
+        }
+        rc = runner.Run(*commands, inWindow || options.fromSplash);
+        if (rc != ScriptRunner::Done) {
+            std::cerr << "toyfront: " << options.scriptFile << " stopped\n";
+        }
+        if (window && !options.screenshotPath.empty()) {
+            if (engine::Status s = window->SaveScreenshot(session.World(), options.screenshotPath);
+                !s) {
+                std::fprintf(stderr, "toyfront: %s\n", s.ErrorMessage().c_str());
+                rc = rc == ScriptRunner::Done ? 1 : rc;
+            }
+        }
+    }
+    if (window && options.frameStats) {
+        std::printf("%s\n", window->Stats().Summary().c_str());
+    }
+    return rc;
+}
+
+int RunWindowGame(const Options& options) {
+    auto content = LoadContent();
+    if (!content) {
+        return 1;
+    }
+    auto window = OpenWindow(options);
+    if (!window) {
+        return 1;
+    }
+    auto adSettings =
+        content::TestAdSettingsLoader::LoadFile(content::GameContent::DefaultDataDir());
+    if (!adSettings) {
+        std::fprintf(stderr, "toyfront: broken data: %s\n", adSettings.ErrorMessage().c_str());
+        return 1;
+    }
+    // The window's game hears its sounds and sees test ads; scripts keep the recorder and the
+    // scripted service, so that they repeat.
+    platform::TestAdNetwork ads(*adSettings);
+    GameSession::Settings settings = SettingsFrom(options, true);
+    settings.adService = &ads;
+    settings.audioBackend = []() -> std::unique_ptr<engine::AudioBackend> {
+        auto mixer = render::SdlMixerBackend::Open();
+        if (!mixer) {
+            std::fprintf(stderr, "toyfront: no audio device (%s); playing silent\n",
+                         mixer.ErrorMessage().c_str());
+            return std::make_unique<engine::RecordingAudioBackend>();
+        }
+        return std::move(*mixer);
+    };
+    int rc = 0;
+    {
+        GameSession session(*content, settings);
+        session.Start(true);
+        rc = (*window)->Play(session);
+    }
+    if (options.frameStats) {
+        std::printf("%s\n", (*window)->Stats().Summary().c_str());
     }
     return rc;
 }
 }  // namespace
 
 int RunGame(const Options& options) {
-    if (options.mode == Options::Mode::Script) {
+    if (options.mode == Options::Mode::Script || !options.scriptFile.empty()) {
         return RunScript(options);
     }
-    auto content = LoadContent();
-    if (!content) {
-        return 1;
-    }
-    // Until the window host exists the game plays its first seconds headless and reports.
-    GameSession session(*content, SettingsFrom(options, true));
-    session.Start(true);
-    engine::HeadlessHost host(session.World());
-    host.AdvanceSeconds(2.0);
-    std::printf(
-        "Toyfront: level %d is ready (scene %s). The desktop window is not part of this "
-        "build yet; play headless with: toyfront script FILE\n",
-        core::GameData::VisibleLevelId() + 1, session.World().ActiveScene().Name().c_str());
-    return 0;
+    return RunWindowGame(options);
 }
 
 }  // namespace app

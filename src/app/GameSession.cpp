@@ -44,13 +44,17 @@ GameSession::GameSession(std::shared_ptr<const content::GameContent> content,
     m_input = &m_world.AddSubsystem<engine::UiInput>();
     m_world.AddSubsystem<engine::PhysicsWorld>();
     m_world.AddSubsystem<ServicePump>();
-    // Headless until the desktop mixer lands: every start and stop is recorded.
-    m_world.AddSubsystem<engine::Audio>(std::make_unique<engine::RecordingAudioBackend>());
+    std::unique_ptr<engine::AudioBackend> audio =
+        settings.audioBackend ? settings.audioBackend() : nullptr;
+    if (!audio) {
+        audio = std::make_unique<engine::RecordingAudioBackend>();
+    }
+    m_world.AddSubsystem<engine::Audio>(std::move(audio));
     m_analyticsLog = &m_analytics.Emplace<platform::AnalyticsRecorder>();
     if (!settings.analyticsPath.empty()) {
         m_analytics.Emplace<platform::JsonLinesAnalytics>(settings.analyticsPath);
     }
-    platform::AdService::SetCurrent(&m_ads);
+    platform::AdService::SetCurrent(settings.adService ? settings.adService : &m_ads);
     platform::Analytics::SetCurrent(&m_analytics);
     platform::Vibration::SetCurrent(&m_vibration);
     platform::Toast::SetCurrent(&m_toast);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,8 +13,9 @@
 #include "platform/TeeAnalytics.h"
 
 namespace engine {
+class AudioBackend;
 class UiInput;
-}
+}  // namespace engine
 
 namespace app {
 
@@ -25,6 +27,11 @@ public:
         std::string prefsPath;  // empty: in memory only
         std::string analyticsPath;
         uint64_t seed = 0;
+        // Makes the sound output; empty: every start and stop is recorded, nothing is heard.
+        std::function<std::unique_ptr<engine::AudioBackend>()> audioBackend = nullptr;
+        // The ad network the game talks to, owned by the caller; null: the scripted service
+        // (Ads()), which scripts steer.
+        platform::AdService* adService = nullptr;
     };
 
     GameSession(std::shared_ptr<const content::GameContent> content, const Settings& settings);

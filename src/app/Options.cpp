@@ -1,6 +1,9 @@
 #include "app/Options.h"
 
 #include <charconv>
+#include <cmath>
+
+#include "engine/QualitySettings.h"
 
 namespace app {
 
@@ -14,12 +17,21 @@ bool ParseSeed(const std::string& text, uint64_t& out) {
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && ptr == end && !text.empty();
 }
+
+bool ParseFloat(const std::string& text, float& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && !text.empty() && std::isfinite(out);
+}
 }  // namespace
 
 const char* UsageText() {
     return "Usage:\n"
-           "  toyfront [--prefs PATH] [--seed N] [--analytics PATH]\n"
-           "      Play the game in a window.\n"
+           "  toyfront [--prefs PATH] [--seed N] [--analytics PATH] [--quality 0|1|2]\n"
+           "           [--render-scale F] [--font PATH] [--frame-stats]\n"
+           "      Play the game in a window (F11: fullscreen, Escape: close the top panel).\n"
+           "  toyfront --script FILE --screenshot PATH [--prefs PATH] [--seed N] [--frame-stats]\n"
+           "      Play a script in the window from the splash scene and save the last frame.\n"
            "  toyfront script FILE [--prefs PATH] [--seed N] [--analytics PATH] [--from-splash]\n"
            "      Play a script of taps, drags and waits headless and print the game state.\n"
            "  toyfront data populate-collection\n"
@@ -35,7 +47,11 @@ const char* UsageText() {
            "  --from-splash     start at the splash scene instead of the gameplay scene\n"
            "  --script FILE     with the window: play FILE from the splash scene\n"
            "  --screenshot PATH with --script: write a PNG of the last frame\n"
-           "  --frame-stats     print the median and 99th-percentile frame time on exit\n";
+           "  --frame-stats     print the median and 99th-percentile frame time on exit\n"
+           "  --quality L       quality level 0 (cheapest), 1 or 2 (default: data/desktop.json)\n"
+           "  --render-scale F  share of the window's resolution the 3D view is drawn at,\n"
+           "                    0.25 to 1 (default: data/desktop.json)\n"
+           "  --font PATH       the TrueType font of the interface\n";
 }
 
 engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
@@ -58,14 +74,31 @@ engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
             o.mode = Options::Mode::Version;
             return o;
         }
-        if (a == "--prefs" || a == "--analytics" || a == "--screenshot") {
+        if (a == "--prefs" || a == "--analytics" || a == "--screenshot" || a == "--font") {
             auto v = value(a.c_str());
             if (!v) {
                 return Fail("option " + a + " needs a path");
             }
-            (a == "--prefs"       ? o.prefsPath
-             : a == "--analytics" ? o.analyticsPath
-                                  : o.screenshotPath) = *v;
+            (a == "--prefs"        ? o.prefsPath
+             : a == "--analytics"  ? o.analyticsPath
+             : a == "--screenshot" ? o.screenshotPath
+                                   : o.fontPath) = *v;
+        } else if (a == "--quality") {
+            auto v = value("--quality");
+            uint64_t level = 0;
+            if (!v || !ParseSeed(*v, level) ||
+                level > static_cast<uint64_t>(engine::QualitySettings::HighestLevel)) {
+                return Fail("option --quality needs 0, 1 or 2");
+            }
+            o.quality = static_cast<int>(level);
+        } else if (a == "--render-scale") {
+            auto v = value("--render-scale");
+            float scale = 0;
+            if (!v || !ParseFloat(*v, scale) || scale < engine::QualitySettings::MinRenderScale ||
+                scale > 1.0f) {
+                return Fail("option --render-scale needs a number from 0.25 to 1");
+            }
+            o.renderScale = scale;
         } else if (a == "--seed") {
             auto v = value("--seed");
             uint64_t seed = 0;
@@ -108,6 +141,9 @@ engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
     }
     if (o.mode == Options::Mode::Script && (!o.screenshotPath.empty() || o.frameStats)) {
         return Fail("--screenshot and --frame-stats belong to the window, not to script");
+    }
+    if (o.mode == Options::Mode::Script && (o.quality || o.renderScale || !o.fontPath.empty())) {
+        return Fail("--quality, --render-scale and --font belong to the window, not to script");
     }
     return o;
 }

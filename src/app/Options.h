@@ -21,6 +21,10 @@ struct Options {
     std::string scriptFile;
     std::string screenshotPath;
     bool frameStats = false;
+    // Window only: override data/desktop.json.
+    std::optional<int> quality;
+    std::optional<float> renderScale;
+    std::string fontPath;  // empty: found by the font lookup
 };
 
 // Parses argv[1..]; an error message is one line without the program name.

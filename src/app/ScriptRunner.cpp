@@ -115,7 +115,7 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands, bool fromSplas
 
 int ScriptRunner::Execute(const ScriptCommand& c) {
     engine::World& world = m_session.World();
-    engine::HeadlessHost host(world);
+    engine::HeadlessHost host(world, m_afterFrame);
     switch (c.kind) {
         case Kind::Seed:
             engine::Random::Seed(static_cast<uint64_t>(c.count));

@@ -32,6 +32,9 @@ public:
     using TargetResolver = std::function<std::optional<engine::Vec2>(const std::string&)>;
     static void AddTargetResolver(TargetResolver resolver);
 
+    // Runs after every frame the script steps; a window host draws and presents there.
+    void SetAfterFrame(std::function<void()> afterFrame) { m_afterFrame = std::move(afterFrame); }
+
 private:
     int Execute(const ScriptCommand& c);
     std::optional<engine::Vec2> Resolve(const std::string& target);
@@ -40,6 +43,7 @@ private:
     GameSession& m_session;
     std::ostream& m_out;
     std::ostream& m_err;
+    std::function<void()> m_afterFrame;
 };
 
 }  // namespace app

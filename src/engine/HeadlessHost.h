@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "engine/World.h"
 
@@ -11,9 +13,16 @@ class HeadlessHost {
 public:
     static constexpr float FrameSeconds = 1.0f / 60.0f;
 
-    explicit HeadlessHost(World& world) : m_world(world) {}
+    // afterFrame runs after every step: a window draws and presents the frame there.
+    explicit HeadlessHost(World& world, std::function<void()> afterFrame = nullptr)
+        : m_world(world), m_afterFrame(std::move(afterFrame)) {}
 
-    void StepFrame() { m_world.Step(FrameSeconds); }
+    void StepFrame() {
+        m_world.Step(FrameSeconds);
+        if (m_afterFrame) {
+            m_afterFrame();
+        }
+    }
     void StepFrames(int64_t frames);
     // Steps until `seconds` of game time have passed. While game time is frozen (time scale
     // 0) the wait counts real time instead, so a paused game cannot hang the host.
@@ -23,6 +32,7 @@ public:
 
 private:
     World& m_world;
+    std::function<void()> m_afterFrame;
 };
 
 }  // namespace engine

@@ -28,6 +28,15 @@ TEST(Options, AcceptsEveryDocumentedForm) {
     ASSERT_TRUE(game) << game.ErrorMessage();
     EXPECT_EQ(game->mode, Options::Mode::Game);
     EXPECT_EQ(game->screenshotPath, "out.png");
+    EXPECT_FALSE(game->quality);
+    EXPECT_FALSE(game->renderScale);
+
+    auto tuned = ParseOptions({"--quality", "0", "--render-scale", "0.25", "--font", "f.ttf"});
+    ASSERT_TRUE(tuned) << tuned.ErrorMessage();
+    EXPECT_EQ(tuned->quality, 0);
+    EXPECT_FLOAT_EQ(*tuned->renderScale, 0.25f);
+    EXPECT_EQ(tuned->fontPath, "f.ttf");
+    EXPECT_EQ(ParseOptions({"--quality", "2", "--render-scale", "1"})->quality, 2);
     EXPECT_EQ(ParseOptions({})->mode, Options::Mode::Game);
     EXPECT_EQ(ParseOptions({"--version"})->mode, Options::Mode::Version);
 }
@@ -49,6 +58,16 @@ TEST(Options, RejectsBadCommandLines) {
         {{"script", "a", "b"}, "'b'"},
         {{"--screenshot", "x.png"}, "--script"},
         {{"script", "a", "--frame-stats"}, "window"},
+        {{"--quality", "3"}, "--quality"},
+        {{"--quality", "-1"}, "--quality"},
+        {{"--quality", "1.5"}, "--quality"},
+        {{"--quality"}, "--quality"},
+        {{"--render-scale", "0.2"}, "--render-scale"},
+        {{"--render-scale", "1.01"}, "--render-scale"},
+        {{"--render-scale", "nan"}, "--render-scale"},
+        {{"--render-scale", "half"}, "--render-scale"},
+        {{"--font"}, "--font"},
+        {{"script", "a", "--quality", "1"}, "window"},
     };
     for (const Case& c : cases) {
         auto r = ParseOptions(c.args);

@@ -1,0 +1,31 @@
+# Plays a script in a real window on a virtual X display, saves the last frame, and checks the
+# picture shows a scene. Needs xvfb-run (package xvfb) and Mesa's software GL.
+#   -DTOYFRONT=... -DPNGCHECK=... -DSCRIPT=... -DWORKDIR=...
+find_program(XVFB_RUN xvfb-run)
+if(NOT XVFB_RUN)
+  message(FATAL_ERROR "window test: xvfb-run not found; install the packages xvfb and xauth "
+                      "(scripts/deps.sh lists them)")
+endif()
+file(MAKE_DIRECTORY ${WORKDIR})
+get_filename_component(name ${SCRIPT} NAME_WE)
+set(png ${WORKDIR}/${name}.png)
+set(db ${WORKDIR}/${name}.db)
+file(REMOVE ${png} ${db} ${db}-wal ${db}-shm)
+# Mesa and X keep a few allocations for the life of the process; they are not ours.
+set(ENV{LSAN_OPTIONS} "suppressions=${CMAKE_CURRENT_LIST_DIR}/../tests/window/lsan.supp")
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env LIBGL_ALWAYS_SOFTWARE=1
+          ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+          ${TOYFRONT} --script ${SCRIPT} --screenshot ${png} --prefs ${db} --frame-stats
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err
+  TIMEOUT 240)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "window scenario ${name} failed (exit ${rc})\n${out}\n${err}")
+endif()
+message(STATUS "${out}")
+execute_process(COMMAND ${PNGCHECK} ${png} RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "window scenario ${name}: the screenshot is not a scene\n${out}\n${err}")
+endif()
+message(STATUS "${out}")

@@ -1,0 +1,53 @@
+#include "app/DesktopConfig.h"
+
+#include <nlohmann/json.hpp>
+
+#include "content/DataError.h"
+#include "content/DataNode.h"
+#include "engine/QualitySettings.h"
+
+namespace app {
+
+namespace {
+engine::Result<DesktopConfig> FromJson(const std::string& file, const nlohmann::json& json) {
+    try {
+        content::DataNode root(file, json);
+        DesktopConfig c;
+        content::DataNode window = root.Child("window");
+        c.title = window.String("title");
+        c.width = window.IntIn("width", 1, 16384);
+        c.height = window.IntIn("height", 1, 16384);
+        c.minWidth = window.IntIn("minWidth", 1, c.width);
+        c.minHeight = window.IntIn("minHeight", 1, c.height);
+        c.quality = root.IntIn("quality", engine::QualitySettings::LowestLevel,
+                               engine::QualitySettings::HighestLevel);
+        c.renderScale = root.FloatIn("renderScale", engine::QualitySettings::MinRenderScale, 1.0f);
+        for (const content::DataNode& t : root.Array("escapeCloses")) {
+            c.escapeCloses.push_back({t.String("panel"), t.String("button")});
+        }
+        return c;
+    } catch (const content::DataError& e) {
+        return engine::Error{e.what()};
+    }
+}
+}  // namespace
+
+engine::Result<DesktopConfig> DesktopConfig::Load(const std::string& dataDir) {
+    const std::string path = dataDir + "/" + FileName;
+    auto json = content::DataNode::ReadFile(path);
+    if (!json) {
+        return engine::Error{json.ErrorMessage()};
+    }
+    return FromJson(FileName, *json);
+}
+
+engine::Result<DesktopConfig> DesktopConfig::Parse(const std::string& file,
+                                                   const std::string& text) {
+    nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    if (json.is_discarded()) {
+        return engine::Error{file + ": not valid JSON"};
+    }
+    return FromJson(file, json);
+}
+
+}  // namespace app

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/DesktopConfig.h"
+#include "app/FrameStats.h"
+#include "app/Options.h"
+#include "app/PanelCloser.h"
+#include "engine/Result.h"
+#include "engine/Vec2.h"
+#include "render/Letterbox.h"
+
+union SDL_Event;
+
+namespace engine {
+class World;
+}
+
+namespace render {
+class IconLibrary;
+class SceneRenderer;
+class UiRenderer;
+class Window;
+}  // namespace render
+
+namespace app {
+
+class GameSession;
+
+// The game on the desktop: the window, its frame loop, pointer and keys, and the renderers.
+// Also presents the frames of a script played in the window.
+class DesktopHost {
+public:
+    // Reads data/desktop.json, applies the options' quality overrides, opens the window and
+    // creates the renderers. The error is one line for the user.
+    static engine::Result<std::unique_ptr<DesktopHost>> Open(const Options& options,
+                                                             const std::string& dataDir);
+    ~DesktopHost();
+    DesktopHost(const DesktopHost&) = delete;
+
+    // Plays until the player closes the window or the game quits; the exit code.
+    int Play(GameSession& session);
+
+    // For a script in the window: keeps the window alive (events pumped, the player's input
+    // ignored; closing the window stops the script) and draws and presents the frame.
+    void PresentScriptFrame(engine::World& world);
+    // Draws the current state once more and writes the game area as a PNG.
+    engine::Status SaveScreenshot(engine::World& world, const std::string& path);
+
+    const FrameStats& Stats() const { return m_stats; }
+
+private:
+    DesktopHost() = default;
+
+    // Game pixel size and display facts for engine::Screen; call when the layout may change.
+    void UpdateScreen();
+    void Render(engine::World& world);
+    void HandleEvent(const SDL_Event& e, GameSession& session);
+    void HandlePointer(GameSession& session, int kind, engine::Vec2 windowPoint);
+    bool Paused() const { return m_minimized || m_hidden || m_unfocused; }
+    int TargetFrameRate(engine::World& world) const;
+
+    DesktopConfig m_config;
+    std::unique_ptr<PanelCloser> m_closer;
+    std::unique_ptr<render::Window> m_window;
+    std::shared_ptr<const render::IconLibrary> m_icons;
+    std::unique_ptr<render::SceneRenderer> m_scene;
+    std::unique_ptr<render::UiRenderer> m_ui;
+    render::Letterbox m_layout{0, 0, 0, 0};
+    FrameStats m_stats;
+    std::optional<std::chrono::steady_clock::time_point> m_lastPresent;
+
+    bool m_quit = false;
+    bool m_minimized = false;
+    bool m_hidden = false;
+    bool m_unfocused = false;
+    // The press in progress: from the mouse, or from the finger `m_finger`.
+    bool m_pressing = false;
+    bool m_pressByFinger = false;
+    int64_t m_finger = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/DesktopConfig.h"
+
+using app::DesktopConfig;
+
+namespace {
+
+TEST(DesktopConfig, ShippedFileIsPortraitAndNamesPanelsToClose) {
+    auto c = DesktopConfig::Load(TOYFRONT_SOURCE_DIR "/data");
+    ASSERT_TRUE(c) << c.ErrorMessage();
+    EXPECT_EQ(c->title, "Toyfront");
+    EXPECT_EQ(c->width * 16, c->height * 9) << "the default window is 9:16";
+    EXPECT_LE(c->minWidth, c->width);
+    ASSERT_FALSE(c->escapeCloses.empty());
+    for (const auto& t : c->escapeCloses) {
+        EXPECT_FALSE(t.panel.empty());
+        EXPECT_FALSE(t.button.empty());
+    }
+}
+
+TEST(DesktopConfig, BadValuesNameTheField) {
+    const std::string window =
+        R"("window": {"title": "T", "width": 90, "height": 160, "minWidth": 9, "minHeight": 16})";
+    struct Case {
+        std::string text;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"{" + window + R"(, "quality": 3, "renderScale": 1, "escapeCloses": []})", "quality"},
+        {"{" + window + R"(, "quality": 1, "renderScale": 0.1, "escapeCloses": []})",
+         "renderScale"},
+        {"{" + window + R"(, "quality": 1, "renderScale": 1, "escapeCloses": [{"panel": "P"}]})",
+         "button"},
+        {R"({"window": {"title": "T", "width": 90, "height": 160, "minWidth": 100,
+            "minHeight": 16}, "quality": 1, "renderScale": 1, "escapeCloses": []})",
+         "minWidth"},
+        {R"({"quality": 1})", "window"},
+        {"{not json", "JSON"},
+    };
+    for (const Case& c : cases) {
+        auto r = DesktopConfig::Parse("desktop.json", c.text);
+        ASSERT_FALSE(r) << c.text;
+        EXPECT_NE(r.ErrorMessage().find(c.mentions), std::string::npos) << r.ErrorMessage();
+        EXPECT_NE(r.ErrorMessage().find("desktop.json"), std::string::npos) << r.ErrorMessage();
+    }
+    auto ok = DesktopConfig::Parse(
+        "desktop.json",
+        "{" + window +
+            R"(, "quality": 0, "renderScale": 0.5, "escapeCloses": [{"panel": "P", "button": "B"}]})");
+    ASSERT_TRUE(ok) << ok.ErrorMessage();
+    EXPECT_EQ(ok->quality, 0);
+    EXPECT_FLOAT_EQ(ok->renderScale, 0.5f);
+    EXPECT_EQ(ok->escapeCloses[0].button, "B");
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// Checks that a PNG written by the game's screenshot shows a scene rather than a blank
+// window: many distinct colours and no colour covering most of the picture.
+//
+//   toyfront_pngcheck FILE [--min-colours N] [--max-share F]
+//
+// Reads 8-bit RGB or RGBA, not interlaced, filter type 0 only (what the game writes).
+// Exit 0 when the image passes, 1 when it does not or cannot be read.
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+struct Image {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int channels = 0;
+    std::vector<uint8_t> pixels;  // width * height * channels, top row first
+};
+
+uint32_t U32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+bool Read(const std::string& path, Image& image, std::string& why) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = "cannot open the file";
+        return false;
+    }
+    std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), {});
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (png.size() < 8 || std::memcmp(png.data(), signature, 8) != 0) {
+        why = "not a PNG file";
+        return false;
+    }
+    std::vector<uint8_t> packed;
+    bool sawHeader = false;
+    bool sawEnd = false;
+    for (size_t at = 8; at + 12 <= png.size() && !sawEnd;) {
+        uint32_t length = U32(&png[at]);
+        if (at + 12 + length > png.size()) {
+            why = "a chunk runs past the end of the file";
+            return false;
+        }
+        const uint8_t* type = &png[at + 4];
+        const uint8_t* data = &png[at + 8];
+        uLong crc = crc32(crc32(0L, Z_NULL, 0), type, 4 + length);
+        if (U32(data + length) != static_cast<uint32_t>(crc)) {
+            why = "bad CRC in chunk " + std::string(type, type + 4);
+            return false;
+        }
+        if (std::memcmp(type, "IHDR", 4) == 0 && length == 13) {
+            image.width = U32(data);
+            image.height = U32(data + 4);
+            if (data[8] != 8 || (data[9] != 2 && data[9] != 6) || data[12] != 0) {
+                why = "only 8-bit RGB or RGBA without interlacing is read";
+                return false;
+            }
+            image.channels = data[9] == 6 ? 4 : 3;
+            sawHeader = true;
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            packed.insert(packed.end(), data, data + length);
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            sawEnd = true;
+        }
+        at += 12 + length;
+    }
+    if (!sawHeader || !sawEnd || image.width == 0 || image.height == 0 || image.width > 16384 ||
+        image.height > 16384) {
+        why = "missing or bad IHDR/IEND";
+        return false;
+    }
+    const size_t rowBytes = 1 + static_cast<size_t>(image.width) * image.channels;
+    std::vector<uint8_t> raw(rowBytes * image.height);
+    uLongf size = raw.size();
+    if (uncompress(raw.data(), &size, packed.data(), packed.size()) != Z_OK || size != raw.size()) {
+        why = "the image data does not inflate to the image's size";
+        return false;
+    }
+    image.pixels.resize(static_cast<size_t>(image.width) * image.height * image.channels);
+    for (uint32_t y = 0; y < image.height; ++y) {
+        if (raw[rowBytes * y] != 0) {
+            why = "row " + std::to_string(y) + " uses filter type " +
+                  std::to_string(raw[rowBytes * y]) + "; only type 0 is read";
+            return false;
+        }
+        std::memcpy(&image.pixels[(rowBytes - 1) * y], &raw[rowBytes * y + 1], rowBytes - 1);
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: toyfront_pngcheck FILE [--min-colours N] [--max-share F]\n");
+        return 1;
+    }
+    // A battlefield has shaded units, shadows, bars and anti-aliased text: thousands of
+    // colours (about 4000 at 540 x 960). A cleared window, a flat fill or a two-colour pattern
+    // has a handful. The flat-shaded floor alone covers some 85% of a battle, so the share
+    // limit only catches a picture that is one colour with specks.
+    size_t minColours = 1000;
+    double maxShare = 0.95;
+    for (int i = 2; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--min-colours") == 0) {
+            minColours = std::strtoul(argv[i + 1], nullptr, 10);
+        } else if (std::strcmp(argv[i], "--max-share") == 0) {
+            maxShare = std::strtod(argv[i + 1], nullptr);
+        } else {
+            std::fprintf(stderr, "toyfront_pngcheck: unknown option %s\n", argv[i]);
+            return 1;
+        }
+    }
+    Image image;
+    std::string why;
+    if (!Read(argv[1], image, why)) {
+        std::fprintf(stderr, "toyfront_pngcheck: %s: %s\n", argv[1], why.c_str());
+        return 1;
+    }
+    std::unordered_map<uint32_t, size_t> counts;
+    const size_t total = static_cast<size_t>(image.width) * image.height;
+    for (size_t i = 0; i < total; ++i) {
+        const uint8_t* p = &image.pixels[i * image.channels];
+        counts[uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]]++;
+    }
+    uint32_t topColour = 0;
+    size_t topCount = 0;
+    for (const auto& [colour, count] : counts) {
+        if (count > topCount) {
+            topColour = colour;
+            topCount = count;
+        }
+    }
+    const double share = static_cast<double>(topCount) / static_cast<double>(total);
+    std::printf("%s: %ux%u, %zu distinct colours, most common #%06x covers %.1f%%\n", argv[1],
+                image.width, image.height, counts.size(), topColour, share * 100.0);
+    bool ok = true;
+    if (counts.size() < minColours) {
+        std::printf("FAIL: fewer than %zu distinct colours: not a rendered scene\n", minColours);
+        ok = false;
+    }
+    if (share > maxShare) {
+        std::printf("FAIL: one colour covers more than %.0f%% of the picture\n", maxShare * 100.0);
+        ok = false;
+    }
+    if (ok) {
+        std::printf("OK: looks like a scene\n");
+    }
+    return ok ? 0 : 1;
+}
