@@ -66,6 +66,7 @@ public:
             vx.color[2] = m_part.color.b;
             vx.tint = m_part.tinted ? 1.0f : 0.0f;
             vx.textured = m_part.textured ? 1.0f : 0.0f;
+            vx.glow = m_part.glow;
             m_mesh.vertices.push_back(vx);
         }
     }

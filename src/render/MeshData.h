@@ -18,6 +18,8 @@ struct MeshData {
         float tint;
         // 1 where the material's texture may paint over the colour.
         float textured;
+        // Share of the colour shown unlit.
+        float glow;
     };
 
     std::vector<Vertex> vertices;

@@ -64,7 +64,7 @@ engine::Vec3 Scale(const DataNode& part) {
 
 ModelData::Part ParsePart(const DataNode& node) {
     OnlyFields(node, {"primitive", "offset", "rotation", "scale", "tint", "color", "textured", "v",
-                      "segments", "tube", "mirror", "note"});
+                      "segments", "tube", "mirror", "glow", "note"});
     ModelData::Part p;
     p.primitive = ParsePrimitive(node);
     p.offset = node.Vec3Or("offset", engine::Vec3::Zero());
@@ -93,6 +93,7 @@ ModelData::Part ParsePart(const DataNode& node) {
     p.segments = node.Has("segments") ? node.IntIn("segments", 3, 64) : 0;
     p.tube = node.Has("tube") ? node.FloatIn("tube", 0.01f, 0.5f) : 0.2f;
     p.mirror = node.BoolOr("mirror", false);
+    p.glow = node.Has("glow") ? node.FloatIn("glow", 0, 1) : 0.0f;
     return p;
 }
 

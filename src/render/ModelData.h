@@ -35,6 +35,8 @@ public:
         float tube = 0.2f;
         // Also adds the part mirrored across x = 0 (arms, eyes, pads).
         bool mirror = false;
+        // Share of the colour shown unlit, for things that shine (eyes, the portal's sheet).
+        float glow = 0.0f;
     };
 
     struct Model {

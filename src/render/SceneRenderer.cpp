@@ -38,6 +38,7 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 layout(location = 4) in float aTextured;
+layout(location = 5) in float aGlow;
 uniform mat4 uViewProjection;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
@@ -46,6 +47,7 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out float vTextured;
+out float vGlow;
 out vec4 vLight;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
@@ -54,6 +56,7 @@ void main() {
     vUv = aUv;
     vColor = aColor;
     vTextured = aTextured;
+    vGlow = aGlow;
     vLight = uLight * world;
 }
 )";
@@ -64,6 +67,7 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in float vTextured;
+in float vGlow;
 in vec4 vLight;
 uniform vec4 uColor;
 uniform sampler2D uTexture;
@@ -94,7 +98,7 @@ void main() {
         }
     }
     vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
-    fragColor = vec4(base * (ambient + uSun * lit), uColor.a);
+    fragColor = vec4(mix(base * (ambient + uSun * lit), base, vGlow), uColor.a);
 }
 )";
 
@@ -205,6 +209,7 @@ GpuMesh Upload(const MeshData& data) {
     attrib(2, 2, offsetof(MeshData::Vertex, uv));
     attrib(3, 4, offsetof(MeshData::Vertex, color));  // colour and tint, adjacent
     attrib(4, 1, offsetof(MeshData::Vertex, textured));
+    attrib(5, 1, offsetof(MeshData::Vertex, glow));
     glBindVertexArray(0);
     return m;
 }
@@ -896,7 +901,7 @@ void SceneRenderer::Draw(engine::World& world, const Viewport& target) {
                 WorldBounds(item.model, mesh.boundsMin, mesh.boundsMax, lo, hi);
                 const float wx = hi.x - lo.x;
                 const float wz = hi.z - lo.z;
-                if (wx > 4.0f || wz > 4.0f || wx < 0.05f || wz < 0.05f) {
+                if (wx > 7.0f || wz > 7.0f || wx < 0.05f || wz < 0.05f) {
                     continue;  // floors and walls, or a sliver
                 }
                 // Over the arena the disc lies on the ground; elsewhere under the feet.

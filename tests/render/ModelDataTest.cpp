@@ -33,7 +33,7 @@ TEST(ModelData, ReadsPartsTintsFixedColoursAndBases) {
         "models": {
             "body": {"parts": [
                 {"primitive": "box", "offset": [0, 1, 0], "scale": [0.5, 1, 0.25], "v": [0.2, 0.6]},
-                {"primitive": "sphere", "scale": 0.4, "color": [0, 0, 0], "mirror": true}
+                {"primitive": "sphere", "scale": 0.4, "color": [0, 0, 0], "mirror": true, "glow": 0.5}
             ]},
             "armoured": {"base": "body", "parts": [{"primitive": "torus", "tube": 0.3, "tint": [0.5, 0.5, 0.5]}]}
         }})");
@@ -53,6 +53,8 @@ TEST(ModelData, ReadsPartsTintsFixedColoursAndBases) {
     EXPECT_FALSE(eye.tinted);
     EXPECT_FALSE(eye.textured);
     EXPECT_TRUE(eye.mirror);
+    EXPECT_FLOAT_EQ(eye.glow, 0.5f);
+    EXPECT_FLOAT_EQ(torso.glow, 0.0f);
     EXPECT_EQ(eye.scale, engine::Vec3(0.4f, 0.4f, 0.4f));
 
     // A base's parts come first, the model's own after them.
@@ -113,6 +115,8 @@ TEST(ModelData, ErrorsNameTheFileTheFieldAndTheProblem) {
         {"too few segments",
          R"({"models": {"m": {"parts": [{"primitive": "sphere", "segments": 2}]}}})",
          "models.json: models.m.parts[0].segments: must lie in [3, 64]"},
+        {"glow above one", R"({"models": {"m": {"parts": [{"primitive": "box", "glow": 1.5}]}}})",
+         "models.json: models.m.parts[0].glow: must lie in [0, 1]"},
         {"unknown base", R"({"models": {"m": {"base": "n"}}})",
          "models.json: models.m.base: no model named 'n'"},
         {"bases in a circle", R"({"models": {"a": {"base": "b"}, "b": {"base": "a"}}})",
