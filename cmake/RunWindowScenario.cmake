@@ -11,8 +11,14 @@ get_filename_component(name ${SCRIPT} NAME_WE)
 set(png ${WORKDIR}/${name}.png)
 set(db ${WORKDIR}/${name}.db)
 file(REMOVE ${png} ${db} ${db}-wal ${db}-shm)
-# Mesa and X keep a few allocations for the life of the process; they are not ours.
-set(ENV{LSAN_OPTIONS} "suppressions=${CMAKE_CURRENT_LIST_DIR}/../tests/window/lsan.supp")
+# Under the sanitizers: the GL driver is loaded at run time and unloaded at exit, and what it
+# keeps cannot be traced back to a library, so leak reports are off for this run (the other
+# sanitizer checks stay on; our own code's leaks are the headless tests' to catch).
+if(DEFINED ENV{ASAN_OPTIONS})
+  set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:detect_leaks=0")
+else()
+  set(ENV{ASAN_OPTIONS} "detect_leaks=0")
+endif()
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env LIBGL_ALWAYS_SOFTWARE=1
           ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
