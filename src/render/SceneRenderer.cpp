@@ -271,6 +271,7 @@ struct SceneRenderer::State {
         // Bars: the filled share (1 for sprites) and the sprite's u range.
         float fill = 1;
         bool bar = false;
+        int sequence = 0;  // scene order, which puts a bar's fill over its back
     };
     struct TransparentRef {
         float depth;
@@ -929,14 +930,19 @@ void SceneRenderer::Draw(engine::World& world, const Viewport& target) {
         for (size_t i = 0; i < s.sprites.size(); ++i) {
             s.order.push_back({depthOf(s.sprites[i].position), -1 - static_cast<int>(i)});
         }
-        std::stable_sort(s.order.begin(), s.order.end(),
-                         [](const State::TransparentRef& a, const State::TransparentRef& b) {
-                             return a.depth > b.depth;
-                         });
+        // Ties break on the index, so that the order holds from frame to frame (stable_sort
+        // would allocate a buffer every frame).
+        std::sort(s.order.begin(), s.order.end(),
+                  [](const State::TransparentRef& a, const State::TransparentRef& b) {
+                      return a.depth != b.depth ? a.depth > b.depth : a.index > b.index;
+                  });
         for (const State::TransparentRef& ref : s.order) {
             if (ref.index >= 0) {
+                // Culled: without depth writes a box's far faces would blend over its near ones.
                 const State::MeshItem& item = s.translucent[static_cast<size_t>(ref.index)];
+                glEnable(GL_CULL_FACE);
                 s.DrawMeshes(&item, 1, view, lightMatrix, mapShadows);
+                glDisable(GL_CULL_FACE);
             } else {
                 s.spriteProgram.Use();
                 s.DrawSprite(s.sprites[static_cast<size_t>(-1 - ref.index)], view);
@@ -944,17 +950,21 @@ void SceneRenderer::Draw(engine::World& world, const Viewport& target) {
         }
 
         // Bars over the scene, farthest first; a bar's fill follows its back.
-        for (State::SpriteItem& bar : s.bars) {
-            bar.depth = depthOf(bar.position);
+        for (size_t i = 0; i < s.bars.size(); ++i) {
+            s.bars[i].depth = depthOf(s.bars[i].position);
+            s.bars[i].sequence = static_cast<int>(i);
         }
-        std::stable_sort(s.bars.begin(), s.bars.end(),
-                         [](const State::SpriteItem& a, const State::SpriteItem& b) {
-                             return a.depth > b.depth + 1e-3f;
-                         });
+        std::sort(s.bars.begin(), s.bars.end(),
+                  [](const State::SpriteItem& a, const State::SpriteItem& b) {
+                      return a.depth != b.depth ? a.depth > b.depth : a.sequence < b.sequence;
+                  });
+        // They read over the bodies: a big unit must not hide its own bar or a neighbour's.
+        glDisable(GL_DEPTH_TEST);
         s.spriteProgram.Use();
         for (const State::SpriteItem& bar : s.bars) {
             s.DrawSprite(bar, view);
         }
+        glEnable(GL_DEPTH_TEST);
 
         s.DrawParticles(view);
     }
