@@ -173,8 +173,13 @@ void UiGeometry::Filled(std::vector<UiVertex>& out, const Rect& rect, FillMethod
             points[count++] = {rel, corner};
         }
     }
-    std::sort(points.begin() + 1, points.begin() + static_cast<long>(count),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    // At most four corners: an insertion sort (std::sort over the fixed array trips a false
+    // array-bounds warning in GCC 12).
+    for (size_t i = 2; i < count; ++i) {
+        for (size_t j = i; j > 1 && points[j].first < points[j - 1].first; --j) {
+            std::swap(points[j], points[j - 1]);
+        }
+    }
     points[count++] = {std::abs(sweep), Exit(centre, startRad + sweep)};
     for (size_t i = 0; i + 1 < count; ++i) {
         out.push_back(Make(rect, centre, color));
