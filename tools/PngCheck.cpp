@@ -107,11 +107,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     // A battlefield has shaded units, shadows, bars and anti-aliased text: thousands of
-    // colours (about 4000 at 540 x 960). A cleared window, a flat fill or a two-colour pattern
-    // has a handful. The flat-shaded floor alone covers some 85% of a battle, so the share
-    // limit only catches a picture that is one colour with specks.
+    // colours (about 5000 at 540 x 960), its commonest ground stripe under half the picture.
+    // A cleared window, a flat fill or a two-colour pattern has a handful of colours, and the
+    // interface alone over an empty clear colour leaves that colour well above three quarters.
     size_t minColours = 1000;
-    double maxShare = 0.95;
+    double maxShare = 0.75;
     for (int i = 2; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--min-colours") == 0) {
             minColours = std::strtoul(argv[i + 1], nullptr, 10);
