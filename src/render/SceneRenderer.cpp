@@ -73,6 +73,7 @@ uniform vec4 uColor;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform int uShadows;
+uniform int uTextured;
 uniform vec3 uToLight;
 uniform vec3 uSun;
 uniform vec3 uSky;
@@ -81,8 +82,10 @@ uniform float uTexel;
 out vec4 fragColor;
 void main() {
     vec3 base = mix(vColor.rgb, vColor.rgb * uColor.rgb, vColor.a);
-    vec4 t = texture(uTexture, vUv);
-    base = mix(base, t.rgb, t.a * vTextured);
+    if (uTextured == 1) {
+        vec4 t = texture(uTexture, vUv);
+        base = mix(base, t.rgb, t.a * vTextured);
+    }
     vec3 n = normalize(vNormal);
     float lit = max(dot(n, uToLight), 0.0);
     if (uShadows == 1 && lit > 0.0) {
@@ -302,7 +305,7 @@ struct SceneRenderer::State {
     ShaderProgram particleProgram;
     struct {
         GLint viewProjection, model, normalMatrix, light, color, texture, shadowMap, shadows,
-            toLight, sun, sky, ground, texel;
+            toLight, sun, sky, ground, texel, textured;
     } mu{};
     GLint depthLightModel = -1;
     struct {
@@ -606,6 +609,8 @@ void SceneRenderer::State::DrawMeshes(const MeshItem* items, size_t count, const
     glActiveTexture(GL_TEXTURE0);
     int bound = -1;
     GLuint boundTexture = 0;
+    // Most meshes have no texture; skipping the fetch saves a software rasterizer real time.
+    glUniform1i(mu.textured, 0);
     bool mirrored = false;
     glFrontFace(GL_CW);
     for (size_t i = 0; i < count; ++i) {
@@ -623,7 +628,12 @@ void SceneRenderer::State::DrawMeshes(const MeshItem* items, size_t count, const
             mirrored = flip;
         }
         if (item.texture != boundTexture) {
+            const bool had = boundTexture != 0 && boundTexture != blank.Id();
+            const bool has = item.texture != blank.Id();
             glBindTexture(GL_TEXTURE_2D, item.texture);
+            if (had != has) {
+                glUniform1i(mu.textured, has ? 1 : 0);
+            }
             boundTexture = item.texture;
         }
         if (item.mesh != bound) {
@@ -739,7 +749,8 @@ engine::Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create(
             mp.Uniform("uSun"),
             mp.Uniform("uSky"),
             mp.Uniform("uGround"),
-            mp.Uniform("uTexel")};
+            mp.Uniform("uTexel"),
+            mp.Uniform("uTextured")};
     mp.Use();
     glUniform1i(s.mu.texture, 0);
     glUniform1i(s.mu.shadowMap, 1);
