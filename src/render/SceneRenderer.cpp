@@ -7,21 +7,17 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/GameManager.h"
 #include "engine/Camera.h"
 #include "engine/Log.h"
-#include "engine/MeshRenderer.h"
 #include "engine/ParticleSystem.h"
 #include "engine/QualitySettings.h"
-#include "engine/SpriteRenderer.h"
 #include "engine/World.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Image.h"
 #include "render/Gl.h"
 #include "render/GlTexture.h"
 #include "render/Mat4.h"
 #include "render/MeshBuilder.h"
 #include "render/ModelData.h"
+#include "render/SceneCollector.h"
 #include "render/ShaderProgram.h"
 #include "render/TexturePainter.h"
 #include "render/ViewMatrices.h"
@@ -178,8 +174,6 @@ constexpr float GroundColor[3] = {0.32f, 0.3f, 0.28f};
 
 constexpr int ShadowMapSize = 1024;
 constexpr float ShadowHalfExtent = 17.0f;
-constexpr float BarWidth = 1.0f;
-constexpr float BarHeight = 0.14f;
 
 struct GpuMesh {
     GLuint vao = 0;
@@ -250,39 +244,12 @@ void SetColor(GLint location, const Color& c) {
 
 }  // namespace
 
-struct SceneRenderer::State {
-    // What a frame draws, gathered in one walk of the scene; the vectors keep their capacity.
-    struct MeshItem {
-        int mesh = 0;
-        Mat4 model;
-        Color color;
-        GLuint texture = 0;
-        bool castShadows = true;
-        bool blob = false;
-        float depth = 0;
-    };
-    struct SpriteItem {
-        Mat4 model;  // world placement; billboards are finished once the camera is known
-        Vec3 position;
-        float width = 1;  // billboards and bars: world size
-        float height = 1;
-        float u0 = 0;
-        Color color;
-        GLuint texture = 0;
-        bool faceCamera = false;
-        float depth = 0;
-        // Bars: the filled share (1 for sprites) and the sprite's u range.
-        float fill = 1;
-        bool bar = false;
-        int sequence = 0;  // scene order, which puts a bar's fill over its back
-    };
+struct SceneRenderer::State : SceneCollector::Resources {
+    using MeshItem = SceneCollector::MeshItem;
+    using SpriteItem = SceneCollector::SpriteItem;
     struct TransparentRef {
         float depth;
         int index;  // >= 0: meshes; < 0: sprites (-1 - index)
-    };
-    struct CameraPick {
-        const engine::Camera* camera = nullptr;
-        bool main = false;
     };
 
     ModelData models;
@@ -329,21 +296,13 @@ struct SceneRenderer::State {
     GLuint shadowFbo = 0, shadowTexture = 0;
 
     // Per frame.
-    std::vector<MeshItem> opaque;
-    std::vector<MeshItem> translucent;
-    std::vector<SpriteItem> sprites;
-    std::vector<SpriteItem> bars;
+    SceneCollector scene;
     std::vector<TransparentRef> order;
-    std::vector<const engine::ParticleSystem*> particles;
-    std::vector<const engine::SceneObject*> meshParents;
-    CameraPick pick;
-    const engine::Camera* preferred = nullptr;
 
     ~State();
-    int MeshFor(const std::string& kind);
-    GLuint TextureFor(const std::string& name, const IconLibrary* icons, bool sprite);
-    void Walk(const engine::SceneObject& o, const Mat4& parent, const IconLibrary* icons,
-              bool parentHasMesh);
+    const IconLibrary* icons = nullptr;
+    int Mesh(const std::string& kind) override;
+    uint32_t Texture(const std::string& name, bool sprite) override;
     void EnsureTargets(int width, int height, int samples);
     void EnsureShadowMap();
     void DrawShadowMap(const Mat4& lightViewProjection);
@@ -374,7 +333,7 @@ SceneRenderer::State::~State() {
     glDeleteTextures(1, &shadowTexture);
 }
 
-int SceneRenderer::State::MeshFor(const std::string& kind) {
+int SceneRenderer::State::Mesh(const std::string& kind) {
     auto it = kindIndex.find(kind);
     if (it != kindIndex.end()) {
         return it->second;
@@ -385,18 +344,16 @@ int SceneRenderer::State::MeshFor(const std::string& kind) {
     return boxMesh;
 }
 
-GLuint SceneRenderer::State::TextureFor(const std::string& name, const IconLibrary* icons,
-                                        bool sprite) {
-    const GLuint fallback = sprite ? white.Id() : blank.Id();
+uint32_t SceneRenderer::State::Texture(const std::string& name, bool sprite) {
     if (name.empty()) {
-        return fallback;
+        return 0;
     }
     auto& map = sprite ? spriteTextures : textures;
     auto it = map.find(name);
     if (it != map.end()) {
-        return it->second.Valid() ? it->second.Id() : fallback;
+        return it->second.Id();
     }
-    // First use of a sprite: upload it once, or remember that it is missing.
+    // First use of a sprite: upload it once, or remember that it is missing (an empty entry).
     GlTexture& t = map[name];
     const Bitmap* b = sprite && icons ? icons->Find(name) : nullptr;
     if (b && !b->Empty()) {
@@ -406,90 +363,7 @@ GLuint SceneRenderer::State::TextureFor(const std::string& name, const IconLibra
     if (!sprite && warnedKinds.insert("texture:" + name).second) {
         engine::Log::Warning("SceneRenderer: no texture named '" + name + "' in models.json");
     }
-    return fallback;
-}
-
-void SceneRenderer::State::Walk(const engine::SceneObject& o, const Mat4& parent,
-                                const IconLibrary* icons, bool parentHasMesh) {
-    if (!o.ActiveSelf()) {
-        return;
-    }
-    for (const auto& c : o.Components()) {
-        if (dynamic_cast<const engine::Canvas*>(c.get())) {
-            return;  // the UI renderer's
-        }
-    }
-    const engine::Transform& t = o.GetTransform();
-    const Mat4 world = parent * Mat4::Trs(t.LocalPosition(), t.LocalRotation(), t.LocalScale());
-    const Vec3 position = world.Column(3);
-    bool hasMesh = false;
-    for (const auto& c : o.Components()) {
-        const engine::Component* comp = c.get();
-        if (!comp->Enabled()) {
-            continue;
-        }
-        if (auto* mr = dynamic_cast<const engine::MeshRenderer*>(comp)) {
-            MeshItem item;
-            item.mesh = MeshFor(mr->mesh);
-            item.model = world;
-            item.color = mr->material.color;
-            item.texture = TextureFor(mr->material.mainTexture, icons, false);
-            item.castShadows = mr->castShadows;
-            item.blob = mr->castShadows && !parentHasMesh;
-            (item.color.a < 0.999f ? translucent : opaque).push_back(item);
-            hasMesh = true;
-        } else if (auto* sr = dynamic_cast<const engine::SpriteRenderer*>(comp)) {
-            SpriteItem item;
-            item.position = position;
-            item.faceCamera = sr->faceCamera;
-            if (sr->faceCamera) {
-                item.width = sr->size.x * world.Column(0).Magnitude();
-                item.height = sr->size.y * world.Column(1).Magnitude();
-            } else {
-                item.model = world * Mat4::Trs(Vec3{}, engine::Quat::Identity(),
-                                               {sr->size.x, 1.0f, sr->size.y});
-            }
-            item.color = sr->color;
-            item.texture = TextureFor(sr->sprite, icons, true);
-            sprites.push_back(item);
-        } else if (auto* img = dynamic_cast<const engine::Image*>(comp)) {
-            SpriteItem item;
-            item.bar = true;
-            item.faceCamera = true;
-            item.position = position;
-            item.width = BarWidth * world.Column(0).Magnitude();
-            item.height = BarHeight * world.Column(1).Magnitude();
-            item.color = img->color;
-            item.texture = TextureFor(img->sprite, icons, true);
-            if (!img->sprite.empty() && item.texture == white.Id()) {
-                // A bar sprite the icons lack: plain green, or red for the enemy's.
-                const bool red = img->sprite.find("red") != std::string::npos;
-                const Color fallback = red ? Color(0.9f, 0.2f, 0.2f) : Color(0.3f, 0.85f, 0.3f);
-                item.color = {item.color.r * fallback.r, item.color.g * fallback.g,
-                              item.color.b * fallback.b, item.color.a};
-            }
-            if (img->type == engine::ImageType::Filled &&
-                img->fillMethod == engine::FillMethod::Horizontal) {
-                item.fill = std::clamp(img->fillAmount, 0.0f, 1.0f);
-                if (img->fillOrigin == engine::FillOrigin::Right) {
-                    item.u0 = 1.0f - item.fill;
-                }
-            }
-            bars.push_back(item);
-        } else if (auto* ps = dynamic_cast<const engine::ParticleSystem*>(comp)) {
-            if (!ps->Particles().empty()) {
-                particles.push_back(ps);
-            }
-        } else if (auto* cam = dynamic_cast<const engine::Camera*>(comp)) {
-            const bool main = o.CompareTag("MainCamera") || cam == preferred;
-            if (!pick.camera || (main && !pick.main)) {
-                pick = {cam, main};
-            }
-        }
-    }
-    for (const auto& child : o.Children()) {
-        Walk(*child, world, icons, hasMesh || parentHasMesh);
-    }
+    return 0;
 }
 
 void SceneRenderer::State::EnsureTargets(int width, int height, int samples) {
@@ -584,7 +458,7 @@ void SceneRenderer::State::DrawShadowMap(const Mat4& lightViewProjection) {
     glPolygonOffset(1.5f, 3.0f);
     depthProgram.Use();
     int bound = -1;
-    for (const MeshItem& item : opaque) {
+    for (const MeshItem& item : scene.Opaque()) {
         if (!item.castShadows) {
             continue;
         }
@@ -627,14 +501,15 @@ void SceneRenderer::State::DrawMeshes(const MeshItem* items, size_t count, const
             glFrontFace(flip ? GL_CCW : GL_CW);
             mirrored = flip;
         }
-        if (item.texture != boundTexture) {
+        const GLuint texture = item.texture != 0 ? item.texture : blank.Id();
+        if (texture != boundTexture) {
             const bool had = boundTexture != 0 && boundTexture != blank.Id();
-            const bool has = item.texture != blank.Id();
-            glBindTexture(GL_TEXTURE_2D, item.texture);
+            const bool has = texture != blank.Id();
+            glBindTexture(GL_TEXTURE_2D, texture);
             if (had != has) {
                 glUniform1i(mu.textured, has ? 1 : 0);
             }
-            boundTexture = item.texture;
+            boundTexture = texture;
         }
         if (item.mesh != bound) {
             glBindVertexArray(meshes[static_cast<size_t>(item.mesh)].vao);
@@ -656,7 +531,7 @@ void SceneRenderer::State::DrawSprite(const SpriteItem& s, const ViewMatrices& v
     SetMat4(su.mvp, view.ViewProjection() * model);
     glUniform4f(su.uvRect, s.u0, 0, s.fill, 1);
     SetColor(su.color, s.color);
-    glBindTexture(GL_TEXTURE_2D, s.texture);
+    glBindTexture(GL_TEXTURE_2D, s.texture != 0 ? s.texture : white.Id());
     const GpuMesh& quad = s.faceCamera ? billboardQuad : groundQuad;
     glBindVertexArray(quad.vao);
     glDrawArrays(GL_TRIANGLES, 0, quad.count);
@@ -666,7 +541,7 @@ void SceneRenderer::State::DrawParticles(const ViewMatrices& view) {
     particleVertices.clear();
     const Vec3 right = view.Right();
     const Vec3 up = view.Up();
-    for (const engine::ParticleSystem* ps : particles) {
+    for (const engine::ParticleSystem* ps : scene.Particles()) {
         for (const engine::ParticleSystem::Particle& p : ps->Particles()) {
             const float half = p.size * 0.5f;
             const Vec3 r = right * half;
@@ -829,25 +704,9 @@ void SceneRenderer::Draw(engine::World& world, const Viewport& target) {
     const int shadowMode = engine::QualitySettings::ShadowsOf(level);
 
     // Gather.
-    s.opaque.clear();
-    s.translucent.clear();
-    s.sprites.clear();
-    s.bars.clear();
-    s.particles.clear();
-    s.pick = {};
-    s.preferred = nullptr;
-    if (core::GameManager* gm = core::GameManager::Instance.Get()) {
-        s.preferred = gm->MainCamera.Get();
-    }
-    if (world.HasActiveScene()) {
-        const Mat4 identity;
-        for (engine::Scene* scene : {&world.ActiveScene(), &world.PersistentScene()}) {
-            for (const auto& root : scene->Roots()) {
-                s.Walk(*root, identity, m_icons.get(), false);
-            }
-        }
-    }
-    const engine::Camera* camera = s.pick.camera;
+    s.icons = m_icons.get();
+    s.scene.Collect(world, s);
+    const engine::Camera* camera = s.scene.Camera();
     const Color clear = camera ? camera->clearColor : engine::Camera().clearColor;
     const ViewMatrices view = camera
                                   ? ViewMatrices::Of(*camera, static_cast<float>(target.width) /
@@ -893,7 +752,8 @@ void SceneRenderer::Draw(engine::World& world, const Viewport& target) {
         glDisable(GL_BLEND);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
-        s.DrawMeshes(s.opaque.data(), s.opaque.size(), view, lightMatrix, mapShadows);
+        s.DrawMeshes(s.scene.Opaque().data(), s.scene.Opaque().size(), view, lightMatrix,
+                     mapShadows);
 
         // Everything else blends over them without writing depth.
         glDisable(GL_CULL_FACE);
@@ -904,7 +764,7 @@ void SceneRenderer::Draw(engine::World& world, const Viewport& target) {
         if (shadowMode == 1) {
             // Blob shadows: a soft disc on the ground under each standing caster.
             s.spriteProgram.Use();
-            for (const State::MeshItem& item : s.opaque) {
+            for (const State::MeshItem& item : s.scene.Opaque()) {
                 if (!item.blob) {
                     continue;
                 }
@@ -935,11 +795,13 @@ void SceneRenderer::Draw(engine::World& world, const Viewport& target) {
         const Vec3 eye = view.Position();
         const Vec3 forward = view.Forward();
         auto depthOf = [&](const Vec3& p) { return Vec3::Dot(p - eye, forward); };
-        for (size_t i = 0; i < s.translucent.size(); ++i) {
-            s.order.push_back({depthOf(s.translucent[i].model.Column(3)), static_cast<int>(i)});
+        const auto& translucent = s.scene.Translucent();
+        const auto& sprites = s.scene.Sprites();
+        for (size_t i = 0; i < translucent.size(); ++i) {
+            s.order.push_back({depthOf(translucent[i].model.Column(3)), static_cast<int>(i)});
         }
-        for (size_t i = 0; i < s.sprites.size(); ++i) {
-            s.order.push_back({depthOf(s.sprites[i].position), -1 - static_cast<int>(i)});
+        for (size_t i = 0; i < sprites.size(); ++i) {
+            s.order.push_back({depthOf(sprites[i].position), -1 - static_cast<int>(i)});
         }
         // Ties break on the index, so that the order holds from frame to frame (stable_sort
         // would allocate a buffer every frame).
@@ -950,29 +812,29 @@ void SceneRenderer::Draw(engine::World& world, const Viewport& target) {
         for (const State::TransparentRef& ref : s.order) {
             if (ref.index >= 0) {
                 // Culled: without depth writes a box's far faces would blend over its near ones.
-                const State::MeshItem& item = s.translucent[static_cast<size_t>(ref.index)];
+                const State::MeshItem& item = translucent[static_cast<size_t>(ref.index)];
                 glEnable(GL_CULL_FACE);
                 s.DrawMeshes(&item, 1, view, lightMatrix, mapShadows);
                 glDisable(GL_CULL_FACE);
             } else {
                 s.spriteProgram.Use();
-                s.DrawSprite(s.sprites[static_cast<size_t>(-1 - ref.index)], view);
+                s.DrawSprite(sprites[static_cast<size_t>(-1 - ref.index)], view);
             }
         }
 
         // Bars over the scene, farthest first; a bar's fill follows its back.
-        for (size_t i = 0; i < s.bars.size(); ++i) {
-            s.bars[i].depth = depthOf(s.bars[i].position);
-            s.bars[i].sequence = static_cast<int>(i);
+        auto& bars = s.scene.Bars();
+        for (State::SpriteItem& bar : bars) {
+            bar.depth = depthOf(bar.position);
         }
-        std::sort(s.bars.begin(), s.bars.end(),
+        std::sort(bars.begin(), bars.end(),
                   [](const State::SpriteItem& a, const State::SpriteItem& b) {
                       return a.depth != b.depth ? a.depth > b.depth : a.sequence < b.sequence;
                   });
         // They read over the bodies: a big unit must not hide its own bar or a neighbour's.
         glDisable(GL_DEPTH_TEST);
         s.spriteProgram.Use();
-        for (const State::SpriteItem& bar : s.bars) {
+        for (const State::SpriteItem& bar : bars) {
             s.DrawSprite(bar, view);
         }
         glEnable(GL_DEPTH_TEST);
