@@ -39,6 +39,7 @@ uniform mat4 uViewProjection;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uLight;
+uniform float uShadowOffset;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
@@ -53,7 +54,9 @@ void main() {
     vColor = aColor;
     vTextured = aTextured;
     vGlow = aGlow;
-    vLight = uLight * world;
+    // Looked up a little off the surface, along its normal: no acne on faces that the light
+    // grazes, at no cost in the fragment shader.
+    vLight = uLight * vec4(world.xyz + normalize(vNormal) * uShadowOffset, 1.0);
 }
 )";
 
@@ -272,7 +275,7 @@ struct SceneRenderer::State : SceneCollector::Resources {
     ShaderProgram particleProgram;
     struct {
         GLint viewProjection, model, normalMatrix, light, color, texture, shadowMap, shadows,
-            toLight, sun, sky, ground, texel, textured;
+            toLight, sun, sky, ground, texel, textured, shadowOffset;
     } mu{};
     GLint depthLightModel = -1;
     struct {
@@ -625,7 +628,8 @@ engine::Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create(
             mp.Uniform("uSky"),
             mp.Uniform("uGround"),
             mp.Uniform("uTexel"),
-            mp.Uniform("uTextured")};
+            mp.Uniform("uTextured"),
+            mp.Uniform("uShadowOffset")};
     mp.Use();
     glUniform1i(s.mu.texture, 0);
     glUniform1i(s.mu.shadowMap, 1);
@@ -635,6 +639,8 @@ engine::Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create(
     glUniform3fv(s.mu.sky, 1, SkyColor);
     glUniform3fv(s.mu.ground, 1, GroundColor);
     glUniform1f(s.mu.texel, 1.0f / static_cast<float>(ShadowMapSize));
+    glUniform1f(s.mu.shadowOffset,
+                2.5f * 2.0f * ShadowHalfExtent / static_cast<float>(ShadowMapSize));
     s.depthLightModel = s.depthProgram.Uniform("uLightModel");
     const ShaderProgram& sp = s.spriteProgram;
     s.su = {sp.Uniform("uMvp"), sp.Uniform("uUvRect"), sp.Uniform("uTexture"),
