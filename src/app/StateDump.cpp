@@ -12,6 +12,7 @@
 #include "core/GameManager.h"
 #include "engine/Log.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/camera/CameraBrain.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "services/SoundManager.h"
@@ -198,6 +199,23 @@ json NewUnlock(GameSession&) {
             {"noThanksScale", noThanks ? Round(noThanks->LocalScale().x, 1e-3) : 0.0},
             {"upgradedView", active(panel->NewUpgradedPanel.Get())},
             {"model", model}};
+}
+
+// What the view shows: the live virtual camera and the rendering camera's pose.
+json Camera(GameSession& s) {
+    const engine::CameraBrain* brain = s.World().FindObjectOfType<engine::CameraBrain>();
+    if (!brain) {
+        return nullptr;
+    }
+    auto vec = [](const engine::Vec3& v) {
+        return json::array({Round(v.x, 1e-3), Round(v.y, 1e-3), Round(v.z, 1e-3)});
+    };
+    const engine::Transform& t = brain->GetTransform();
+    const engine::VirtualCamera* live = brain->LiveCamera();
+    return {{"live", live ? json(live->GetSceneObject().Name()) : json(nullptr)},
+            {"blending", brain->IsBlending()},
+            {"position", vec(t.Position())},
+            {"forward", vec(t.Rotation() * engine::Vec3::Forward())}};
 }
 
 // The collection panel: whether it is open, its page, and every card created so far with its
@@ -442,6 +460,7 @@ const std::vector<std::pair<std::string, StateDump::Section>>& StateDump::Sectio
          }},
         {"sounds", Sounds},
         {"newUnlock", NewUnlock},
+        {"camera", Camera},
         {"collection", Collection},
         {"reward", Reward},
         {"coinTexts", CoinTexts},

@@ -35,6 +35,25 @@ CameraPose VirtualCamera::Pose() const {
     return pose;
 }
 
+void VirtualCamera::OnLateUpdate() {
+    if (!follow && !lookAt) {
+        return;
+    }
+    Transform& t = GetTransform();
+    CameraPose pose{t.Position(), t.Rotation()};
+    if (const Transform* target = follow.Get()) {
+        pose.position = target->Position() + followOffset;
+    }
+    if (const Transform* target = lookAt.Get()) {
+        Vec3 dir = target->Position() - pose.position;
+        if (dir.SqrMagnitude() > 1e-12f) {
+            pose.rotation = Quat::LookRotation(dir, Vec3::Up());
+        }
+    }
+    t.SetPosition(pose.position);
+    t.SetRotation(pose.rotation);
+}
+
 std::vector<VirtualCamera*> VirtualCamera::Running() {
     auto& registry = Registry();
     std::erase_if(registry, [](const Ref<VirtualCamera>& r) { return !r; });

@@ -16,7 +16,8 @@ class VirtualCamera : public Cloneable<VirtualCamera> {
 public:
     int priority = 10;
     // When set, the camera stands at this target's position plus followOffset (world axes)
-    // instead of at its object's position.
+    // instead of at its object's position. Without a target (none set, or it is gone) the
+    // camera holds the pose its object last took.
     Ref<Transform> follow;
     Vec3 followOffset;
     // When set, the camera turns its forward axis toward this target (world up as up).
@@ -36,6 +37,10 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    // Moves its object to the pose it followed and aimed at, so that a target that goes away
+    // (a unit destroyed under the camera) leaves the view where it was instead of snapping
+    // back to the object's authored pose.
+    void OnLateUpdate() override;
     void VisitRefs(RefVisitor& v) override;
 
 private:

@@ -344,16 +344,38 @@ TEST(VirtualCamera, PoseAddsFollowLookAtAndOffsetInTheCamerasAxes) {
         world.Step(Dt);
     }
 
-    // A destroyed target is dropped; a look-at target on the camera itself keeps its rotation.
+    // A look-at target on the camera itself keeps its rotation.
     auto o = SceneObject::Create("Cam");
     auto& cam = o->AddComponent<VirtualCamera>();
     cam.lookAt = &o->GetTransform();
     world.Add(std::move(o));
     ExpectNear(cam.Pose().rotation * Vec3::Forward(), Vec3::Forward());
+    world.Destroy(&cam.GetSceneObject());
+    world.Step(Dt);
+}
+
+TEST(VirtualCamera, ATargetThatGoesAwayLeavesTheViewWhereItWas) {
+    engine::World world;
+    SceneObject& target = world.Add(SceneObject::Create("Target"));
+    target.GetTransform().SetPosition({3, 0, 4});
+    auto o = SceneObject::Create("Cam");
+    auto& cam = o->AddComponent<VirtualCamera>();
     cam.follow = &target.GetTransform();
+    cam.followOffset = {0, 2, -5};
+    cam.lookAt = &target.GetTransform();
+    world.Add(std::move(o));
+    world.Step(Dt);
+    const engine::CameraPose aimed = cam.Pose();
+    ExpectNear(aimed.position, {3, 2, -1});
+
     world.Destroy(&target);
     world.Step(Dt);
-    ExpectNear(cam.Pose().position, Vec3::Zero());
+    world.Step(Dt);
+    EXPECT_FALSE(cam.lookAt);
+    const engine::CameraPose held = cam.Pose();
+    ExpectNear(held.position, aimed.position);
+    ExpectNear(held.rotation * Vec3::Forward(), aimed.rotation * Vec3::Forward());
+    ExpectNear(held.rotation * Vec3::Forward(), Vec3{0, -2, 5}.Normalized());
 }
 
 TEST(CameraBrainWorlds, CamerasOfAnotherWorldAreNeverLive) {
