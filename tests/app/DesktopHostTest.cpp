@@ -33,7 +33,8 @@ ProgramRun RunProgram(const std::string& args) {
 // Without a display the game says so and points at headless play, instead of crashing or
 // running in an invisible window.
 TEST(DesktopHost, NoDisplayIsAClearErrorWithExitOne) {
-    const std::string prefs = "/tmp/toyfront_nodisplay_" + std::to_string(getpid()) + ".db";
+    const std::string prefs =
+        ::testing::TempDir() + "toyfront_nodisplay_" + std::to_string(getpid()) + ".db";
     for (const char* mode : {"", "--script " TOYFRONT_SOURCE_DIR "/tests/window/battle.script"}) {
         ProgramRun r = RunProgram(std::string(mode) + " --prefs " + prefs);
         SCOPED_TRACE(mode);

@@ -56,7 +56,7 @@ protected:
 };
 
 TEST_F(SceneCollectorTest, PicksTheMainCameraElseTheFirstActiveOne) {
-    struct CameraSpec {
+    struct CameraSetup {
         const char* name;
         bool mainTag;
         bool active;
@@ -64,7 +64,7 @@ TEST_F(SceneCollectorTest, PicksTheMainCameraElseTheFirstActiveOne) {
     };
     struct Case {
         const char* what;
-        std::vector<CameraSpec> cameras;
+        std::vector<CameraSetup> cameras;
         const char* expected;  // null: none
     };
     const Case cases[] = {
@@ -81,13 +81,13 @@ TEST_F(SceneCollectorTest, PicksTheMainCameraElseTheFirstActiveOne) {
     };
     for (const Case& c : cases) {
         world.LoadSceneNow(0);
-        for (const CameraSpec& spec : c.cameras) {
-            SceneObject& o = Add(spec.name);
-            if (spec.mainTag) {
+        for (const CameraSetup& setup : c.cameras) {
+            SceneObject& o = Add(setup.name);
+            if (setup.mainTag) {
                 o.SetTag("MainCamera");
             }
-            o.AddComponent<engine::Camera>().SetEnabled(spec.enabled);
-            o.SetActive(spec.active);
+            o.AddComponent<engine::Camera>().SetEnabled(setup.enabled);
+            o.SetActive(setup.active);
         }
         Collect();
         const engine::Camera* cam = collector.Camera();
