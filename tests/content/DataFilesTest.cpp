@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -82,6 +83,34 @@ TEST(DataFiles, ShippedFilesLoadWithWhatTheLevelFlowNeeds) {
             EXPECT_LE(band->MinLevel, band->MaxLevel) << "level " << i;
         }
     }
+}
+
+// The level list is tuned as a curve: a boss every fifth level, and enemy budgets that never
+// shrink from one level to the next, so a later level is never an easier one. The first level
+// is the tutorial's battle: weakest melee units only, which the tutorial's merged unit beats.
+TEST(DataFiles, ShippedLevelsRiseWithABossEveryFifthLevel) {
+    engine::World world;
+    auto loaded = content::GameContent::Load(ShippedData.string());
+    ASSERT_TRUE(loaded) << loaded.ErrorMessage();
+    const std::vector<core::LevelProperties>& levels = (**loaded).levels;
+    ASSERT_FALSE(levels.empty());
+    for (size_t i = 0; i < levels.size(); ++i) {
+        EXPECT_EQ(levels[i].IsBossLevel, i % 5 == 4) << "level " << i;
+        if (i == 0) {
+            continue;
+        }
+        const core::LevelProperties& a = levels[i - 1];
+        const core::LevelProperties& b = levels[i];
+        EXPECT_LE(a.MeleePlayer.MaxHealth, b.MeleePlayer.MaxHealth) << "level " << i;
+        EXPECT_LE(a.ProjectilePlayer.MaxHealth, b.ProjectilePlayer.MaxHealth) << "level " << i;
+        EXPECT_LE(a.Boss.MaxHealth, b.Boss.MaxHealth) << "level " << i;
+    }
+    const core::LevelProperties& first = levels[0];
+    EXPECT_FALSE(first.IsBossLevel);
+    EXPECT_EQ(first.MeleePlayer.MinLevel, 0);
+    EXPECT_LE(first.MeleePlayer.MaxLevel, 1);
+    EXPECT_GT(first.MeleePlayer.MaxHealth, 0);
+    EXPECT_LE(first.ProjectilePlayer.MaxHealth, 0);
 }
 
 TEST(DataFiles, BrokenValuesStopLoadingWithFileFieldAndProblem) {
