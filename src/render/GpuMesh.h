@@ -1,0 +1,38 @@
+#pragma once
+
+#include "engine/Vec3.h"
+#include "render/Gl.h"
+#include "render/MeshData.h"
+
+namespace render {
+
+// A triangle list on the GPU, owned: one vertex array over one static buffer, with the
+// MeshData vertex layout at attribute locations 0 (position) to 5 (glow).
+class GpuMesh {
+public:
+    GpuMesh() = default;
+    // Uploads the vertices; leaves no vertex array and no array buffer bound.
+    explicit GpuMesh(const MeshData& data);
+    ~GpuMesh();
+    GpuMesh(const GpuMesh&) = delete;
+    GpuMesh& operator=(const GpuMesh&) = delete;
+    GpuMesh(GpuMesh&& other) noexcept;
+    GpuMesh& operator=(GpuMesh&& other) noexcept;
+
+    void Bind() const { glBindVertexArray(m_vao); }
+    // Draws the bound vertex array's triangles: Bind() this mesh first.
+    void Draw() const { glDrawArrays(GL_TRIANGLES, 0, m_count); }
+    const engine::Vec3& BoundsMin() const { return m_boundsMin; }
+    const engine::Vec3& BoundsMax() const { return m_boundsMax; }
+
+private:
+    void Release();
+
+    GLuint m_vao = 0;
+    GLuint m_vbo = 0;
+    GLsizei m_count = 0;
+    engine::Vec3 m_boundsMin;
+    engine::Vec3 m_boundsMax;
+};
+
+}  // namespace render

@@ -1,0 +1,150 @@
+#pragma once
+
+namespace render {
+
+// The GLSL of the 3D view, written without a #version line (ShaderProgram adds it). Attribute
+// locations match the vertex layouts GpuMesh and ParticleBatch set up.
+struct SceneShaders {
+    static constexpr const char* MeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in float aTextured;
+layout(location = 5) in float aGlow;
+uniform mat4 uViewProjection;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uLight;
+uniform float uShadowOffset;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out float vTextured;
+out float vGlow;
+out vec4 vLight;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    gl_Position = uViewProjection * world;
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv;
+    vColor = aColor;
+    vTextured = aTextured;
+    vGlow = aGlow;
+    // Looked up a little off the surface, along its normal: no acne on faces that the light
+    // grazes, at no cost in the fragment shader.
+    vLight = uLight * vec4(world.xyz + normalize(vNormal) * uShadowOffset, 1.0);
+}
+)";
+
+    static constexpr const char* MeshFragment = R"(
+precision highp float;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in float vTextured;
+in float vGlow;
+in vec4 vLight;
+uniform vec4 uColor;
+uniform sampler2D uTexture;
+uniform sampler2DShadow uShadowMap;
+uniform int uShadows;
+uniform int uTextured;
+uniform vec3 uToLight;
+uniform vec3 uSun;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform float uTexel;
+out vec4 fragColor;
+void main() {
+    vec3 base = mix(vColor.rgb, vColor.rgb * uColor.rgb, vColor.a);
+    if (uTextured == 1) {
+        vec4 t = texture(uTexture, vUv);
+        base = mix(base, t.rgb, t.a * vTextured);
+    }
+    vec3 n = normalize(vNormal);
+    float lit = max(dot(n, uToLight), 0.0);
+    if (uShadows == 1 && lit > 0.0) {
+        vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+        if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0) {
+            float bias = 0.0015;
+            float s = 0.0;
+            s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uTexel, p.z - bias));
+            s += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uTexel, p.z - bias));
+            s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uTexel, p.z - bias));
+            s += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uTexel, p.z - bias));
+            lit *= 0.25 * s;
+        }
+    }
+    vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+    fragColor = vec4(mix(base * (ambient + uSun * lit), base, vGlow), uColor.a);
+}
+)";
+
+    static constexpr const char* DepthVertex = R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uLightModel;
+void main() {
+    gl_Position = uLightModel * vec4(aPosition, 1.0);
+}
+)";
+
+    static constexpr const char* DepthFragment = R"(
+precision highp float;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(1.0);
+}
+)";
+
+    static constexpr const char* SpriteVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uMvp;
+uniform vec4 uUvRect;
+out vec2 vUv;
+void main() {
+    gl_Position = uMvp * vec4(aPosition, 1.0);
+    vUv = uUvRect.xy + aUv * uUvRect.zw;
+}
+)";
+
+    static constexpr const char* SpriteFragment = R"(
+precision highp float;
+in vec2 vUv;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uTexture, vUv) * uColor;
+}
+)";
+
+    static constexpr const char* ParticleVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aCorner;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec2 vCorner;
+out vec4 vColor;
+void main() {
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+    vCorner = aCorner;
+    vColor = aColor;
+}
+)";
+
+    static constexpr const char* ParticleFragment = R"(
+precision highp float;
+in vec2 vCorner;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    float d = length(vCorner);
+    float a = 1.0 - smoothstep(0.35, 1.0, d);
+    fragColor = vec4(vColor.rgb, vColor.a * a);
+}
+)";
+};
+
+}  // namespace render
