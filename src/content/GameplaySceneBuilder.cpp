@@ -12,6 +12,7 @@
 #include "engine/World.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "monetization/AdsUtility.h"
 #include "monetization/FakeRating.h"
 #include "platform/AdService.h"
@@ -473,6 +474,11 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
 
     auto ui = engine::World::Clone(*content.ui);
     DataNode uiData = data.Child("ui");
+    // The HUD is drawn through the main camera: the new character's upgraded view, which
+    // turns that camera off for its model camera, then shows alone over the model.
+    if (auto* hud = ui->GetComponent<engine::Canvas>()) {
+        hud->SetRenderCamera(&mainCamera);
+    }
 
     auto rating = SceneObject::Create("FakeRating");
     rating->AddComponent<monetization::FakeRating>();

@@ -179,7 +179,7 @@ void UiRenderer::Draw(engine::World& world, const Viewport& target) {
     m_canvases.clear();
     world.ForEachLiveObject([this](SceneObject& o) {
         engine::Canvas* canvas = o.GetComponent<engine::Canvas>();
-        if (canvas && canvas->Enabled() && o.ActiveInHierarchy()) {
+        if (canvas && canvas->IsShown() && o.ActiveInHierarchy()) {
             m_canvases.push_back({canvas, canvas->sortingOrder});
         }
     });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Camera.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
 #include "engine/Screen.h"
@@ -24,6 +25,27 @@ float Canvas::ScaleFactor() const {
     float logWidth = std::log2(screen.x / referenceResolution.x);
     float logHeight = std::log2(screen.y / referenceResolution.y);
     return std::exp2(logWidth + (logHeight - logWidth) * match);
+}
+
+void Canvas::SetRenderCamera(Camera* camera) {
+    m_drawnByCamera = camera != nullptr;
+    m_renderCamera = camera;
+}
+
+bool Canvas::IsShown() const {
+    if (!Enabled()) {
+        return false;
+    }
+    if (!m_drawnByCamera) {
+        return true;
+    }
+    // A camera that is gone draws nothing either.
+    const Camera* camera = m_renderCamera.Get();
+    return camera && camera->Enabled() && camera->GetSceneObject().ActiveInHierarchy();
+}
+
+void Canvas::VisitRefs(RefVisitor& v) {
+    v(m_renderCamera);
 }
 
 Vec2 Canvas::Size() const {

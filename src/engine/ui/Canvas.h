@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/Camera.h"
 #include "engine/Component.h"
+#include "engine/Ref.h"
 #include "engine/Vec2.h"
 #include "engine/ui/Rect.h"
 
@@ -19,6 +21,14 @@ public:
     // Higher draws on top and is hit first; equal orders keep scene order.
     int sortingOrder = 0;
 
+    // A canvas drawn through a camera (its HUD) shows, and takes the pointer, only while that
+    // camera is active and enabled; a view that turns the camera off for one of its own hides
+    // the HUD with it. Null (the default) draws the canvas over everything, always.
+    void SetRenderCamera(Camera* camera);
+    Camera* RenderCamera() const { return m_renderCamera.Get(); }
+    // Enabled, and its camera (if it has one) running.
+    bool IsShown() const;
+
     // Screen pixels per canvas unit.
     float ScaleFactor() const;
     // The screen in canvas units.
@@ -26,8 +36,12 @@ public:
     // The canvas rect in canvas units: origin at the bottom-left of the screen.
     Rect CanvasRect() const;
 
+    void VisitRefs(RefVisitor& v) override;
+
 private:
     mutable bool m_warnedBadReference = false;
+    bool m_drawnByCamera = false;
+    Ref<Camera> m_renderCamera;
 };
 
 }  // namespace engine

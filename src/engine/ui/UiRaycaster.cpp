@@ -31,8 +31,8 @@ public:
         }
         RectFrame frame;
         if (Canvas* own = object.GetComponent<Canvas>()) {
-            if (!own->Enabled()) {
-                return;  // a disabled canvas draws nothing below it
+            if (!own->IsShown()) {
+                return;  // a hidden canvas draws nothing below it, and takes no hits
             }
             canvas = own;
             canvasPoint = m_point / own->ScaleFactor();
