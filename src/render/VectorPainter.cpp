@@ -228,10 +228,15 @@ template <class Cover>
 void VectorPainter::Apply(Vec2 min, Vec2 max, const engine::Color& color, Mode mode,
                           Cover&& cover) {
     Bitmap& bmp = *m_target;
-    int x0 = std::max(0, static_cast<int>(std::floor(min.x)));
-    int y0 = std::max(0, static_cast<int>(std::floor(min.y)));
-    int x1 = std::min(bmp.width, static_cast<int>(std::ceil(max.x)) + 1);
-    int y1 = std::min(bmp.height, static_cast<int>(std::ceil(max.y)) + 1);
+    // Clipped while still float: bounds far outside (or an empty polygon's infinite box) do not
+    // fit an int. NaN clips to 0.
+    auto clip = [](float v, int size) {
+        return v > 0.0f ? static_cast<int>(std::min(v, static_cast<float>(size))) : 0;
+    };
+    int x0 = clip(std::floor(min.x), bmp.width);
+    int y0 = clip(std::floor(min.y), bmp.height);
+    int x1 = clip(std::ceil(max.x) + 1.0f, bmp.width);
+    int y1 = clip(std::ceil(max.y) + 1.0f, bmp.height);
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
             float c = cover(Vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));

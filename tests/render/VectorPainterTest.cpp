@@ -142,4 +142,24 @@ TEST(VectorPainterTest, ShapesOutsideTheBitmapAreClipped) {
     EXPECT_FLOAT_EQ(Alpha(b, 7, 2), 0.0f);
 }
 
+// Recipe coordinates are scaled by the view fit; a tiny view box puts bounds far beyond what
+// an int holds. Covering shapes still cover, far-off and empty ones still paint nothing.
+TEST(VectorPainterTest, BoundsBeyondTheIntRangeAreClippedToo) {
+    struct Case {
+        const char* name;
+        Shape shape;
+        float area;
+    };
+    const Case cases[] = {
+        {"covering rect", Shape::MakeRect({-1e10f, -1e10f}, {1e10f, 1e10f}), 64},
+        {"covering circle", Shape::MakeCircle({4, 4}, 1e12f), 64},
+        {"rect far right", Shape::MakeRect({1e10f, 0}, {2e10f, 8}), 0},
+        {"rect far left", Shape::MakeRect({-2e10f, 0}, {-1e10f, 8}), 0},
+        {"empty polygon", Shape::MakePolygon({}), 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(Area(Filled(c.shape, 8)), c.area, 0.01f) << c.name;
+    }
+}
+
 }  // namespace
