@@ -181,7 +181,11 @@ void NodeBuilder::AddComponents(engine::SceneObject& object, const DataNode& nod
             rect.anchorMin = r.Has("anchorMin") ? r.Vec2("anchorMin") : anchor;
             rect.anchorMax = r.Has("anchorMax") ? r.Vec2("anchorMax") : anchor;
             rect.pivot = r.Has("pivot") ? r.Vec2("pivot") : engine::Vec2{0.5f, 0.5f};
-            rect.anchoredPosition = r.Has("position") ? r.Vec2("position") : engine::Vec2{};
+            // The rect's position is the transform's local x, y: given here it overrides the
+            // node's "position" there (z stays); left out, the node's one stands.
+            if (r.Has("position")) {
+                rect.SetAnchoredPosition(r.Vec2("position"));
+            }
             rect.sizeDelta = r.Has("size") ? r.Vec2("size") : engine::Vec2{100, 100};
         }
     }

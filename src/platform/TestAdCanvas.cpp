@@ -28,7 +28,7 @@ engine::RectTransform& Rect(engine::SceneObject& o, engine::Vec2 anchor, engine:
                             engine::Vec2 size) {
     auto& rect = o.AddComponent<engine::RectTransform>();
     rect.anchorMin = rect.anchorMax = anchor;
-    rect.anchoredPosition = position;
+    rect.SetAnchoredPosition(position);
     rect.sizeDelta = size;
     return rect;
 }

@@ -4,6 +4,7 @@
 #include "engine/Screen.h"
 #include "engine/World.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/RectTransform.h"
 #include "platform/AdService.h"
 
 namespace services {
@@ -22,7 +23,15 @@ void MoveLocalX(engine::Transform& t, float x, float duration) {
         .SetEase(engine::Ease::Linear);
 }
 
-void SetWorldX(engine::Transform& t, float x) {
+// Puts the pivot at screen pixel column x. A UI element's world position is not in pixels, so
+// one goes through its rect.
+void SetScreenX(engine::Transform& t, float x) {
+    if (auto* rect = t.GetSceneObject().GetComponent<engine::RectTransform>()) {
+        engine::Vec2 p = rect->ScreenPivot();
+        p.x = x;
+        rect->SetScreenPivot(p);
+        return;
+    }
     engine::Vec3 p = t.Position();
     p.x = x;
     t.SetPosition(p);
@@ -83,11 +92,11 @@ void SplashManager::SetupVS() {
     // Both letters wait just outside the left and right screen edges.
     if (engine::Transform* v = V.Get()) {
         V_initalpos = v->LocalPosition().x;
-        SetWorldX(*v, -width / 10);
+        SetScreenX(*v, -width / 10);
     }
     if (engine::Transform* s = S.Get()) {
         S_initalpos = s->LocalPosition().x;
-        SetWorldX(*s, width + width / 10);
+        SetScreenX(*s, width + width / 10);
     }
 }
 

@@ -98,7 +98,7 @@ engine::Vec2 UI_CoinsText::Place(UI_CoinTextPrefeb& text, const engine::Vec3& wo
         corner = layer->WorldRect().Min();
     }
     rect->anchorMin = rect->anchorMax = engine::Vec2{0.0f, 0.0f};
-    rect->anchoredPosition = onCanvas - corner;
+    rect->SetAnchoredPosition(onCanvas - corner);
     return pixels;
 }
 

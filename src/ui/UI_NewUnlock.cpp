@@ -64,7 +64,7 @@ Vec2 PivotOnCanvas(const engine::RectTransform& rect) {
     return {r.x + rect.pivot.x * r.width, r.y + rect.pivot.y * r.height};
 }
 
-// Canvas units per unit of anchoredPosition for the children of `parent`: the local scales
+// Canvas units per unit of anchored position for the children of `parent`: the local scales
 // between the canvas and the parent, as the layout multiplies them.
 Vec2 FrameScale(const SceneObject* parent) {
     Vec2 s{1.0f, 1.0f};
@@ -84,17 +84,17 @@ engine::Tween SendArrowHome(Transform& arrow, Transform& card, float duration) {
         arrow.SetPosition(card.Position());
         return engine::Tweens::Move(arrow, home, duration);
     }
-    Vec2 home = arrowRect->anchoredPosition;
+    Vec2 home = arrowRect->AnchoredPosition();
     Vec2 scale = FrameScale(arrow.GetSceneObject().Parent());
     Vec2 shift = PivotOnCanvas(*cardRect) - PivotOnCanvas(*arrowRect);
     if (scale.x != 0.0f && scale.y != 0.0f) {
-        arrowRect->anchoredPosition = home + Vec2{shift.x / scale.x, shift.y / scale.y};
+        arrowRect->SetAnchoredPosition(home + Vec2{shift.x / scale.x, shift.y / scale.y});
     }
     engine::Ref<engine::RectTransform> rect(arrowRect);
-    return engine::Tweens::To([rect] { return rect ? rect->anchoredPosition : Vec2{}; },
+    return engine::Tweens::To([rect] { return rect ? rect->AnchoredPosition() : Vec2{}; },
                               [rect](Vec2 p) {
                                   if (rect) {
-                                      rect->anchoredPosition = p;
+                                      rect->SetAnchoredPosition(p);
                                   }
                               },
                               home, duration)

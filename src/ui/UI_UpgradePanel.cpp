@@ -60,6 +60,10 @@ void UI_UpgradePanel::OnCreate() {
     if (!Instance) {
         Instance = this;
     }
+    if (Transform* content = Content_Melee.Get()) {
+        m_meleeContentTop = content->LocalPosition();
+        m_meleeContentTopKnown = true;
+    }
 }
 
 void UI_UpgradePanel::OnStart() {
@@ -139,8 +143,8 @@ UI_ItemManager* UI_UpgradePanel::CreateCard(const ItemData& data, Transform& par
         int column = index % cardColumns;
         int row = index / cardColumns;
         float middle = static_cast<float>(cardColumns - 1) * 0.5f;
-        rect->anchoredPosition = {(static_cast<float>(column) - middle) * cardSpacing.x,
-                                  -static_cast<float>(row) * cardSpacing.y};
+        rect->SetAnchoredPosition({(static_cast<float>(column) - middle) * cardSpacing.x,
+                                   -static_cast<float>(row) * cardSpacing.y});
     }
     auto* card = copy.GetComponent<UI_ItemManager>();
     card->ItemIcon = data.Icon;
@@ -227,7 +231,6 @@ void UI_UpgradePanel::InitializeCollectionItems() {
         if (!card) {
             return;
         }
-        card->GetTransform().SetLocalPosition(Vec3::Zero());
         bool melee = k % 2 == 0;
         (melee ? PlacedMelee : PlacedProjectile).emplace_back(card);
         Evolved kind = melee ? Evolved::CombinedMelee : Evolved::CombinedProjectile;
@@ -306,8 +309,14 @@ void UI_UpgradePanel::ShowPopup() {
         popup->SetLocalScale(Vec3::Zero());
         engine::Tweens::Scale(*popup, 1.0f, PopupSeconds).SetEase(engine::Ease::Linear);
     }
+    // The melee list opens at its top: where it was when the panel came in (its local
+    // position is its place in the popup).
     if (Transform* content = Content_Melee.Get()) {
-        content->SetLocalPosition(Vec3::Zero());
+        if (!m_meleeContentTopKnown) {
+            m_meleeContentTop = content->LocalPosition();
+            m_meleeContentTopKnown = true;
+        }
+        content->SetLocalPosition(m_meleeContentTop);
     }
     ShowUnlockAllBtn();
     if (!IsSetup) {

@@ -109,6 +109,9 @@ private:
     UI_ItemManager* CreateCard(const ItemData& data, engine::Transform& parent);
     void OnCardEvolved(Evolved kind, int ID);
     void RefreshFamily(const std::vector<engine::Ref<UI_ItemManager>>& cards);
+
+    engine::Vec3 m_meleeContentTop;
+    bool m_meleeContentTopKnown = false;
 };
 
 }  // namespace ui

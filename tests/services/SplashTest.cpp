@@ -21,6 +21,7 @@
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/RectTransform.h"
 #include "services/SplashManager.h"
 
 namespace {
@@ -186,9 +187,16 @@ TEST_F(SplashTest, WithThePolicyAcceptedTheGameplaySceneLoadsEightSecondsIn) {
     for (const auto& c : s->Characters) {
         EXPECT_EQ(c->color.a, 0);
     }
+    // Their centres a tenth of the screen width past the edges, measured on the screen: the
+    // letters' world positions are canvas units from the canvas centre, not pixels.
     const float width = static_cast<float>(engine::Screen::Width());
-    EXPECT_FLOAT_EQ(s->V->Position().x, -width / 10);
-    EXPECT_FLOAT_EQ(s->S->Position().x, width * 1.1f);
+    const auto* v = s->V->GetSceneObject().GetComponent<engine::RectTransform>();
+    const auto* letterS = s->S->GetSceneObject().GetComponent<engine::RectTransform>();
+    ASSERT_TRUE(v && letterS);
+    EXPECT_NEAR(v->ScreenPivot().x, -width / 10, 1e-3f);
+    EXPECT_NEAR(letterS->ScreenPivot().x, width * 1.1f, 1e-3f);
+    EXPECT_LE(v->ScreenRect().Max().x, 0.0f);
+    EXPECT_GE(letterS->ScreenRect().Min().x, width);
     EXPECT_NE(s->V_initalpos, s->V->LocalPosition().x);
 
     auto seen = Watch(*this, 9.0);

@@ -263,7 +263,7 @@ private:
                                Vec2 size) {
         SceneObject& o = parent.AddChild(SceneObject::Create(name));
         auto& rect = o.AddComponent<engine::RectTransform>();
-        rect.anchoredPosition = position;
+        rect.SetAnchoredPosition(position);
         rect.sizeDelta = size;
         return o;
     }

@@ -22,13 +22,13 @@ RectFrame RectFrame::Child(const SceneObject& child) const {
     Vec2 anchorMin{0.0f, 0.0f};
     Vec2 anchorMax{1.0f, 1.0f};
     Vec2 pivot{0.5f, 0.5f};
-    Vec2 anchoredPosition;
+    Vec2 offset;
     Vec2 sizeDelta;
     if (const auto* rt = child.GetComponent<RectTransform>()) {
         anchorMin = rt->anchorMin;
         anchorMax = rt->anchorMax;
         pivot = rt->pivot;
-        anchoredPosition = rt->anchoredPosition;
+        offset = rt->AnchoredPosition();
         sizeDelta = rt->sizeDelta;
     }
     // All of this is in the parent's own space.
@@ -38,7 +38,7 @@ RectFrame RectFrame::Child(const SceneObject& child) const {
     Vec2 hi = parentMin + Mul(anchorMax, parentSize);
     Vec2 span = hi - lo;
     Vec2 size = span + sizeDelta;
-    Vec2 pivotInParent = lo + Mul(span, pivot) + anchoredPosition;
+    Vec2 pivotInParent = lo + Mul(span, pivot) + offset;
 
     const Vec3& s = child.GetTransform().LocalScale();
     RectFrame f;

@@ -33,7 +33,7 @@ Button& AddButton(SceneObject& parent, const std::string& name, Clicks* clicks,
     SceneObject& o = parent.AddChild(SceneObject::Create(name));
     auto& rt = o.AddComponent<RectTransform>();
     rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
-    rt.anchoredPosition = r.Min();
+    rt.SetAnchoredPosition(r.Min());
     rt.sizeDelta = r.Size();
     o.AddComponent<Image>();
     Button& b = o.AddComponent<Button>();

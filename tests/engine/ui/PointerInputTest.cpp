@@ -77,7 +77,7 @@ protected:
         auto o = SceneObject::Create(name);
         auto& rt = o->AddComponent<RectTransform>();
         rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
-        rt.anchoredPosition = r.Min();
+        rt.SetAnchoredPosition(r.Min());
         rt.sizeDelta = r.Size();
         o->AddComponent<Image>();
         return parent.AddChild(std::move(o));

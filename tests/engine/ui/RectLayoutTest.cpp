@@ -39,7 +39,7 @@ protected:
     static RectTransform& AddCornerRect(SceneObject& parent, const std::string& name, Rect r) {
         RectTransform& rt = AddRect(parent, name);
         rt.anchorMin = rt.anchorMax = rt.pivot = {0.0f, 0.0f};
-        rt.anchoredPosition = r.Min();
+        rt.SetAnchoredPosition(r.Min());
         rt.sizeDelta = r.Size();
         return rt;
     }
@@ -132,7 +132,7 @@ TEST_F(RectLayout, AnchorsPivotAndSizeGiveTheRect) {
         rt.anchorMin = c.anchorMin;
         rt.anchorMax = c.anchorMax;
         rt.pivot = c.pivot;
-        rt.anchoredPosition = c.anchoredPosition;
+        rt.SetAnchoredPosition(c.anchoredPosition);
         rt.sizeDelta = c.sizeDelta;
         ExpectRectNear(rt.WorldRect(), c.expected, c.name);
         // At scale 1 the pixels are the units.
@@ -169,7 +169,7 @@ TEST_F(RectLayout, LocalScaleScalesTheSubtreeAboutThePivot) {
     // The child's offsets and size shrink with the parent, not only its anchors.
     RectTransform& corner = AddRect(panel.GetSceneObject(), "Corner");
     corner.anchorMin = corner.anchorMax = corner.pivot = {1, 1};
-    corner.anchoredPosition = {-10, -10};
+    corner.SetAnchoredPosition({-10, -10});
     corner.sizeDelta = {40, 40};
     ExpectRectNear(corner.WorldRect(), {615, 985, 20, 20}, "child of a scaled panel");
 

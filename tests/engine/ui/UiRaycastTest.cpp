@@ -27,7 +27,7 @@ SceneObject& AddElement(SceneObject& parent, const std::string& name, Rect r) {
     auto o = SceneObject::Create(name);
     auto& rt = o->AddComponent<RectTransform>();
     rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
-    rt.anchoredPosition = r.Min();
+    rt.SetAnchoredPosition(r.Min());
     rt.sizeDelta = r.Size();
     return parent.AddChild(std::move(o));
 }
