@@ -4,6 +4,9 @@
 #include "engine/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ButtonPresser.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRaycaster.h"
 
 namespace app {
 
@@ -14,6 +17,24 @@ std::string PathOf(const engine::SceneObject& object) {
         path = p->Name() + "/" + path;
     }
     return path;
+}
+
+int SortingOrderOf(const engine::SceneObject& object) {
+    const auto* rect = object.GetComponent<engine::RectTransform>();
+    const engine::Canvas* canvas = rect ? rect->GetCanvas() : nullptr;
+    return canvas ? canvas->sortingOrder : 0;
+}
+
+// False when a canvas drawn above the button's own covers its centre (a full-screen ad, the
+// privacy prompt): a finger would land there, and so must Escape.
+bool Uncovered(engine::World& world, const engine::SceneObject& button) {
+    const auto* rect = button.GetComponent<engine::RectTransform>();
+    if (!rect) {
+        return true;
+    }
+    const engine::SceneObject* top =
+        engine::UiRaycaster::Raycast(world, rect->ScreenRect().Center());
+    return !top || SortingOrderOf(*top) <= SortingOrderOf(button);
 }
 
 // The first active, interactable button named `button` inside an active panel named `panel`.
@@ -45,6 +66,9 @@ std::optional<std::string> PanelCloser::CloseTopPanel(engine::World& world) cons
         engine::SceneObject* button = FindCloseButton(world, target);
         if (!button) {
             continue;
+        }
+        if (!Uncovered(world, *button)) {
+            return std::nullopt;
         }
         // The same press the script runner's tap makes, by the full path so that another
         // button of the same name elsewhere cannot be taken.

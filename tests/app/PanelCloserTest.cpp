@@ -14,6 +14,7 @@
 #include "engine/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ButtonPresser.h"
+#include "platform/TestAdNetwork.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ app::DesktopConfig ShippedConfig() {
 // The gameplay scene after the tutorial, two frames in.
 class Gameplay {
 public:
-    Gameplay() : session(Content(), {"", "", 1}), host(session.World()) {
+    explicit Gameplay(platform::AdService* ads = nullptr)
+        : session(Content(), {"", "", 1, nullptr, ads}), host(session.World()) {
         session.World().Prefs().SetInt("Tutorial", 1);
         session.Start(false);
         host.StepFrames(2);
@@ -80,6 +82,30 @@ TEST(PanelCloser, EscapeClosesTheOpenPanelAndNothingElse) {
     EXPECT_EQ(closer.CloseTopPanel(game.session.World()), "CloseSettings");
     game.host.StepFrame();
     EXPECT_FALSE(game.SettingsShown());
+}
+
+// Escape stands for a finger on the close button: while the test network's full-screen
+// cards cover the panel, a finger would land on them, so the panel below stays as it is.
+TEST(PanelCloser, APanelUnderAFullScreenAdIsNotClosed) {
+    platform::TestAdSettings s;
+    s.rewardedLoadSeconds = 0;
+    platform::TestAdNetwork ads(s);
+    Gameplay game(&ads);
+    game.OpenSettings();
+    app::PanelCloser closer(ShippedConfig().escapeCloses);
+
+    ads.ShowRewarded([] {}, "test");
+    ASSERT_TRUE(ads.AdOnScreen());
+    game.host.StepFrame();
+    EXPECT_EQ(closer.CloseTopPanel(game.session.World()), std::nullopt);
+    game.host.StepFrame();
+    EXPECT_TRUE(game.SettingsShown());
+
+    // Once the ad is closed, Escape reaches the panel again.
+    ASSERT_TRUE(ads.Canvas().RewardedCloseButton()->Click());
+    game.host.StepFrame();
+    ASSERT_FALSE(ads.AdOnScreen());
+    EXPECT_EQ(closer.CloseTopPanel(game.session.World()), "CloseSettings");
 }
 
 TEST(PanelCloser, ALockedCloseButtonIsNotPressed) {
