@@ -133,6 +133,11 @@ ui::UI_NewUnlock& BuildNewUnlock(SceneObject& ui, const DataNode& uiData, const 
     NodeBuilder nodes(&operations);
     auto view = nodes.Build(unlockData.Child("upgradedPanel"));
     SceneObject& models = NodeBuilder::Require(*view, "Models", unlockData.Child("upgradedPanel"));
+    // The upgraded view presents its model camera's picture over the panels below it.
+    auto& viewCanvas =
+        RequireComponent<engine::Canvas>(*view, "UpgradedView", unlockData.Child("upgradedPanel"));
+    viewCanvas.SetViewCamera(
+        &RequireComponent<engine::Camera>(*view, "ModelCamera", unlockData.Child("upgradedPanel")));
 
     auto holder = SceneObject::Create("UI_NewUnlock");
     auto& panel = holder->AddComponent<ui::UI_NewUnlock>();
@@ -474,11 +479,6 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
 
     auto ui = engine::World::Clone(*content.ui);
     DataNode uiData = data.Child("ui");
-    // The HUD is drawn through the main camera: the new character's upgraded view, which
-    // turns that camera off for its model camera, then shows alone over the model.
-    if (auto* hud = ui->GetComponent<engine::Canvas>()) {
-        hud->SetRenderCamera(&mainCamera);
-    }
 
     auto rating = SceneObject::Create("FakeRating");
     rating->AddComponent<monetization::FakeRating>();

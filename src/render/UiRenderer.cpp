@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
@@ -179,10 +180,19 @@ void UiRenderer::Draw(engine::World& world, const Viewport& target) {
     m_canvases.clear();
     world.ForEachLiveObject([this](SceneObject& o) {
         engine::Canvas* canvas = o.GetComponent<engine::Canvas>();
-        if (canvas && canvas->IsShown() && o.ActiveInHierarchy()) {
+        if (canvas && canvas->Enabled() && o.ActiveInHierarchy()) {
             m_canvases.push_back({canvas, canvas->sortingOrder});
         }
     });
+    // A canvas presenting a camera's view covers the canvases below it; the scene renderer
+    // has drawn that camera's picture already.
+    int lowest = std::numeric_limits<int>::min();
+    for (const CanvasEntry& e : m_canvases) {
+        if (e.order > lowest && e.canvas->PresentsCameraView()) {
+            lowest = e.order;
+        }
+    }
+    std::erase_if(m_canvases, [lowest](const CanvasEntry& e) { return e.order < lowest; });
     // Stable by sorting order: equal orders keep scene order. Few canvases, no allocation.
     for (size_t i = 1; i < m_canvases.size(); ++i) {
         CanvasEntry e = m_canvases[i];

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/Camera.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
 #include "engine/Screen.h"
+#include "engine/World.h"
 
 namespace engine {
 
@@ -27,25 +29,25 @@ float Canvas::ScaleFactor() const {
     return std::exp2(logWidth + (logHeight - logWidth) * match);
 }
 
-void Canvas::SetRenderCamera(Camera* camera) {
-    m_drawnByCamera = camera != nullptr;
-    m_renderCamera = camera;
+bool Canvas::PresentsCameraView() const {
+    const Camera* camera = m_viewCamera.Get();
+    return Enabled() && Owner() && Owner()->ActiveInHierarchy() && camera && camera->Enabled() &&
+           camera->GetSceneObject().ActiveInHierarchy();
 }
 
-bool Canvas::IsShown() const {
-    if (!Enabled()) {
-        return false;
-    }
-    if (!m_drawnByCamera) {
-        return true;
-    }
-    // A camera that is gone draws nothing either.
-    const Camera* camera = m_renderCamera.Get();
-    return camera && camera->Enabled() && camera->GetSceneObject().ActiveInHierarchy();
+int Canvas::LowestUncoveredOrder(const World& world) {
+    int lowest = std::numeric_limits<int>::min();
+    world.ForEachLiveObject([&lowest](SceneObject& o) {
+        if (const Canvas* canvas = o.GetComponent<Canvas>();
+            canvas && canvas->sortingOrder > lowest && canvas->PresentsCameraView()) {
+            lowest = canvas->sortingOrder;
+        }
+    });
+    return lowest;
 }
 
 void Canvas::VisitRefs(RefVisitor& v) {
-    v(m_renderCamera);
+    v(m_viewCamera);
 }
 
 Vec2 Canvas::Size() const {

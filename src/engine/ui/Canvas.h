@@ -8,6 +8,8 @@
 
 namespace engine {
 
+class World;
+
 // Root of a UI tree: it covers the whole screen and sets how canvas units map to pixels.
 //
 // Layout is authored for referenceResolution; on another screen the canvas scales by the
@@ -21,13 +23,17 @@ public:
     // Higher draws on top and is hit first; equal orders keep scene order.
     int sortingOrder = 0;
 
-    // A canvas drawn through a camera (its HUD) shows, and takes the pointer, only while that
-    // camera is active and enabled; a view that turns the camera off for one of its own hides
-    // the HUD with it. Null (the default) draws the canvas over everything, always.
-    void SetRenderCamera(Camera* camera);
-    Camera* RenderCamera() const { return m_renderCamera.Get(); }
-    // Enabled, and its camera (if it has one) running.
-    bool IsShown() const;
+    // A canvas that presents a camera's picture (a full-screen view of a model, say): while
+    // that camera is active and enabled, the canvas shows the camera's view behind its own
+    // elements and covers every canvas sorted below it, which then neither draw nor take the
+    // pointer. Null (the default): an ordinary canvas.
+    void SetViewCamera(Camera* camera) { m_viewCamera = camera; }
+    Camera* ViewCamera() const { return m_viewCamera.Get(); }
+    // Enabled, on an object active in the hierarchy, with its view camera running.
+    bool PresentsCameraView() const;
+    // The lowest sorting order that is not covered by a canvas presenting a camera view, in
+    // the current scenes of `world`; INT_MIN when nothing covers.
+    static int LowestUncoveredOrder(const World& world);
 
     // Screen pixels per canvas unit.
     float ScaleFactor() const;
@@ -40,8 +46,7 @@ public:
 
 private:
     mutable bool m_warnedBadReference = false;
-    bool m_drawnByCamera = false;
-    Ref<Camera> m_renderCamera;
+    Ref<Camera> m_viewCamera;
 };
 
 }  // namespace engine

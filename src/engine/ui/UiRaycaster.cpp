@@ -22,7 +22,8 @@ struct Hit {
 // Walks the scene in drawing order, keeping per level the canvas and frame it is in.
 class HitWalker {
 public:
-    HitWalker(Vec2 screenPoint, std::vector<Hit>* all) : m_point(screenPoint), m_all(all) {}
+    HitWalker(Vec2 screenPoint, std::vector<Hit>* all, int lowestOrder)
+        : m_point(screenPoint), m_all(all), m_lowestOrder(lowestOrder) {}
 
     void Visit(SceneObject& object, const Canvas* canvas, Vec2 canvasPoint,
                const RectFrame& parentFrame, bool raycastsBlockedOff) {
@@ -31,8 +32,8 @@ public:
         }
         RectFrame frame;
         if (Canvas* own = object.GetComponent<Canvas>()) {
-            if (!own->IsShown()) {
-                return;  // a hidden canvas draws nothing below it, and takes no hits
+            if (!own->Enabled() || own->sortingOrder < m_lowestOrder) {
+                return;  // disabled, or covered by a camera view: nothing below it is hit
             }
             canvas = own;
             canvasPoint = m_point / own->ScaleFactor();
@@ -83,10 +84,11 @@ private:
     std::vector<Hit>* m_all;
     std::optional<Hit> m_best;
     size_t m_drawIndex = 0;
+    int m_lowestOrder;
 };
 
 HitWalker Walk(World& world, Vec2 screenPoint, std::vector<Hit>* all) {
-    HitWalker walker(screenPoint, all);
+    HitWalker walker(screenPoint, all, Canvas::LowestUncoveredOrder(world));
     for (Scene* scene : {&world.ActiveScene(), &world.PersistentScene()}) {
         for (const auto& root : scene->Roots()) {
             walker.Visit(*root, nullptr, {}, RectFrame{}, false);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "engine/Camera.h"
 #include "engine/World.h"
@@ -12,14 +14,19 @@
 namespace engine {
 namespace {
 
-// A HUD canvas drawn through a camera, with one full-screen image, over an overlay canvas
-// that is always there.
+using Names = std::vector<std::string>;
+
+// A HUD under a view that presents a model camera's picture, and an ad canvas above both;
+// each canvas has one full-screen image.
 struct CanvasCameraTest : ::testing::Test {
     World world;
-    SceneObject& cameraObject = world.Add(SceneObject::Create("MainCamera"));
-    Camera& camera = cameraObject.AddComponent<Camera>();
     Canvas& hud = AddCanvasWithImage("Hud", 0);
-    Canvas& overlay = AddCanvasWithImage("Overlay", -1);
+    Canvas& view = AddCanvasWithImage("View", 10);
+    Canvas& ads = AddCanvasWithImage("Ads", 2000);
+    SceneObject& cameraObject = view.GetSceneObject().AddChild(SceneObject::Create("ModelCam"));
+    Camera& camera = cameraObject.AddComponent<Camera>();
+
+    CanvasCameraTest() { ads.GetSceneObject().SetActive(false); }
 
     Canvas& AddCanvasWithImage(const char* name, int order) {
         auto o = SceneObject::Create(name);
@@ -32,41 +39,41 @@ struct CanvasCameraTest : ::testing::Test {
         world.Add(std::move(o));
         return canvas;
     }
-    std::string Top() {
-        SceneObject* hit = UiRaycaster::Raycast(world, {100, 100});
-        return hit ? hit->Name() : "";
+    Names All() {
+        Names names;
+        for (SceneObject* o : UiRaycaster::RaycastAll(world, {100, 100})) {
+            names.push_back(o->Name());
+        }
+        return names;
     }
 };
 
-TEST_F(CanvasCameraTest, ACanvasBoundToACameraShowsAndTakesHitsOnlyWhileTheCameraRuns) {
-    EXPECT_TRUE(hud.IsShown());
-    hud.SetRenderCamera(&camera);
-    EXPECT_TRUE(hud.IsShown());
-    EXPECT_EQ(Top(), "HudImage");
+TEST_F(CanvasCameraTest, AViewOfARunningCameraCoversTheCanvasesBelowIt) {
+    constexpr int Nothing = std::numeric_limits<int>::min();
+    EXPECT_EQ(Canvas::LowestUncoveredOrder(world), Nothing);
+    EXPECT_EQ(All(), (Names{"ViewImage", "HudImage"}));
 
-    cameraObject.SetActive(false);
-    EXPECT_FALSE(hud.IsShown());
-    EXPECT_EQ(Top(), "OverlayImage");
-    cameraObject.SetActive(true);
+    view.SetViewCamera(&camera);
+    EXPECT_TRUE(view.PresentsCameraView());
+    EXPECT_EQ(Canvas::LowestUncoveredOrder(world), 10);
+    EXPECT_EQ(All(), (Names{"ViewImage"}));
+    // What is sorted above the view still draws and takes the pointer.
+    ads.GetSceneObject().SetActive(true);
+    EXPECT_EQ(All(), (Names{"AdsImage", "ViewImage"}));
+    ads.GetSceneObject().SetActive(false);
+
+    // The camera off, the view hidden, or the camera gone: nothing is covered.
     camera.SetEnabled(false);
-    EXPECT_FALSE(hud.IsShown());
+    EXPECT_EQ(Canvas::LowestUncoveredOrder(world), Nothing);
     camera.SetEnabled(true);
-    EXPECT_EQ(Top(), "HudImage");
-
-    // Unbound again, it is an overlay: always drawn.
-    hud.SetRenderCamera(nullptr);
-    cameraObject.SetActive(false);
-    EXPECT_TRUE(hud.IsShown());
-    EXPECT_TRUE(overlay.IsShown());
-}
-
-TEST_F(CanvasCameraTest, ACanvasWhoseCameraIsDestroyedIsHidden) {
-    hud.SetRenderCamera(&camera);
+    view.GetSceneObject().SetActive(false);
+    EXPECT_FALSE(view.PresentsCameraView());
+    EXPECT_EQ(All(), (Names{"HudImage"}));
+    view.GetSceneObject().SetActive(true);
     world.Destroy(&cameraObject);
     world.Step(1.0f / 60.0f);
-    EXPECT_EQ(hud.RenderCamera(), nullptr);
-    EXPECT_FALSE(hud.IsShown());
-    EXPECT_EQ(Top(), "OverlayImage");
+    EXPECT_EQ(view.ViewCamera(), nullptr);
+    EXPECT_EQ(All(), (Names{"ViewImage", "HudImage"}));
 }
 
 }  // namespace
