@@ -21,6 +21,10 @@ engine::Result<DesktopConfig> FromJson(const std::string& file, const nlohmann::
         c.minHeight = window.IntIn("minHeight", 1, c.height);
         c.quality = root.IntIn("quality", engine::QualitySettings::LowestLevel,
                                engine::QualitySettings::HighestLevel);
+        c.softwareQuality =
+            root.Has("softwareQuality")
+                ? root.IntIn("softwareQuality", engine::QualitySettings::LowestLevel, c.quality)
+                : c.quality;
         c.renderScale = root.FloatIn("renderScale", engine::QualitySettings::MinRenderScale, 1.0f);
         for (const content::DataNode& t : root.Array("escapeCloses")) {
             c.escapeCloses.push_back({t.String("panel"), t.String("button")});

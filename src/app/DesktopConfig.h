@@ -24,6 +24,9 @@ struct DesktopConfig {
     int minWidth = 270;
     int minHeight = 480;
     int quality = 2;
+    // The quality used instead when the GL driver rasterizes in software and the command line
+    // chose none.
+    int softwareQuality = 1;
     float renderScale = 1.0f;
     // Top-most first: the first one open wins.
     std::vector<EscapeTarget> escapeCloses;

@@ -56,6 +56,11 @@ engine::Result<std::unique_ptr<DesktopHost>> DesktopHost::Open(const Options& op
         return engine::Error{window.ErrorMessage()};
     }
     host->m_window = std::move(*window);
+    if (!options.quality && host->m_window->SoftwareRenderer()) {
+        // A software rasterizer pays for every sample: a big battle keeps its 60 frames per
+        // second at the cheaper level. --quality still picks any level.
+        engine::QualitySettings::SetLevel(host->m_config.softwareQuality);
+    }
     // Scripts run as fast as they can draw; Play turns vsync on.
     host->m_window->SetVsync(false);
 

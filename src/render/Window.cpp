@@ -62,7 +62,19 @@ engine::Result<std::unique_ptr<Window>> Window::Open(const Settings& settings) {
                              std::to_string(major) + "." + std::to_string(minor) +
                              ", the game needs 3.3"};
     }
+    if (const GLubyte* name = glGetString(GL_RENDERER)) {
+        w->m_rendererName = reinterpret_cast<const char*>(name);
+    }
     return w;
+}
+
+bool Window::SoftwareRenderer() const {
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+        if (m_rendererName.find(software) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 Window::~Window() {

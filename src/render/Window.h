@@ -48,6 +48,11 @@ public:
     // The pixels of `area` of the back buffer, top row first.
     Bitmap ReadPixels(const Viewport& area) const;
 
+    // The GL driver's renderer name, and whether it rasterizes in software (Mesa's llvmpipe,
+    // softpipe, swrast), where every sample and shadow texel costs CPU time.
+    const std::string& RendererName() const { return m_rendererName; }
+    bool SoftwareRenderer() const;
+
     SDL_Window* Handle() const { return m_window; }
     uint32_t Id() const;
 
@@ -56,6 +61,7 @@ private:
     SDL_Window* m_window = nullptr;
     void* m_context = nullptr;
     bool m_ownsVideo = false;
+    std::string m_rendererName;
 };
 
 }  // namespace render

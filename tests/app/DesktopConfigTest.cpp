@@ -38,6 +38,10 @@ TEST(DesktopConfig, BadValuesNameTheField) {
             "minHeight": 16}, "quality": 1, "renderScale": 1, "escapeCloses": []})",
          "minWidth"},
         {R"({"quality": 1})", "window"},
+        // The software fallback may only be cheaper than the chosen quality.
+        {"{" + window +
+             R"(, "quality": 1, "softwareQuality": 2, "renderScale": 1, "escapeCloses": []})",
+         "softwareQuality"},
         {"{not json", "JSON"},
     };
     for (const Case& c : cases) {
@@ -52,6 +56,7 @@ TEST(DesktopConfig, BadValuesNameTheField) {
             R"(, "quality": 0, "renderScale": 0.5, "escapeCloses": [{"panel": "P", "button": "B"}]})");
     ASSERT_TRUE(ok) << ok.ErrorMessage();
     EXPECT_EQ(ok->quality, 0);
+    EXPECT_EQ(ok->softwareQuality, 0) << "without a fallback the chosen quality stays";
     EXPECT_FLOAT_EQ(ok->renderScale, 0.5f);
     EXPECT_EQ(ok->escapeCloses[0].button, "B");
 }
