@@ -1,5 +1,7 @@
 #include "content/DataNode.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -232,6 +234,19 @@ float DataNode::FloatIn(const std::string& key, float min, float max) const {
         Fail(key, s.str());
     }
     return v;
+}
+
+void DataNode::AllowOnly(std::initializer_list<const char*> allowed) const {
+    if (!Json().is_object()) {
+        Fail("expected an object");
+    }
+    for (const auto& item : Json().items()) {
+        bool known = std::any_of(allowed.begin(), allowed.end(),
+                                 [&](const char* a) { return item.key() == a; });
+        if (!known) {
+            Fail(item.key(), "unknown field");
+        }
+    }
 }
 
 }  // namespace content

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -47,6 +48,10 @@ public:
     // Int or Float within [min, max], else an error naming the range.
     int IntIn(const std::string& key, int min, int max) const;
     float FloatIn(const std::string& key, float min, float max) const;
+
+    // Refuses an object field not in `allowed` (a misspelt optional field would otherwise fall
+    // back to its default silently), and a value that is not an object.
+    void AllowOnly(std::initializer_list<const char*> allowed) const;
 
     // Stops loading with "file: path.key: problem".
     [[noreturn]] void Fail(const std::string& key, const std::string& problem) const;

@@ -14,20 +14,6 @@ namespace content {
 namespace {
 using engine::ParticleSystem;
 
-// A misspelt optional field would silently fall back to its default; refuse it instead.
-void OnlyFields(const DataNode& node, std::initializer_list<const char*> allowed) {
-    if (!node.Json().is_object()) {
-        node.Fail("expected an object");
-    }
-    for (const auto& item : node.Json().items()) {
-        bool known = std::any_of(allowed.begin(), allowed.end(),
-                                 [&](const char* a) { return item.key() == a; });
-        if (!known) {
-            node.Fail(item.key(), "unknown field");
-        }
-    }
-}
-
 float OptionalIn(const DataNode& n, const std::string& key, float min, float max, float fallback) {
     return n.Has(key) ? n.FloatIn(key, min, max) : fallback;
 }
@@ -53,7 +39,7 @@ services::ParticleType Kind(const DataNode& entry) {
 using Systems = std::vector<std::pair<const ParticleSystem*, DataNode>>;
 
 std::unique_ptr<engine::SceneObject> BuildNode(const DataNode& node, Systems& systems) {
-    OnlyFields(node, {"name", "position", "rotation", "scale", "active", "particles", "children"});
+    node.AllowOnly({"name", "position", "rotation", "scale", "active", "particles", "children"});
     auto object = engine::SceneObject::Create(node.String("name"));
     if (object->Name().empty()) {
         node.Fail("name", "must not be empty");
@@ -105,9 +91,9 @@ void CheckRemovalTime(const DataNode& effect, const Systems& systems) {
 }  // namespace
 
 void ParticleCatalogueLoader::LoadSystem(const DataNode& p, ParticleSystem& ps) {
-    OnlyFields(p, {"duration", "looping", "playOnAwake", "rate", "burst", "maxParticles",
-                   "coneAngle", "radius", "lifetime", "speed", "speedVariation", "size",
-                   "endSizeScale", "startColor", "endColor", "gravity", "seed"});
+    p.AllowOnly({"duration", "looping", "playOnAwake", "rate", "burst", "maxParticles", "coneAngle",
+                 "radius", "lifetime", "speed", "speedVariation", "size", "endSizeScale",
+                 "startColor", "endColor", "gravity", "seed"});
     ps.duration = p.FloatIn("duration", 0.01f, 600);
     ps.looping = p.BoolOr("looping", false);
     ps.playOnAwake = p.BoolOr("playOnAwake", true);
@@ -139,10 +125,10 @@ std::unique_ptr<engine::SceneObject> ParticleCatalogueLoader::LoadEffect(const D
 }
 
 ParticleCatalogueLoader::Catalogue ParticleCatalogueLoader::Load(const DataNode& root) {
-    OnlyFields(root, {"particleData"});
+    root.AllowOnly({"particleData"});
     Catalogue c;
     for (const DataNode& e : root.Array("particleData")) {
-        OnlyFields(e, {"Type", "Particle"});
+        e.AllowOnly({"Type", "Particle"});
         services::ParticleClass entry;
         entry.Type = Kind(e);
         auto earlier = std::find_if(

@@ -9,19 +9,6 @@
 namespace content {
 
 namespace {
-// A misspelt optional field would silently fall back to its default; refuse it instead.
-void OnlyFields(const DataNode& node, std::initializer_list<const char*> allowed) {
-    if (!node.Json().is_object()) {
-        node.Fail("expected an object");
-    }
-    for (const auto& item : node.Json().items()) {
-        bool known = std::any_of(allowed.begin(), allowed.end(),
-                                 [&](const char* a) { return item.key() == a; });
-        if (!known) {
-            node.Fail(item.key(), "unknown field");
-        }
-    }
-}
 
 engine::Waveform Wave(const DataNode& node) {
     static const std::pair<const char*, engine::Waveform> Names[] = {
@@ -44,7 +31,7 @@ engine::SynthEnvelope Envelope(const DataNode& owner) {
         return e;
     }
     DataNode n = owner.Child("envelope");
-    OnlyFields(n, {"attack", "decay", "sustain", "release"});
+    n.AllowOnly({"attack", "decay", "sustain", "release"});
     e.attack = n.Has("attack") ? n.FloatIn("attack", 0, 10) : e.attack;
     e.decay = n.Has("decay") ? n.FloatIn("decay", 0, 10) : e.decay;
     e.sustain = n.Has("sustain") ? n.FloatIn("sustain", 0, 1) : e.sustain;
@@ -57,7 +44,7 @@ float OptionalIn(const DataNode& n, const std::string& key, float min, float max
 }
 
 engine::SynthTone Tone(const DataNode& n) {
-    OnlyFields(n, {"wave", "frequency", "glideTo", "start", "length", "gain", "envelope"});
+    n.AllowOnly({"wave", "frequency", "glideTo", "start", "length", "gain", "envelope"});
     engine::SynthTone t;
     t.wave = Wave(n);
     t.frequency = n.FloatIn("frequency", 20, 20000);
@@ -70,7 +57,7 @@ engine::SynthTone Tone(const DataNode& n) {
 }
 
 std::vector<engine::SynthTone> Phrase(const DataNode& n) {
-    OnlyFields(n, {"wave", "tempo", "start", "gain", "hold", "envelope", "notes"});
+    n.AllowOnly({"wave", "tempo", "start", "gain", "hold", "envelope", "notes"});
     engine::SynthPhrase p;
     p.wave = Wave(n);
     p.tempo = n.FloatIn("tempo", 20, 600);
@@ -103,12 +90,12 @@ float SourceVolume(const DataNode& root, const char* source) {
         return 1;
     }
     DataNode sources = root.Child("sources");
-    OnlyFields(sources, {"OneShotSound", "BgSound"});
+    sources.AllowOnly({"OneShotSound", "BgSound"});
     if (!sources.Has(source)) {
         return 1;
     }
     DataNode s = sources.Child(source);
-    OnlyFields(s, {"volume"});
+    s.AllowOnly({"volume"});
     return OptionalIn(s, "volume", 0, 1, 1);
 }
 }  // namespace
@@ -125,7 +112,7 @@ std::shared_ptr<const engine::AudioClip> SoundCatalogueLoader::Catalogue::Clip(
 
 engine::SynthRecipe SoundCatalogueLoader::LoadRecipe(const std::string& name,
                                                      const DataNode& node) {
-    OnlyFields(node, {"length", "gain", "loop", "tones", "phrases"});
+    node.AllowOnly({"length", "gain", "loop", "tones", "phrases"});
     engine::SynthRecipe r;
     r.name = name;
     r.length = OptionalIn(node, "length", 0.01f, 60, 0);
@@ -161,7 +148,7 @@ engine::SynthRecipe SoundCatalogueLoader::LoadRecipe(const std::string& name,
 }
 
 SoundCatalogueLoader::Catalogue SoundCatalogueLoader::Load(const DataNode& root) {
-    OnlyFields(root, {"recipes", "sources", "soundData"});
+    root.AllowOnly({"recipes", "sources", "soundData"});
     Catalogue c;
     DataNode recipes = root.Child("recipes");
     for (const auto& item : recipes.Json().items()) {
@@ -175,7 +162,7 @@ SoundCatalogueLoader::Catalogue SoundCatalogueLoader::Load(const DataNode& root)
     // Entries name their clips by recipe; every name is checked before anything is made.
     std::vector<std::vector<size_t>> entryClips;
     for (const DataNode& e : root.Array("soundData")) {
-        OnlyFields(e, {"Type", "clip"});
+        e.AllowOnly({"Type", "clip"});
         services::SoundClass entry;
         entry.Type = Kind(e);
         std::vector<size_t>& indices = entryClips.emplace_back();

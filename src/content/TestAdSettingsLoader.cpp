@@ -10,19 +10,6 @@
 namespace content {
 
 namespace {
-// Every field is required and a misspelt one is refused, so a typo never falls back silently.
-void OnlyFields(const DataNode& node, std::initializer_list<const char*> allowed) {
-    if (!node.Json().is_object()) {
-        node.Fail("expected an object");
-    }
-    for (const auto& item : node.Json().items()) {
-        bool known = std::any_of(allowed.begin(), allowed.end(),
-                                 [&](const char* a) { return item.key() == a; });
-        if (!known) {
-            node.Fail(item.key(), "unknown field");
-        }
-    }
-}
 
 bool StartsWithHttps(const std::string& url) {
     static const std::string Scheme = "https://";
@@ -36,30 +23,30 @@ bool StartsWithHttps(const std::string& url) {
 }  // namespace
 
 platform::TestAdSettings TestAdSettingsLoader::Load(const DataNode& root) {
-    OnlyFields(root, {"interstitial", "rewarded", "banner", "deviceMemoryGb", "remote",
-                      "appOpenDelaySeconds", "privacyPolicyUrl"});
+    root.AllowOnly({"interstitial", "rewarded", "banner", "deviceMemoryGb", "remote",
+                    "appOpenDelaySeconds", "privacyPolicyUrl"});
     platform::TestAdSettings s;
 
     DataNode interstitial = root.Child("interstitial");
-    OnlyFields(interstitial, {"loadSeconds", "pacingSeconds", "closeSeconds"});
+    interstitial.AllowOnly({"loadSeconds", "pacingSeconds", "closeSeconds"});
     s.interstitialLoadSeconds = interstitial.FloatIn("loadSeconds", 0, 600);
     s.interstitialPacingSeconds = interstitial.FloatIn("pacingSeconds", 0, 3600);
     s.interstitialCloseSeconds = interstitial.FloatIn("closeSeconds", 0, 60);
 
     DataNode rewarded = root.Child("rewarded");
-    OnlyFields(rewarded, {"loadSeconds", "lengthSeconds"});
+    rewarded.AllowOnly({"loadSeconds", "lengthSeconds"});
     s.rewardedLoadSeconds = rewarded.FloatIn("loadSeconds", 0, 600);
     // A reward needs something to watch.
     s.rewardedSeconds = rewarded.FloatIn("lengthSeconds", 0.1f, 120);
 
     DataNode banner = root.Child("banner");
-    OnlyFields(banner, {"height"});
+    banner.AllowOnly({"height"});
     s.bannerHeight = banner.FloatIn("height", 1, 1000);
 
     s.deviceMemoryGb = root.FloatIn("deviceMemoryGb", 0.1f, 1024);
 
     DataNode remote = root.Child("remote");
-    OnlyFields(remote, {"ShowAdBlockerPanel", "AdBlockerAfterXLevel"});
+    remote.AllowOnly({"ShowAdBlockerPanel", "AdBlockerAfterXLevel"});
     s.remote.ShowAdBlockerPanel = remote.Bool("ShowAdBlockerPanel");
     s.remote.AdBlockerAfterXLevel = remote.IntIn("AdBlockerAfterXLevel", 0, 100000);
 

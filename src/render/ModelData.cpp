@@ -13,20 +13,6 @@ namespace render {
 namespace {
 using content::DataNode;
 
-// A misspelt optional field would silently fall back to its default; refuse it instead.
-void OnlyFields(const DataNode& node, std::initializer_list<const char*> allowed) {
-    if (!node.Json().is_object()) {
-        node.Fail("expected an object");
-    }
-    for (const auto& item : node.Json().items()) {
-        bool known = std::any_of(allowed.begin(), allowed.end(),
-                                 [&](const char* a) { return item.key() == a; });
-        if (!known) {
-            node.Fail(item.key(), "unknown field");
-        }
-    }
-}
-
 ModelData::Primitive ParsePrimitive(const DataNode& part) {
     static const std::pair<const char*, ModelData::Primitive> names[] = {
         {"box", ModelData::Primitive::Box},           {"sphere", ModelData::Primitive::Sphere},
@@ -63,8 +49,8 @@ engine::Vec3 Scale(const DataNode& part) {
 }
 
 ModelData::Part ParsePart(const DataNode& node) {
-    OnlyFields(node, {"primitive", "offset", "rotation", "scale", "tint", "color", "textured", "v",
-                      "segments", "tube", "mirror", "glow", "note"});
+    node.AllowOnly({"primitive", "offset", "rotation", "scale", "tint", "color", "textured", "v",
+                    "segments", "tube", "mirror", "glow", "note"});
     ModelData::Part p;
     p.primitive = ParsePrimitive(node);
     p.offset = node.Vec3Or("offset", engine::Vec3::Zero());
@@ -98,7 +84,7 @@ ModelData::Part ParsePart(const DataNode& node) {
 }
 
 ModelData::Texture ParseTexture(const DataNode& node) {
-    OnlyFields(node, {"size", "base", "layers", "note"});
+    node.AllowOnly({"size", "base", "layers", "note"});
     ModelData::Texture t;
     if (node.Has("size")) {
         engine::Vec2 s = node.Vec2("size");
@@ -111,7 +97,7 @@ ModelData::Texture ParseTexture(const DataNode& node) {
     t.base = node.ColorOr("base", engine::Color::Clear());
     if (node.Has("layers")) {
         for (const DataNode& l : node.Array("layers")) {
-            OnlyFields(l, {"band", "checker", "cells", "color"});
+            l.AllowOnly({"band", "checker", "cells", "color"});
             ModelData::TextureLayer layer;
             if (l.Has("band") == l.Has("checker")) {
                 l.Fail("a layer is either a \"band\" or a \"checker\", each with [from, to] in v");
@@ -149,7 +135,7 @@ engine::Result<ModelData> ModelData::Parse(const std::string& file, const std::s
     }
     try {
         DataNode root(file, json);
-        OnlyFields(root, {"textures", "models", "note"});
+        root.AllowOnly({"textures", "models", "note"});
         ModelData data;
         if (root.Has("textures")) {
             DataNode t = root.Child("textures");
@@ -172,7 +158,7 @@ engine::Result<ModelData> ModelData::Parse(const std::string& file, const std::s
                 from.Fail("base", "no model named '" + name + "'");
             }
             DataNode node = m.Child(name);
-            OnlyFields(node, {"base", "parts", "note"});
+            node.AllowOnly({"base", "parts", "note"});
             if (!resolving.insert(name).second) {
                 node.Fail("base", "models start from each other in a circle");
             }
