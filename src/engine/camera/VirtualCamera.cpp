@@ -18,7 +18,7 @@ uint64_t g_activations = 0;
 
 }  // namespace
 
-CameraPose VirtualCamera::Pose() const {
+CameraPose VirtualCamera::TargetPose() const {
     const Transform& t = GetTransform();
     CameraPose pose{t.Position(), t.Rotation()};
     if (const Transform* target = follow.Get()) {
@@ -31,6 +31,11 @@ CameraPose VirtualCamera::Pose() const {
             pose.rotation = Quat::LookRotation(dir, Vec3::Up());
         }
     }
+    return pose;
+}
+
+CameraPose VirtualCamera::Pose() const {
+    CameraPose pose = TargetPose();
     pose.position += pose.rotation * offset;
     return pose;
 }
@@ -39,17 +44,8 @@ void VirtualCamera::OnLateUpdate() {
     if (!follow && !lookAt) {
         return;
     }
+    const CameraPose pose = TargetPose();
     Transform& t = GetTransform();
-    CameraPose pose{t.Position(), t.Rotation()};
-    if (const Transform* target = follow.Get()) {
-        pose.position = target->Position() + followOffset;
-    }
-    if (const Transform* target = lookAt.Get()) {
-        Vec3 dir = target->Position() - pose.position;
-        if (dir.SqrMagnitude() > 1e-12f) {
-            pose.rotation = Quat::LookRotation(dir, Vec3::Up());
-        }
-    }
     t.SetPosition(pose.position);
     t.SetRotation(pose.rotation);
 }

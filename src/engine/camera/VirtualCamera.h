@@ -44,6 +44,9 @@ public:
     void VisitRefs(RefVisitor& v) override;
 
 private:
+    // The pose from the targets, before the offset.
+    CameraPose TargetPose() const;
+
     uint64_t m_activationOrder = 0;
 };
 
