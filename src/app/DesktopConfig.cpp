@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "content/DataError.h"
-#include "content/DataNode.h"
+#include "engine/data/DataError.h"
+#include "engine/data/DataNode.h"
 #include "engine/QualitySettings.h"
 
 namespace app {
@@ -11,9 +11,9 @@ namespace app {
 namespace {
 engine::Result<DesktopConfig> FromJson(const std::string& file, const nlohmann::json& json) {
     try {
-        content::DataNode root(file, json);
+        engine::DataNode root(file, json);
         DesktopConfig c;
-        content::DataNode window = root.Child("window");
+        engine::DataNode window = root.Child("window");
         c.title = window.String("title");
         c.width = window.IntIn("width", 1, 16384);
         c.height = window.IntIn("height", 1, 16384);
@@ -26,11 +26,11 @@ engine::Result<DesktopConfig> FromJson(const std::string& file, const nlohmann::
                 ? root.IntIn("softwareQuality", engine::QualitySettings::LowestLevel, c.quality)
                 : c.quality;
         c.renderScale = root.FloatIn("renderScale", engine::QualitySettings::MinRenderScale, 1.0f);
-        for (const content::DataNode& t : root.Array("escapeCloses")) {
+        for (const engine::DataNode& t : root.Array("escapeCloses")) {
             c.escapeCloses.push_back({t.String("panel"), t.String("button")});
         }
         return c;
-    } catch (const content::DataError& e) {
+    } catch (const engine::DataError& e) {
         return engine::Error{e.what()};
     }
 }
@@ -38,7 +38,7 @@ engine::Result<DesktopConfig> FromJson(const std::string& file, const nlohmann::
 
 engine::Result<DesktopConfig> DesktopConfig::Load(const std::string& dataDir) {
     const std::string path = dataDir + "/" + FileName;
-    auto json = content::DataNode::ReadFile(path);
+    auto json = engine::DataNode::ReadFile(path);
     if (!json) {
         return engine::Error{json.ErrorMessage()};
     }

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "content/DataError.h"
+#include "engine/data/DataError.h"
 #include "ui/UI_UpgradePanel.h"
 
 namespace content {
@@ -12,7 +12,7 @@ nlohmann::json ToJson(const ui::ItemData& d) {
     return {{"Icon", d.Icon}, {"Health", d.Health}, {"Damage", d.Damage}, {"ID", d.ID}};
 }
 
-void CheckFamily(const DataNode& root, const std::string& key,
+void CheckFamily(const engine::DataNode& root, const std::string& key,
                  const std::vector<ui::ItemData>& records, size_t levels, int firstId) {
     if (records.size() != levels) {
         root.Fail(key, "has " + std::to_string(records.size()) +
@@ -30,9 +30,9 @@ void CheckFamily(const DataNode& root, const std::string& key,
 }
 }  // namespace
 
-std::vector<ui::ItemData> CollectionLoader::LoadList(const DataNode& root, const std::string& key) {
+std::vector<ui::ItemData> CollectionLoader::LoadList(const engine::DataNode& root, const std::string& key) {
     std::vector<ui::ItemData> list;
-    for (const DataNode& n : root.Array(key)) {
+    for (const engine::DataNode& n : root.Array(key)) {
         ui::ItemData d;
         d.Icon = n.String("Icon");
         if (d.Icon.empty()) {
@@ -46,7 +46,7 @@ std::vector<ui::ItemData> CollectionLoader::LoadList(const DataNode& root, const
     return list;
 }
 
-CollectionLoader::Collection CollectionLoader::Load(const DataNode& root,
+CollectionLoader::Collection CollectionLoader::Load(const engine::DataNode& root,
                                                     const UnitCatalogueData& units) {
     Collection c;
     c.melee = LoadList(root, "melee");
@@ -64,21 +64,21 @@ CollectionLoader::Collection CollectionLoader::Load(const DataNode& root,
 
 engine::Result<size_t> CollectionLoader::PopulateCollectionData(const std::string& dataDir) {
     const std::string path = dataDir + "/" + FileName;
-    engine::Result<nlohmann::json> read = DataNode::ReadFile(path);
+    engine::Result<nlohmann::json> read = engine::DataNode::ReadFile(path);
     if (!read) {
         return engine::Error{read.ErrorMessage()};
     }
     nlohmann::json json = std::move(*read);
     std::vector<ui::ItemData> all;
     try {
-        DataNode root(FileName, json);
+        engine::DataNode root(FileName, json);
         std::vector<ui::ItemData> melee = LoadList(root, "melee");
         std::vector<ui::ItemData> projectile = LoadList(root, "projectile");
         if (melee.size() != projectile.size()) {
             root.Fail("the melee and projectile lists must have the same length");
         }
         all = ui::UI_UpgradePanel::Interleave(melee, projectile);
-    } catch (const DataError& e) {
+    } catch (const engine::DataError& e) {
         return engine::Error{e.what()};
     }
     nlohmann::json list = nlohmann::json::array();

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "content/DataNode.h"
+#include "engine/data/DataNode.h"
 #include "content/UnitCatalogueData.h"
 #include "engine/Result.h"
 #include "ui/ItemData.h"
@@ -24,13 +24,13 @@ public:
 
     // Checks every record, that the families match the unit catalogue (one record per level,
     // identity k and 10 + k) and that "all" is the families interleaved.
-    static Collection Load(const DataNode& root, const UnitCatalogueData& units);
+    static Collection Load(const engine::DataNode& root, const UnitCatalogueData& units);
     // Rewrites "all" in dataDir's collection file from its two families, keeping every other
     // value; returns the length of the new list.
     static engine::Result<size_t> PopulateCollectionData(const std::string& dataDir);
 
 private:
-    static std::vector<ui::ItemData> LoadList(const DataNode& root, const std::string& key);
+    static std::vector<ui::ItemData> LoadList(const engine::DataNode& root, const std::string& key);
 };
 
 }  // namespace content

@@ -5,7 +5,7 @@
 
 #include "battle/GridBox.h"
 #include "battle/GridController.h"
-#include "content/DataError.h"
+#include "engine/data/DataError.h"
 #include "content/GameplaySceneBuilder.h"
 #include "content/LevelListLoader.h"
 #include "content/NodeBuilder.h"
@@ -28,8 +28,8 @@ std::string GameContent::DefaultDataDir() {
 }
 
 namespace {
-void LoadPhysics(GameContent& c, const DataNode& root) {
-    for (const DataNode& n : root.Array("layers")) {
+void LoadPhysics(GameContent& c, const engine::DataNode& root) {
+    for (const engine::DataNode& n : root.Array("layers")) {
         if (!n.Json().is_string() || n.Json().get<std::string>().empty()) {
             n.Fail("expected a layer name");
         }
@@ -44,7 +44,7 @@ void LoadPhysics(GameContent& c, const DataNode& root) {
     auto known = [&](const std::string& name) {
         return std::find(c.layers.begin(), c.layers.end(), name) != c.layers.end();
     };
-    for (const DataNode& pair : root.Array("collide")) {
+    for (const engine::DataNode& pair : root.Array("collide")) {
         const nlohmann::json& j = pair.Json();
         if (!j.is_array() || j.size() != 2 || !j[0].is_string() || !j[1].is_string()) {
             pair.Fail("expected a pair of layer names");
@@ -61,14 +61,14 @@ void LoadPhysics(GameContent& c, const DataNode& root) {
 
 // A grid: cells in search order, each a "GridPoint" with a floor marker and a collider that
 // the touch ray meets.
-static std::unique_ptr<engine::SceneObject> LoadGrid(const GameContent& c, const DataNode& n) {
+static std::unique_ptr<engine::SceneObject> LoadGrid(const GameContent& c, const engine::DataNode& n) {
     auto grid = engine::SceneObject::Create(n.String("name"));
     grid->GetTransform().SetLocalPosition(n.Vec3("position"));
     auto& controller = grid->AddComponent<battle::GridController>();
     float cell = n.FloatIn("cellSize", 0.1f, 20);
-    DataNode marker = n.Child("marker");
+    engine::DataNode marker = n.Child("marker");
     std::vector<std::string> names;
-    for (const DataNode& cn : n.Array("cells")) {
+    for (const engine::DataNode& cn : n.Array("cells")) {
         std::string name = cn.String("name");
         if (std::find(names.begin(), names.end(), name) != names.end()) {
             cn.Fail("name", "'" + name + "' is used twice; cell names key the save");
@@ -96,82 +96,82 @@ static std::unique_ptr<engine::SceneObject> LoadGrid(const GameContent& c, const
 
 engine::Result<std::shared_ptr<GameContent>> GameContent::Load(const std::string& dataDir) {
     auto c = std::make_shared<GameContent>();
-    engine::Result<nlohmann::json> levelsJson = DataNode::ReadFile(dataDir + "/levels.json");
+    engine::Result<nlohmann::json> levelsJson = engine::DataNode::ReadFile(dataDir + "/levels.json");
     if (!levelsJson) {
         return engine::Error{levelsJson.ErrorMessage()};
     }
-    engine::Result<nlohmann::json> gameplayJson = DataNode::ReadFile(dataDir + "/gameplay.json");
+    engine::Result<nlohmann::json> gameplayJson = engine::DataNode::ReadFile(dataDir + "/gameplay.json");
     if (!gameplayJson) {
         return engine::Error{gameplayJson.ErrorMessage()};
     }
-    engine::Result<nlohmann::json> unitsJson = DataNode::ReadFile(dataDir + "/units.json");
+    engine::Result<nlohmann::json> unitsJson = engine::DataNode::ReadFile(dataDir + "/units.json");
     if (!unitsJson) {
         return engine::Error{unitsJson.ErrorMessage()};
     }
-    engine::Result<nlohmann::json> physicsJson = DataNode::ReadFile(dataDir + "/physics.json");
+    engine::Result<nlohmann::json> physicsJson = engine::DataNode::ReadFile(dataDir + "/physics.json");
     if (!physicsJson) {
         return engine::Error{physicsJson.ErrorMessage()};
     }
-    engine::Result<nlohmann::json> soundsJson = DataNode::ReadFile(dataDir + "/sounds.json");
+    engine::Result<nlohmann::json> soundsJson = engine::DataNode::ReadFile(dataDir + "/sounds.json");
     if (!soundsJson) {
         return engine::Error{soundsJson.ErrorMessage()};
     }
-    engine::Result<nlohmann::json> particlesJson = DataNode::ReadFile(dataDir + "/particles.json");
+    engine::Result<nlohmann::json> particlesJson = engine::DataNode::ReadFile(dataDir + "/particles.json");
     if (!particlesJson) {
         return engine::Error{particlesJson.ErrorMessage()};
     }
     engine::Result<nlohmann::json> collectionJson =
-        DataNode::ReadFile(dataDir + "/" + CollectionLoader::FileName);
+        engine::DataNode::ReadFile(dataDir + "/" + CollectionLoader::FileName);
     if (!collectionJson) {
         return engine::Error{collectionJson.ErrorMessage()};
     }
-    engine::Result<nlohmann::json> splashJson = DataNode::ReadFile(dataDir + "/" + c->splashFile);
+    engine::Result<nlohmann::json> splashJson = engine::DataNode::ReadFile(dataDir + "/" + c->splashFile);
     if (!splashJson) {
         return engine::Error{splashJson.ErrorMessage()};
     }
     c->splashJson = std::move(*splashJson);
     c->gameplayJson = std::move(*gameplayJson);
     try {
-        DataNode levelsRoot("levels.json", *levelsJson);
+        engine::DataNode levelsRoot("levels.json", *levelsJson);
         c->levels = LevelListLoader::Load(levelsRoot);
-        c->units = UnitCatalogueData::Load(DataNode("units.json", *unitsJson));
+        c->units = UnitCatalogueData::Load(engine::DataNode("units.json", *unitsJson));
         c->units.CheckLevels(c->levels, levelsRoot);
-        LoadPhysics(*c, DataNode("physics.json", *physicsJson));
-        c->sounds = SoundCatalogueLoader::Load(DataNode("sounds.json", *soundsJson));
-        c->particles = ParticleCatalogueLoader::Load(DataNode("particles.json", *particlesJson));
+        LoadPhysics(*c, engine::DataNode("physics.json", *physicsJson));
+        c->sounds = SoundCatalogueLoader::Load(engine::DataNode("sounds.json", *soundsJson));
+        c->particles = ParticleCatalogueLoader::Load(engine::DataNode("particles.json", *particlesJson));
         c->collection =
-            CollectionLoader::Load(DataNode(CollectionLoader::FileName, *collectionJson), c->units);
+            CollectionLoader::Load(engine::DataNode(CollectionLoader::FileName, *collectionJson), c->units);
 
-        DataNode g("gameplay.json", c->gameplayJson);
+        engine::DataNode g("gameplay.json", c->gameplayJson);
         NodeBuilder::Operations operations = GameplaySceneBuilder::Operations();
         NodeBuilder nodes(&operations);
-        DataNode gm = g.Child("gameManager");
+        engine::DataNode gm = g.Child("gameManager");
         c->canTest = gm.Bool("CanTest");
         c->levelId = gm.IntIn("LevelID", 1, 100000);
-        for (const DataNode& a : g.Array("arenas")) {
+        for (const engine::DataNode& a : g.Array("arenas")) {
             c->arenas.push_back(nodes.Build(a));
         }
         if (c->arenas.empty()) {
             g.Fail("arenas", "needs at least one arena");
         }
-        for (const DataNode& cam : g.Array("cameras")) {
+        for (const engine::DataNode& cam : g.Array("cameras")) {
             c->cameras.push_back(nodes.Build(cam));
         }
         c->confetti = nodes.Build(g.Child("confetti"));
         c->ui = nodes.Build(g.Child("ui"));
-        DataNode fader = g.Child("fader");
+        engine::DataNode fader = g.Child("fader");
         c->fadeTime = fader.FloatIn("fadeTime", 0.01f, 60);
         c->fader = nodes.Build(fader.Child("node"));
-        DataNode ads = g.Child("ads");
+        engine::DataNode ads = g.Child("ads");
         c->adLoadingDuration = ads.FloatIn("adLoadingDuration", 0, 60);
         c->ads = nodes.Build(ads.Child("node"));
-        for (const DataNode& d : g.Array("levelDots")) {
+        for (const engine::DataNode& d : g.Array("levelDots")) {
             c->levelDotNames.push_back(d.Json().is_string() ? d.Json().get<std::string>() : "");
             if (c->levelDotNames.back().empty()) {
                 d.Fail("expected the name of a dot");
             }
         }
-        for (const DataNode& k : g.Array("keyIcons")) {
+        for (const engine::DataNode& k : g.Array("keyIcons")) {
             c->keyIconNames.push_back(k.Json().is_string() ? k.Json().get<std::string>() : "");
             if (c->keyIconNames.back().empty()) {
                 k.Fail("expected the name of a key icon");
@@ -190,8 +190,8 @@ engine::Result<std::shared_ptr<GameContent>> GameContent::Load(const std::string
         // Wire a throwaway copy once, so a missing object stops the game now and not at the
         // first scene load.
         (void)GameplaySceneBuilder::BuildRoots(*c);
-        (void)SplashSceneBuilder::BuildRoot(DataNode(c->splashFile, c->splashJson).Child("splash"));
-    } catch (const DataError& e) {
+        (void)SplashSceneBuilder::BuildRoot(engine::DataNode(c->splashFile, c->splashJson).Child("splash"));
+    } catch (const engine::DataError& e) {
         return engine::Error{e.what()};
     }
     return c;

@@ -38,7 +38,7 @@ namespace {
 using engine::SceneObject;
 
 template <class T>
-T& RequireComponent(SceneObject& root, const std::string& name, const DataNode& where) {
+T& RequireComponent(SceneObject& root, const std::string& name, const engine::DataNode& where) {
     SceneObject& o = NodeBuilder::Require(root, name, where);
     T* c = o.GetComponent<T>();
     if (!c) {
@@ -68,9 +68,9 @@ std::function<void()> OnArmy(F f) {
 }
 
 // The physics layers the touch ray may hit, as a mask; every name must be a defined layer.
-int LayerMask(const GameContent& content, const DataNode& node, const std::string& key) {
+int LayerMask(const GameContent& content, const engine::DataNode& node, const std::string& key) {
     int mask = 0;
-    for (const DataNode& n : node.Array(key)) {
+    for (const engine::DataNode& n : node.Array(key)) {
         std::string name = n.Json().is_string() ? n.Json().get<std::string>() : "";
         auto it = std::find(content.layers.begin(), content.layers.end(), name);
         if (it == content.layers.end()) {
@@ -83,12 +83,12 @@ int LayerMask(const GameContent& content, const DataNode& node, const std::strin
 
 // The cell highlight that follows the finger, with its allowed and refused looks as
 // children (hidden until a drag shows one).
-std::unique_ptr<SceneObject> BuildHighlight(const DataNode& n) {
+std::unique_ptr<SceneObject> BuildHighlight(const engine::DataNode& n) {
     auto highlight = SceneObject::Create(n.String("name"));
     const float lift = n.FloatIn("lift", 0, 1);
     const engine::Vec2 size = n.Vec2("size");
     for (const char* key : {"green", "red"}) {
-        DataNode look = n.Child(key);
+        engine::DataNode look = n.Child(key);
         SceneObject& o = highlight->AddChild(SceneObject::Create(look.String("name")));
         o.GetTransform().SetLocalPosition({0, lift, 0});
         auto& sprite = o.AddComponent<engine::SpriteRenderer>();
@@ -111,9 +111,9 @@ std::function<void()> OnNewUnlock(F f) {
     };
 }
 
-std::vector<std::string> SpriteNames(const std::vector<DataNode>& list) {
+std::vector<std::string> SpriteNames(const std::vector<engine::DataNode>& list) {
     std::vector<std::string> names;
-    for (const DataNode& n : list) {
+    for (const engine::DataNode& n : list) {
         if (!n.Json().is_string()) {
             n.Fail("expected a sprite name (empty where no character has this ID)");
         }
@@ -125,10 +125,10 @@ std::vector<std::string> SpriteNames(const std::vector<DataNode>& list) {
 // The new unlock panel (in the UI tree), its pictures and the evolved-model view with one
 // model per character ID; every character of the catalogue needs both pictures and a model.
 // Adds the view and the panel's object to `roots`.
-ui::UI_NewUnlock& BuildNewUnlock(SceneObject& ui, const DataNode& uiData, const DataNode& data,
+ui::UI_NewUnlock& BuildNewUnlock(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data,
                                  const GameContent& content,
                                  std::vector<std::unique_ptr<SceneObject>>& roots) {
-    DataNode unlockData = data.Child("newUnlock");
+    engine::DataNode unlockData = data.Child("newUnlock");
     NodeBuilder::Operations operations = GameplaySceneBuilder::Operations();
     NodeBuilder nodes(&operations);
     auto view = nodes.Build(unlockData.Child("upgradedPanel"));
@@ -155,7 +155,7 @@ ui::UI_NewUnlock& BuildNewUnlock(SceneObject& ui, const DataNode& uiData, const 
     panel.NoThanksButton = &NodeBuilder::Require(ui, "NoThanksButton", uiData).GetTransform();
     panel.Arrow = &NodeBuilder::Require(ui, "Arrow", uiData).GetTransform();
     panel.NewUpgradedPanel = view.get();
-    for (const DataNode& m : unlockData.Array("models")) {
+    for (const engine::DataNode& m : unlockData.Array("models")) {
         if (m.Json().is_null()) {
             panel.AllModels.emplace_back(nullptr);
         } else {
@@ -190,7 +190,7 @@ ui::UI_NewUnlock& BuildNewUnlock(SceneObject& ui, const DataNode& uiData, const 
 
 // The reward multiplier panel on the level-complete screen. The arrow is looked up inside the
 // panel: the new unlock panel has an arrow of its own.
-void BuildRewardPanel(SceneObject& ui, const DataNode& uiData, const DataNode& data) {
+void BuildRewardPanel(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data) {
     SceneObject& object = NodeBuilder::Require(ui, "XRewardPanel", uiData);
     auto& panel = object.AddComponent<ui::UI_XRewardPanel>();
     panel.EarnMoneyText = &RequireComponent<engine::Text>(object, "EarnMoneyText", uiData);
@@ -203,14 +203,14 @@ void BuildRewardPanel(SceneObject& ui, const DataNode& uiData, const DataNode& d
     for (size_t i = 0; i < panel.multiplierTexts.size(); ++i) {
         panel.multiplierTexts[i] = &NodeBuilder::Require(object, zones[i], uiData);
     }
-    DataNode tuning = data.Child("xRewardPanel");
+    engine::DataNode tuning = data.Child("xRewardPanel");
     panel.currentMultiplier = tuning.IntIn("currentMultiplier", -1, 3);
 }
 
 // The hit fly-out on its layer of the canvas, with its hidden text template, and the coin
 // counters on their labels.
-void BuildCoinTexts(SceneObject& ui, const DataNode& uiData, const DataNode& data) {
-    DataNode texts = data.Child("coinTexts");
+void BuildCoinTexts(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data) {
+    engine::DataNode texts = data.Child("coinTexts");
     SceneObject& layer = NodeBuilder::Require(ui, texts.String("layer"), uiData);
     SceneObject& templateObject = NodeBuilder::Require(layer, texts.String("template"), uiData);
     if (templateObject.ActiveSelf()) {
@@ -221,7 +221,7 @@ void BuildCoinTexts(SceneObject& ui, const DataNode& uiData, const DataNode& dat
         &RequireComponent<engine::Text>(templateObject, texts.String("label"), uiData);
     layer.AddComponent<ui::UI_CoinsText>().Prefeb = &prefeb;
 
-    for (const DataNode& c : data.Array("coinCounters")) {
+    for (const engine::DataNode& c : data.Array("coinCounters")) {
         auto& counter = RequireComponent<engine::Text>(ui, c.String("label"), uiData)
                             .GetSceneObject()
                             .AddComponent<ui::UIUpdate>();
@@ -246,11 +246,11 @@ std::function<void()> OnCollection(F f) {
 // The collection panel on its own canvas, with its records and its card template (kept hidden
 // under the panel's object: every card is a copy). Evolved characters are presented in the new
 // unlock panel's model view. Adds the canvas and the panel's object to `roots`.
-void BuildCollection(const DataNode& data, const GameContent& content,
+void BuildCollection(const engine::DataNode& data, const GameContent& content,
                      const ui::UI_NewUnlock& unlock,
                      std::vector<std::unique_ptr<SceneObject>>& roots) {
-    DataNode collection = data.Child("collection");
-    DataNode panelData = collection.Child("panel");
+    engine::DataNode collection = data.Child("collection");
+    engine::DataNode panelData = collection.Child("panel");
     NodeBuilder::Operations operations = GameplaySceneBuilder::Operations();
     NodeBuilder nodes(&operations);
     auto canvas = nodes.Build(panelData);
@@ -283,7 +283,7 @@ void BuildCollection(const DataNode& data, const GameContent& content,
     panel.cardSpacing = collection.Vec2("cardSpacing");
     panel.cardColumns = collection.IntIn("cardColumns", 1, 10);
 
-    DataNode cardData = collection.Child("card");
+    engine::DataNode cardData = collection.Child("card");
     SceneObject& cardObject = holder->AddChild(nodes.Build(cardData));
     cardObject.SetActive(false);
     auto& card = cardObject.AddComponent<ui::UI_ItemManager>();
@@ -304,12 +304,12 @@ void BuildCollection(const DataNode& data, const GameContent& content,
 
 // The tutorial's mask and battle-button pointer (in the UI tree) and its drag-path hand, a
 // world sprite under the tutorial's own object so that it hides with it.
-void BuildTutorial(ui::Tutorial_Control& tutorial, SceneObject& ui, const DataNode& uiData,
-                   const DataNode& data) {
-    DataNode t = data.Child("tutorial");
+void BuildTutorial(ui::Tutorial_Control& tutorial, SceneObject& ui, const engine::DataNode& uiData,
+                   const engine::DataNode& data) {
+    engine::DataNode t = data.Child("tutorial");
     tutorial.Mask = &NodeBuilder::Require(ui, t.String("mask"), uiData).GetTransform();
     tutorial.buttonHand = &NodeBuilder::Require(ui, t.String("buttonHand"), uiData);
-    DataNode h = t.Child("hand");
+    engine::DataNode h = t.Child("hand");
     auto hand = SceneObject::Create(h.String("name"));
     auto& sprite = hand->AddComponent<engine::SpriteRenderer>();
     sprite.sprite = h.String("sprite");
@@ -336,7 +336,7 @@ std::function<void()> OnSettings(F f) {
     };
 }
 
-ui::BttonsOnOff ToggleLook(SceneObject& ui, const DataNode& uiData, const DataNode& n) {
+ui::BttonsOnOff ToggleLook(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& n) {
     ui::BttonsOnOff look;
     look.btn = &RequireComponent<engine::Image>(ui, n.String("btn"), uiData);
     look.OnState = n.String("OnState");
@@ -345,8 +345,8 @@ ui::BttonsOnOff ToggleLook(SceneObject& ui, const DataNode& uiData, const DataNo
 }
 
 // The settings panel on its own object in the UI tree, with its two toggles' looks.
-void BuildSettings(SceneObject& ui, const DataNode& uiData, const DataNode& data) {
-    DataNode s = data.Child("settingsPanel");
+void BuildSettings(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data) {
+    engine::DataNode s = data.Child("settingsPanel");
     auto& panel =
         NodeBuilder::Require(ui, s.String("panel"), uiData).AddComponent<ui::SettingsPanel>();
     panel._Vibration = ToggleLook(ui, uiData, s.Child("vibration"));
@@ -354,8 +354,8 @@ void BuildSettings(SceneObject& ui, const DataNode& uiData, const DataNode& data
 }
 
 // The HUD's level label.
-void BuildLevelLabel(SceneObject& ui, const DataNode& uiData, const DataNode& data) {
-    DataNode l = data.Child("levelLabel");
+void BuildLevelLabel(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data) {
+    engine::DataNode l = data.Child("levelLabel");
     auto& label = RequireComponent<engine::Text>(ui, l.String("label"), uiData);
     auto& level = label.GetSceneObject().AddComponent<ui::LevelId_Text>();
     level.txt = &label;
@@ -420,7 +420,7 @@ NodeBuilder::Operations GameplaySceneBuilder::Operations() {
 
 std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     const GameContent& content) {
-    DataNode data(content.gameplayFile, content.gameplayJson);
+    engine::DataNode data(content.gameplayFile, content.gameplayJson);
     std::vector<std::unique_ptr<SceneObject>> roots;
 
     auto sound = SceneObject::Create("SoundManager");
@@ -465,8 +465,9 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     for (const auto& c : content.cameras) {
         cameras->AddChild(engine::World::Clone(*c));
     }
-    DataNode camData = data;
+    engine::DataNode camData = data;
     auto& mainCamera = RequireComponent<engine::Camera>(*cameras, "MainCamera", camData);
+    mainCamera.GetSceneObject().SetTag(engine::Camera::MainTag);
     auto& mmCam = RequireComponent<engine::CameraShake>(*cameras, "MMCam", camData);
     SceneObject& gpCam = NodeBuilder::Require(*cameras, "GPCam", camData);
     SceneObject& unlockCam = NodeBuilder::Require(*cameras, "UnlockCam", camData);
@@ -478,7 +479,7 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     }
 
     auto ui = engine::World::Clone(*content.ui);
-    DataNode uiData = data.Child("ui");
+    engine::DataNode uiData = data.Child("ui");
 
     auto rating = SceneObject::Create("FakeRating");
     rating->AddComponent<monetization::FakeRating>();
@@ -514,10 +515,10 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
         &RequireComponent<engine::Text>(*ui, "SpawnPrizeMelee_Text", uiData);
     player.SpawnPrizeProjectile_Text =
         &RequireComponent<engine::Text>(*ui, "SpawnPrizeProjectile_Text", uiData);
-    DataNode controllerData = data.Child("playerController");
+    engine::DataNode controllerData = data.Child("playerController");
     player.Layer = LayerMask(content, controllerData, "touchLayers");
     player.ObjDragOffset = controllerData.Vec3("ObjDragOffset");
-    DataNode highlightData = data.Child("placementHighlight");
+    engine::DataNode highlightData = data.Child("placementHighlight");
     SceneObject& highlight = battlefield->AddChild(BuildHighlight(highlightData));
     player.PlacementGrid = &highlight.GetTransform();
     player.PlacementGridGreen =

@@ -2,7 +2,7 @@
 
 namespace content {
 
-core::LevelsData LevelListLoader::LoadBand(const DataNode& band) {
+core::LevelsData LevelListLoader::LoadBand(const engine::DataNode& band) {
     core::LevelsData d;
     d.MinLevel = band.IntIn("MinLevel", 0, 1000);
     d.MaxLevel = band.IntIn("MaxLevel", 0, 1000);
@@ -14,9 +14,9 @@ core::LevelsData LevelListLoader::LoadBand(const DataNode& band) {
     return d;
 }
 
-std::vector<core::LevelProperties> LevelListLoader::Load(const DataNode& root) {
+std::vector<core::LevelProperties> LevelListLoader::Load(const engine::DataNode& root) {
     std::vector<core::LevelProperties> levels;
-    for (const DataNode& n : root.Array("levels")) {
+    for (const engine::DataNode& n : root.Array("levels")) {
         core::LevelProperties p;
         p.MeleePlayer = LoadBand(n.Child("MeleePlayer"));
         p.ProjectilePlayer = LoadBand(n.Child("ProjectilePlayer"));

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "content/DataNode.h"
+#include "engine/data/DataNode.h"
 #include "core/LevelProperties.h"
 
 namespace content {
@@ -10,8 +10,8 @@ namespace content {
 // Reads the level list ("levels": one record per level, in play order) and checks it.
 class LevelListLoader {
 public:
-    static std::vector<core::LevelProperties> Load(const DataNode& root);
-    static core::LevelsData LoadBand(const DataNode& band);
+    static std::vector<core::LevelProperties> Load(const engine::DataNode& root);
+    static core::LevelsData LoadBand(const engine::DataNode& band);
 };
 
 }  // namespace content

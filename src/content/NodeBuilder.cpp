@@ -20,7 +20,7 @@
 namespace content {
 
 namespace {
-engine::TextAlignment ParseAlignment(const DataNode& n) {
+engine::TextAlignment ParseAlignment(const engine::DataNode& n) {
     static const std::map<std::string, engine::TextAlignment> names = {
         {"upperLeft", engine::TextAlignment::UpperLeft},
         {"upperCenter", engine::TextAlignment::UpperCenter},
@@ -40,7 +40,7 @@ engine::TextAlignment ParseAlignment(const DataNode& n) {
     return it->second;
 }
 
-engine::Ease ParseEase(const DataNode& n, engine::Ease fallback) {
+engine::Ease ParseEase(const engine::DataNode& n, engine::Ease fallback) {
     using engine::Ease;
     static const std::map<std::string, Ease> names = {
         {"linear", Ease::Linear},
@@ -87,7 +87,7 @@ engine::Ease ParseEase(const DataNode& n, engine::Ease fallback) {
 }
 
 // A blend's "time" (seconds, 0 cuts) and "ease".
-engine::CameraBlend ParseBlend(const DataNode& n, engine::CameraBlend fallback) {
+engine::CameraBlend ParseBlend(const engine::DataNode& n, engine::CameraBlend fallback) {
     engine::CameraBlend blend;
     blend.time = n.Has("time") ? n.FloatIn("time", 0, 60) : fallback.time;
     blend.ease = ParseEase(n, fallback.ease);
@@ -95,7 +95,7 @@ engine::CameraBlend ParseBlend(const DataNode& n, engine::CameraBlend fallback) 
 }
 
 // A (min, max) pair; a reversed one is refused.
-engine::Vec2 RangeOr(const DataNode& n, const std::string& key, engine::Vec2 fallback) {
+engine::Vec2 RangeOr(const engine::DataNode& n, const std::string& key, engine::Vec2 fallback) {
     if (!n.Has(key)) {
         return fallback;
     }
@@ -108,7 +108,7 @@ engine::Vec2 RangeOr(const DataNode& n, const std::string& key, engine::Vec2 fal
 
 // A looping transform tween: "channel" (scale, moveLocal, rotateLocal), "to", "duration",
 // "loops" (-1 forever), "loopType" (restart, yoyo, incremental) and "ease".
-void AddTweenAnimation(engine::SceneObject& object, const DataNode& n) {
+void AddTweenAnimation(engine::SceneObject& object, const engine::DataNode& n) {
     static const std::map<std::string, engine::TweenChannel> channels = {
         {"scale", engine::TweenChannel::Scale},
         {"moveLocal", engine::TweenChannel::MoveLocal},
@@ -140,7 +140,7 @@ void AddTweenAnimation(engine::SceneObject& object, const DataNode& n) {
 }
 }  // namespace
 
-std::unique_ptr<engine::SceneObject> NodeBuilder::Build(const DataNode& node) const {
+std::unique_ptr<engine::SceneObject> NodeBuilder::Build(const engine::DataNode& node) const {
     auto object = engine::SceneObject::Create(node.String("name"));
     if (object->Name().empty()) {
         node.Fail("name", "must not be empty");
@@ -153,7 +153,7 @@ std::unique_ptr<engine::SceneObject> NodeBuilder::Build(const DataNode& node) co
     t.SetLocalScale(node.Vec3Or("scale", engine::Vec3::One()));
     AddComponents(*object, node);
     if (node.Has("children")) {
-        for (const DataNode& child : node.Array("children")) {
+        for (const engine::DataNode& child : node.Array("children")) {
             object->AddChild(Build(child));
         }
     }
@@ -161,9 +161,9 @@ std::unique_ptr<engine::SceneObject> NodeBuilder::Build(const DataNode& node) co
     return object;
 }
 
-void NodeBuilder::AddComponents(engine::SceneObject& object, const DataNode& node) const {
+void NodeBuilder::AddComponents(engine::SceneObject& object, const engine::DataNode& node) const {
     if (node.Has("canvas")) {
-        DataNode c = node.Child("canvas");
+        engine::DataNode c = node.Child("canvas");
         auto& canvas = object.AddComponent<engine::Canvas>();
         if (c.Has("referenceResolution")) {
             canvas.referenceResolution = c.Vec2("referenceResolution");
@@ -172,7 +172,7 @@ void NodeBuilder::AddComponents(engine::SceneObject& object, const DataNode& nod
         canvas.sortingOrder = c.IntOr("sortingOrder", 0);
     }
     if (node.Has("rect")) {
-        DataNode r = node.Child("rect");
+        engine::DataNode r = node.Child("rect");
         auto& rect = object.AddComponent<engine::RectTransform>();
         if (r.BoolOr("stretch", false)) {
             rect.SetStretch(r.FloatOr("inset", 0));
@@ -190,14 +190,14 @@ void NodeBuilder::AddComponents(engine::SceneObject& object, const DataNode& nod
         }
     }
     if (node.Has("canvasGroup")) {
-        DataNode g = node.Child("canvasGroup");
+        engine::DataNode g = node.Child("canvasGroup");
         auto& group = object.AddComponent<engine::CanvasGroup>();
         group.alpha = g.Has("alpha") ? g.FloatIn("alpha", 0, 1) : 1.0f;
         group.interactable = g.BoolOr("interactable", true);
         group.blocksRaycasts = g.BoolOr("blocksRaycasts", true);
     }
     if (node.Has("image")) {
-        DataNode i = node.Child("image");
+        engine::DataNode i = node.Child("image");
         auto& image = object.AddComponent<engine::Image>();
         image.sprite = i.StringOr("sprite", "");
         image.color = i.ColorOr("color", engine::Color::White());
@@ -209,7 +209,7 @@ void NodeBuilder::AddComponents(engine::SceneObject& object, const DataNode& nod
         }
     }
     if (node.Has("text")) {
-        DataNode x = node.Child("text");
+        engine::DataNode x = node.Child("text");
         auto& text = object.AddComponent<engine::Text>();
         text.text = x.StringOr("text", "");
         text.color = x.ColorOr("color", engine::Color::White());
@@ -217,7 +217,7 @@ void NodeBuilder::AddComponents(engine::SceneObject& object, const DataNode& nod
         text.alignment = ParseAlignment(x);
     }
     if (node.Has("button")) {
-        DataNode b = node.Child("button");
+        engine::DataNode b = node.Child("button");
         auto& button = object.AddComponent<engine::Button>();
         button.interactable = b.BoolOr("interactable", true);
         if (b.Has("onClick")) {
@@ -229,7 +229,7 @@ void NodeBuilder::AddComponents(engine::SceneObject& object, const DataNode& nod
         }
     }
     if (node.Has("mesh")) {
-        DataNode m = node.Child("mesh");
+        engine::DataNode m = node.Child("mesh");
         auto& mesh = object.AddComponent<engine::MeshRenderer>();
         mesh.mesh = m.String("kind");
         mesh.material.color = m.ColorOr("color", engine::Color::White());
@@ -237,13 +237,13 @@ void NodeBuilder::AddComponents(engine::SceneObject& object, const DataNode& nod
         mesh.castShadows = m.BoolOr("castShadows", true);
     }
     if (node.Has("camera")) {
-        DataNode c = node.Child("camera");
+        engine::DataNode c = node.Child("camera");
         auto& camera = object.AddComponent<engine::Camera>();
         camera.fieldOfView = c.Has("fieldOfView") ? c.FloatIn("fieldOfView", 1, 179) : 60.0f;
         camera.clearColor = c.ColorOr("clearColor", camera.clearColor);
     }
     if (node.Has("cameraShake")) {
-        DataNode c = node.Child("cameraShake");
+        engine::DataNode c = node.Child("cameraShake");
         auto& shake = object.AddComponent<engine::CameraShake>();
         shake.frequency = c.Has("frequency") ? c.FloatIn("frequency", 0.1f, 200) : 25.0f;
         shake.positionGain =
@@ -252,7 +252,7 @@ void NodeBuilder::AddComponents(engine::SceneObject& object, const DataNode& nod
             c.Has("rotationGain") ? c.FloatIn("rotationGain", 0, 45) : shake.rotationGain;
     }
     if (node.Has("virtualCamera")) {
-        DataNode c = node.Child("virtualCamera");
+        engine::DataNode c = node.Child("virtualCamera");
         auto& cam = object.AddComponent<engine::VirtualCamera>();
         cam.priority = c.Has("priority") ? c.IntIn("priority", -1000, 1000) : cam.priority;
         cam.offset = c.Vec3Or("offset", engine::Vec3::Zero());
@@ -262,15 +262,15 @@ void NodeBuilder::AddComponents(engine::SceneObject& object, const DataNode& nod
         if (!node.Has("camera")) {
             node.Fail("cameraBrain", "needs a \"camera\" on the same object to drive");
         }
-        DataNode c = node.Child("cameraBrain");
+        engine::DataNode c = node.Child("cameraBrain");
         auto& brain = object.AddComponent<engine::CameraBrain>();
         if (c.Has("cameraRig")) {
-            DataNode rig = c.Child("cameraRig");
+            engine::DataNode rig = c.Child("cameraRig");
             if (rig.Has("defaultBlend")) {
                 brain.defaultBlend = ParseBlend(rig.Child("defaultBlend"), brain.defaultBlend);
             }
             if (rig.Has("customBlends")) {
-                for (const DataNode& b : rig.Array("customBlends")) {
+                for (const engine::DataNode& b : rig.Array("customBlends")) {
                     engine::CameraBlendRule rule{b.String("from"), b.String("to"),
                                                  ParseBlend(b, brain.defaultBlend)};
                     if (rule.from.empty() || rule.to.empty()) {
@@ -285,7 +285,7 @@ void NodeBuilder::AddComponents(engine::SceneObject& object, const DataNode& nod
         if (!node.Has("virtualCamera")) {
             node.Fail("hightAdjust", "needs a \"virtualCamera\" on the same object to adjust");
         }
-        DataNode h = node.Child("hightAdjust");
+        engine::DataNode h = node.Child("hightAdjust");
         auto& adjust = object.AddComponent<services::HightAdjust>();
         adjust.ZoffsetEq = h.Has("ZoffsetEq") ? h.Vec2("ZoffsetEq") : adjust.ZoffsetEq;
         adjust.YoffsetEq = h.Has("YoffsetEq") ? h.Vec2("YoffsetEq") : adjust.YoffsetEq;
@@ -300,14 +300,14 @@ void NodeBuilder::AddComponents(engine::SceneObject& object, const DataNode& nod
         AddTweenAnimation(object, node.Child("tweenAnimation"));
     }
     if (node.Has("boxCollider")) {
-        DataNode c = node.Child("boxCollider");
+        engine::DataNode c = node.Child("boxCollider");
         auto& box = object.AddComponent<engine::BoxCollider>();
         box.size = c.Vec3Or("size", engine::Vec3::One());
         box.center = c.Vec3Or("center", engine::Vec3::Zero());
         box.isTrigger = c.BoolOr("isTrigger", false);
     }
     if (node.Has("particles")) {
-        DataNode p = node.Child("particles");
+        engine::DataNode p = node.Child("particles");
         auto& ps = object.AddComponent<engine::ParticleSystem>();
         ps.duration = p.FloatIn("duration", 0.01f, 600);
         ps.looping = p.BoolOr("looping", false);
@@ -336,7 +336,7 @@ engine::SceneObject* NodeBuilder::FindInTree(engine::SceneObject& root, const st
 }
 
 engine::SceneObject& NodeBuilder::Require(engine::SceneObject& root, const std::string& name,
-                                          const DataNode& where) {
+                                          const engine::DataNode& where) {
     engine::SceneObject* found = FindInTree(root, name);
     if (!found) {
         where.Fail("missing an object named '" + name + "'");

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "content/DataNode.h"
+#include "engine/data/DataNode.h"
 #include "engine/SceneObject.h"
 
 namespace content {
@@ -21,15 +21,15 @@ public:
 
     explicit NodeBuilder(const Operations* operations = nullptr) : m_operations(operations) {}
 
-    std::unique_ptr<engine::SceneObject> Build(const DataNode& node) const;
+    std::unique_ptr<engine::SceneObject> Build(const engine::DataNode& node) const;
 
     // The object named `name` in the tree (depth first), or a data error naming the file.
     static engine::SceneObject& Require(engine::SceneObject& root, const std::string& name,
-                                        const DataNode& where);
+                                        const engine::DataNode& where);
     static engine::SceneObject* FindInTree(engine::SceneObject& root, const std::string& name);
 
 private:
-    void AddComponents(engine::SceneObject& object, const DataNode& node) const;
+    void AddComponents(engine::SceneObject& object, const engine::DataNode& node) const;
 
     const Operations* m_operations;
 };

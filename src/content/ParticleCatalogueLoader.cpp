@@ -14,15 +14,15 @@ namespace content {
 namespace {
 using engine::ParticleSystem;
 
-float OptionalIn(const DataNode& n, const std::string& key, float min, float max, float fallback) {
+float OptionalIn(const engine::DataNode& n, const std::string& key, float min, float max, float fallback) {
     return n.Has(key) ? n.FloatIn(key, min, max) : fallback;
 }
 
-int OptionalIn(const DataNode& n, const std::string& key, int min, int max, int fallback) {
+int OptionalIn(const engine::DataNode& n, const std::string& key, int min, int max, int fallback) {
     return n.Has(key) ? n.IntIn(key, min, max) : fallback;
 }
 
-services::ParticleType Kind(const DataNode& entry) {
+services::ParticleType Kind(const engine::DataNode& entry) {
     std::string name = entry.String("Type");
     for (int v = static_cast<int>(services::ParticleType::spark);
          v <= static_cast<int>(services::ParticleType::PostUpgradeEffect); ++v) {
@@ -36,9 +36,9 @@ services::ParticleType Kind(const DataNode& entry) {
 
 // Each particle system of a tree with the data it came from, depth first, as the manager
 // searches for the one it plays.
-using Systems = std::vector<std::pair<const ParticleSystem*, DataNode>>;
+using Systems = std::vector<std::pair<const ParticleSystem*, engine::DataNode>>;
 
-std::unique_ptr<engine::SceneObject> BuildNode(const DataNode& node, Systems& systems) {
+std::unique_ptr<engine::SceneObject> BuildNode(const engine::DataNode& node, Systems& systems) {
     node.AllowOnly({"name", "position", "rotation", "scale", "active", "particles", "children"});
     auto object = engine::SceneObject::Create(node.String("name"));
     if (object->Name().empty()) {
@@ -49,13 +49,13 @@ std::unique_ptr<engine::SceneObject> BuildNode(const DataNode& node, Systems& sy
     t.SetLocalEulerAngles(node.Vec3Or("rotation", engine::Vec3::Zero()));
     t.SetLocalScale(node.Vec3Or("scale", engine::Vec3::One()));
     if (node.Has("particles")) {
-        DataNode p = node.Child("particles");
+        engine::DataNode p = node.Child("particles");
         auto& system = object->AddComponent<ParticleSystem>();
         ParticleCatalogueLoader::LoadSystem(p, system);
         systems.emplace_back(&system, p);
     }
     if (node.Has("children")) {
-        for (const DataNode& child : node.Array("children")) {
+        for (const engine::DataNode& child : node.Array("children")) {
             object->AddChild(BuildNode(child, systems));
         }
     }
@@ -65,7 +65,7 @@ std::unique_ptr<engine::SceneObject> BuildNode(const DataNode& node, Systems& sy
 
 // The manager removes a one-off effect at its first system's duration + 2 s; a system of the
 // tree whose last particles would still be alive then would be cut off mid-flight.
-void CheckRemovalTime(const DataNode& effect, const Systems& systems) {
+void CheckRemovalTime(const engine::DataNode& effect, const Systems& systems) {
     if (systems.empty()) {
         effect.Fail("needs a particle system on the effect or on one of its children");
     }
@@ -90,7 +90,7 @@ void CheckRemovalTime(const DataNode& effect, const Systems& systems) {
 }
 }  // namespace
 
-void ParticleCatalogueLoader::LoadSystem(const DataNode& p, ParticleSystem& ps) {
+void ParticleCatalogueLoader::LoadSystem(const engine::DataNode& p, ParticleSystem& ps) {
     p.AllowOnly({"duration", "looping", "playOnAwake", "rate", "burst", "maxParticles", "coneAngle",
                  "radius", "lifetime", "speed", "speedVariation", "size", "endSizeScale",
                  "startColor", "endColor", "gravity", "seed"});
@@ -117,17 +117,17 @@ void ParticleCatalogueLoader::LoadSystem(const DataNode& p, ParticleSystem& ps) 
     }
 }
 
-std::unique_ptr<engine::SceneObject> ParticleCatalogueLoader::LoadEffect(const DataNode& node) {
+std::unique_ptr<engine::SceneObject> ParticleCatalogueLoader::LoadEffect(const engine::DataNode& node) {
     Systems systems;
     std::unique_ptr<engine::SceneObject> effect = BuildNode(node, systems);
     CheckRemovalTime(node, systems);
     return effect;
 }
 
-ParticleCatalogueLoader::Catalogue ParticleCatalogueLoader::Load(const DataNode& root) {
+ParticleCatalogueLoader::Catalogue ParticleCatalogueLoader::Load(const engine::DataNode& root) {
     root.AllowOnly({"particleData"});
     Catalogue c;
-    for (const DataNode& e : root.Array("particleData")) {
+    for (const engine::DataNode& e : root.Array("particleData")) {
         e.AllowOnly({"Type", "Particle"});
         services::ParticleClass entry;
         entry.Type = Kind(e);

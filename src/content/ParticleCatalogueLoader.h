@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "content/DataNode.h"
+#include "engine/data/DataNode.h"
 #include "engine/ParticleSystem.h"
 #include "engine/SceneObject.h"
 #include "services/ParticleClass.h"
@@ -22,13 +22,13 @@ public:
         std::vector<services::ParticleClass> particleData;
     };
 
-    // Stops with a DataError naming the file, the field and the problem.
-    static Catalogue Load(const DataNode& root);
+    // Stops with a engine::DataError naming the file, the field and the problem.
+    static Catalogue Load(const engine::DataNode& root);
     // An effect's object tree: "name", optional "position", "rotation" (Euler degrees),
     // "scale", "active", "particles" and "children".
-    static std::unique_ptr<engine::SceneObject> LoadEffect(const DataNode& node);
+    static std::unique_ptr<engine::SceneObject> LoadEffect(const engine::DataNode& node);
     // A particle system's settings; a field left out keeps the system's default.
-    static void LoadSystem(const DataNode& node, engine::ParticleSystem& system);
+    static void LoadSystem(const engine::DataNode& node, engine::ParticleSystem& system);
 };
 
 }  // namespace content

@@ -10,7 +10,7 @@ namespace content {
 
 namespace {
 
-engine::Waveform Wave(const DataNode& node) {
+engine::Waveform Wave(const engine::DataNode& node) {
     static const std::pair<const char*, engine::Waveform> Names[] = {
         {"sine", engine::Waveform::Sine},   {"square", engine::Waveform::Square},
         {"saw", engine::Waveform::Saw},     {"triangle", engine::Waveform::Triangle},
@@ -25,12 +25,12 @@ engine::Waveform Wave(const DataNode& node) {
     node.Fail("wave", "unknown wave '" + name + "' (sine, square, saw, triangle or noise)");
 }
 
-engine::SynthEnvelope Envelope(const DataNode& owner) {
+engine::SynthEnvelope Envelope(const engine::DataNode& owner) {
     engine::SynthEnvelope e;
     if (!owner.Has("envelope")) {
         return e;
     }
-    DataNode n = owner.Child("envelope");
+    engine::DataNode n = owner.Child("envelope");
     n.AllowOnly({"attack", "decay", "sustain", "release"});
     e.attack = n.Has("attack") ? n.FloatIn("attack", 0, 10) : e.attack;
     e.decay = n.Has("decay") ? n.FloatIn("decay", 0, 10) : e.decay;
@@ -39,11 +39,11 @@ engine::SynthEnvelope Envelope(const DataNode& owner) {
     return e;
 }
 
-float OptionalIn(const DataNode& n, const std::string& key, float min, float max, float fallback) {
+float OptionalIn(const engine::DataNode& n, const std::string& key, float min, float max, float fallback) {
     return n.Has(key) ? n.FloatIn(key, min, max) : fallback;
 }
 
-engine::SynthTone Tone(const DataNode& n) {
+engine::SynthTone Tone(const engine::DataNode& n) {
     n.AllowOnly({"wave", "frequency", "glideTo", "start", "length", "gain", "envelope"});
     engine::SynthTone t;
     t.wave = Wave(n);
@@ -56,7 +56,7 @@ engine::SynthTone Tone(const DataNode& n) {
     return t;
 }
 
-std::vector<engine::SynthTone> Phrase(const DataNode& n) {
+std::vector<engine::SynthTone> Phrase(const engine::DataNode& n) {
     n.AllowOnly({"wave", "tempo", "start", "gain", "hold", "envelope", "notes"});
     engine::SynthPhrase p;
     p.wave = Wave(n);
@@ -73,7 +73,7 @@ std::vector<engine::SynthTone> Phrase(const DataNode& n) {
     return std::move(*tones);
 }
 
-services::SoundType Kind(const DataNode& entry) {
+services::SoundType Kind(const engine::DataNode& entry) {
     std::string name = entry.String("Type");
     for (int v = static_cast<int>(services::SoundType::BG);
          v <= static_cast<int>(services::SoundType::merge); ++v) {
@@ -85,16 +85,16 @@ services::SoundType Kind(const DataNode& entry) {
     entry.Fail("Type", "unknown sound kind '" + name + "'");
 }
 
-float SourceVolume(const DataNode& root, const char* source) {
+float SourceVolume(const engine::DataNode& root, const char* source) {
     if (!root.Has("sources")) {
         return 1;
     }
-    DataNode sources = root.Child("sources");
+    engine::DataNode sources = root.Child("sources");
     sources.AllowOnly({"OneShotSound", "BgSound"});
     if (!sources.Has(source)) {
         return 1;
     }
-    DataNode s = sources.Child(source);
+    engine::DataNode s = sources.Child(source);
     s.AllowOnly({"volume"});
     return OptionalIn(s, "volume", 0, 1, 1);
 }
@@ -111,7 +111,7 @@ std::shared_ptr<const engine::AudioClip> SoundCatalogueLoader::Catalogue::Clip(
 }
 
 engine::SynthRecipe SoundCatalogueLoader::LoadRecipe(const std::string& name,
-                                                     const DataNode& node) {
+                                                     const engine::DataNode& node) {
     node.AllowOnly({"length", "gain", "loop", "tones", "phrases"});
     engine::SynthRecipe r;
     r.name = name;
@@ -122,12 +122,12 @@ engine::SynthRecipe SoundCatalogueLoader::LoadRecipe(const std::string& name,
         node.Fail("loop", "a looping recipe needs its length, or it could not repeat in time");
     }
     if (node.Has("tones")) {
-        for (const DataNode& t : node.Array("tones")) {
+        for (const engine::DataNode& t : node.Array("tones")) {
             r.tones.push_back(Tone(t));
         }
     }
     if (node.Has("phrases")) {
-        for (const DataNode& p : node.Array("phrases")) {
+        for (const engine::DataNode& p : node.Array("phrases")) {
             std::vector<engine::SynthTone> tones = Phrase(p);
             r.tones.insert(r.tones.end(), tones.begin(), tones.end());
         }
@@ -147,10 +147,10 @@ engine::SynthRecipe SoundCatalogueLoader::LoadRecipe(const std::string& name,
     return r;
 }
 
-SoundCatalogueLoader::Catalogue SoundCatalogueLoader::Load(const DataNode& root) {
+SoundCatalogueLoader::Catalogue SoundCatalogueLoader::Load(const engine::DataNode& root) {
     root.AllowOnly({"recipes", "sources", "soundData"});
     Catalogue c;
-    DataNode recipes = root.Child("recipes");
+    engine::DataNode recipes = root.Child("recipes");
     for (const auto& item : recipes.Json().items()) {
         if (item.key().empty()) {
             recipes.Fail("a recipe needs a name");
@@ -161,12 +161,12 @@ SoundCatalogueLoader::Catalogue SoundCatalogueLoader::Load(const DataNode& root)
     c.bgVolume = SourceVolume(root, "BgSound");
     // Entries name their clips by recipe; every name is checked before anything is made.
     std::vector<std::vector<size_t>> entryClips;
-    for (const DataNode& e : root.Array("soundData")) {
+    for (const engine::DataNode& e : root.Array("soundData")) {
         e.AllowOnly({"Type", "clip"});
         services::SoundClass entry;
         entry.Type = Kind(e);
         std::vector<size_t>& indices = entryClips.emplace_back();
-        for (const DataNode& name : e.Array("clip")) {
+        for (const engine::DataNode& name : e.Array("clip")) {
             if (!name.Json().is_string()) {
                 name.Fail("expected the name of a recipe");
             }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "content/DataNode.h"
+#include "engine/data/DataNode.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/SynthRecipe.h"
 #include "services/SoundClass.h"
@@ -28,9 +28,9 @@ public:
         std::shared_ptr<const engine::AudioClip> Clip(const std::string& name) const;
     };
 
-    // Stops with a DataError naming the file, the field and the problem.
-    static Catalogue Load(const DataNode& root);
-    static engine::SynthRecipe LoadRecipe(const std::string& name, const DataNode& node);
+    // Stops with a engine::DataError naming the file, the field and the problem.
+    static Catalogue Load(const engine::DataNode& root);
+    static engine::SynthRecipe LoadRecipe(const std::string& name, const engine::DataNode& node);
 };
 
 }  // namespace content

@@ -13,12 +13,12 @@ namespace content {
 namespace {
 using engine::SceneObject;
 
-SceneObject& Named(SceneObject& root, const DataNode& manager, const std::string& key) {
+SceneObject& Named(SceneObject& root, const engine::DataNode& manager, const std::string& key) {
     return NodeBuilder::Require(root, manager.String(key), manager);
 }
 
 template <class T>
-T& NamedComponent(SceneObject& root, const DataNode& manager, const std::string& key) {
+T& NamedComponent(SceneObject& root, const engine::DataNode& manager, const std::string& key) {
     SceneObject& o = Named(root, manager, key);
     T* c = o.GetComponent<T>();
     if (!c) {
@@ -28,10 +28,10 @@ T& NamedComponent(SceneObject& root, const DataNode& manager, const std::string&
 }
 }  // namespace
 
-std::unique_ptr<SceneObject> SplashSceneBuilder::BuildRoot(const DataNode& splash) {
+std::unique_ptr<SceneObject> SplashSceneBuilder::BuildRoot(const engine::DataNode& splash) {
     NodeBuilder nodes;
     std::unique_ptr<SceneObject> root = nodes.Build(splash.Child("node"));
-    DataNode m = splash.Child("manager");
+    engine::DataNode m = splash.Child("manager");
     auto& manager = root->AddComponent<services::SplashManager>();
     manager.mainLogo = &Named(*root, m, "mainLogo");
     manager.Loading = &Named(*root, m, "Loading");
@@ -39,7 +39,7 @@ std::unique_ptr<SceneObject> SplashSceneBuilder::BuildRoot(const DataNode& splas
     manager.percentage = &NamedComponent<engine::Text>(*root, m, "percentage");
     manager.MergeImage = &Named(*root, m, "MergeImage").GetTransform();
     manager.Title = &Named(*root, m, "Title").GetTransform();
-    for (const DataNode& c : m.Array("Characters")) {
+    for (const engine::DataNode& c : m.Array("Characters")) {
         std::string name = c.Json().is_string() ? c.Json().get<std::string>() : "";
         if (name.empty()) {
             c.Fail("expected the name of a character image");
@@ -56,7 +56,7 @@ std::unique_ptr<SceneObject> SplashSceneBuilder::BuildRoot(const DataNode& splas
 }
 
 void SplashSceneBuilder::Build(engine::Scene& scene, const GameContent& content) {
-    scene.AddRoot(BuildRoot(DataNode(content.splashFile, content.splashJson).Child("splash")));
+    scene.AddRoot(BuildRoot(engine::DataNode(content.splashFile, content.splashJson).Child("splash")));
 }
 
 }  // namespace content

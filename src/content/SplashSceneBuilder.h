@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "content/DataNode.h"
+#include "engine/data/DataNode.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
 
@@ -17,7 +17,7 @@ public:
     static void Build(engine::Scene& scene, const GameContent& content);
     // The splash's root object from the "splash" section, wired; a data error when an object
     // it names is missing or lacks the component it needs.
-    static std::unique_ptr<engine::SceneObject> BuildRoot(const DataNode& splash);
+    static std::unique_ptr<engine::SceneObject> BuildRoot(const engine::DataNode& splash);
 };
 
 }  // namespace content

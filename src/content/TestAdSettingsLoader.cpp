@@ -4,7 +4,7 @@
 #include <cctype>
 #include <initializer_list>
 
-#include "content/DataError.h"
+#include "engine/data/DataError.h"
 #include "platform/AdService.h"
 
 namespace content {
@@ -22,30 +22,30 @@ bool StartsWithHttps(const std::string& url) {
 }
 }  // namespace
 
-platform::TestAdSettings TestAdSettingsLoader::Load(const DataNode& root) {
+platform::TestAdSettings TestAdSettingsLoader::Load(const engine::DataNode& root) {
     root.AllowOnly({"interstitial", "rewarded", "banner", "deviceMemoryGb", "remote",
                     "appOpenDelaySeconds", "privacyPolicyUrl"});
     platform::TestAdSettings s;
 
-    DataNode interstitial = root.Child("interstitial");
+    engine::DataNode interstitial = root.Child("interstitial");
     interstitial.AllowOnly({"loadSeconds", "pacingSeconds", "closeSeconds"});
     s.interstitialLoadSeconds = interstitial.FloatIn("loadSeconds", 0, 600);
     s.interstitialPacingSeconds = interstitial.FloatIn("pacingSeconds", 0, 3600);
     s.interstitialCloseSeconds = interstitial.FloatIn("closeSeconds", 0, 60);
 
-    DataNode rewarded = root.Child("rewarded");
+    engine::DataNode rewarded = root.Child("rewarded");
     rewarded.AllowOnly({"loadSeconds", "lengthSeconds"});
     s.rewardedLoadSeconds = rewarded.FloatIn("loadSeconds", 0, 600);
     // A reward needs something to watch.
     s.rewardedSeconds = rewarded.FloatIn("lengthSeconds", 0.1f, 120);
 
-    DataNode banner = root.Child("banner");
+    engine::DataNode banner = root.Child("banner");
     banner.AllowOnly({"height"});
     s.bannerHeight = banner.FloatIn("height", 1, 1000);
 
     s.deviceMemoryGb = root.FloatIn("deviceMemoryGb", 0.1f, 1024);
 
-    DataNode remote = root.Child("remote");
+    engine::DataNode remote = root.Child("remote");
     remote.AllowOnly({"ShowAdBlockerPanel", "AdBlockerAfterXLevel"});
     s.remote.ShowAdBlockerPanel = remote.Bool("ShowAdBlockerPanel");
     s.remote.AdBlockerAfterXLevel = remote.IntIn("AdBlockerAfterXLevel", 0, 100000);
@@ -63,13 +63,13 @@ platform::TestAdSettings TestAdSettingsLoader::Load(const DataNode& root) {
 engine::Result<platform::TestAdSettings> TestAdSettingsLoader::LoadFile(
     const std::string& dataDir) {
     const std::string file = dataDir + "/" + FileName;
-    engine::Result<nlohmann::json> json = DataNode::ReadFile(file);
+    engine::Result<nlohmann::json> json = engine::DataNode::ReadFile(file);
     if (!json) {
         return engine::Error{json.ErrorMessage()};
     }
     try {
-        return Load(DataNode(FileName, *json));
-    } catch (const DataError& e) {
+        return Load(engine::DataNode(FileName, *json));
+    } catch (const engine::DataError& e) {
         return engine::Error{e.what()};
     }
 }

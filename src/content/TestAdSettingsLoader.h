@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "content/DataNode.h"
+#include "engine/data/DataNode.h"
 #include "engine/Result.h"
 #include "platform/TestAdSettings.h"
 
@@ -13,8 +13,8 @@ class TestAdSettingsLoader {
 public:
     static constexpr const char* FileName = "ads.json";
 
-    // Stops with a DataError naming the file, the field and the problem.
-    static platform::TestAdSettings Load(const DataNode& root);
+    // Stops with a engine::DataError naming the file, the field and the problem.
+    static platform::TestAdSettings Load(const engine::DataNode& root);
     // Reads dataDir/ads.json; the error names the file, the field and the problem.
     static engine::Result<platform::TestAdSettings> LoadFile(const std::string& dataDir);
 };

@@ -6,7 +6,7 @@
 namespace content {
 
 namespace {
-UnitRecipe LoadRecipe(const DataNode& n, bool needsProjectile, bool boss) {
+UnitRecipe LoadRecipe(const engine::DataNode& n, bool needsProjectile, bool boss) {
     UnitRecipe r;
     r.name = n.String("name");
     r.health = n.Int("health");
@@ -26,7 +26,7 @@ UnitRecipe LoadRecipe(const DataNode& n, bool needsProjectile, bool boss) {
         n.Fail("weapon", "no weapon named '" + r.weapon + "'");
     }
     if (n.Has("projectile")) {
-        DataNode p = n.Child("projectile");
+        engine::DataNode p = n.Child("projectile");
         ProjectileRecipe pr;
         pr.radius = p.FloatIn("radius", 0.01f, 5.0f);
         pr.color = p.ColorOr("color", r.color);
@@ -40,10 +40,10 @@ UnitRecipe LoadRecipe(const DataNode& n, bool needsProjectile, bool boss) {
     return r;
 }
 
-std::vector<UnitRecipe> LoadList(const DataNode& root, const char* key, bool projectile,
+std::vector<UnitRecipe> LoadList(const engine::DataNode& root, const char* key, bool projectile,
                                  bool boss) {
     std::vector<UnitRecipe> out;
-    for (const DataNode& n : root.Array(key)) {
+    for (const engine::DataNode& n : root.Array(key)) {
         out.push_back(LoadRecipe(n, projectile, boss));
     }
     if (out.empty()) {
@@ -65,7 +65,7 @@ int LargestDrawnHealth(const std::vector<UnitRecipe>& list, const core::LevelsDa
 }
 }  // namespace
 
-UnitCatalogueData UnitCatalogueData::Load(const DataNode& root) {
+UnitCatalogueData UnitCatalogueData::Load(const engine::DataNode& root) {
     UnitCatalogueData c;
     c.melee = LoadList(root, "melee", false, false);
     c.projectile = LoadList(root, "projectile", true, false);
@@ -80,7 +80,7 @@ UnitCatalogueData UnitCatalogueData::Load(const DataNode& root) {
                                     " levels but melee holds " + std::to_string(c.melee.size()) +
                                     "; the two lists must be of equal length");
     }
-    DataNode tex = root.Child("bodyTextures");
+    engine::DataNode tex = root.Child("bodyTextures");
     c.playerTexture = tex.String("player");
     c.aiTexture = tex.String("ai");
     c.enemyHealthBar = root.String("enemyHealthBar");
@@ -89,8 +89,8 @@ UnitCatalogueData UnitCatalogueData::Load(const DataNode& root) {
 }
 
 void UnitCatalogueData::CheckLevels(const std::vector<core::LevelProperties>& levels,
-                                    const DataNode& levelsRoot) const {
-    std::vector<DataNode> nodes = levelsRoot.Array("levels");
+                                    const engine::DataNode& levelsRoot) const {
+    std::vector<engine::DataNode> nodes = levelsRoot.Array("levels");
     for (size_t i = 0; i < levels.size() && i < nodes.size(); ++i) {
         const core::LevelProperties& l = levels[i];
         if (l.IsBossLevel) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "content/DataNode.h"
+#include "engine/data/DataNode.h"
 #include "content/UnitRecipe.h"
 #include "core/LevelProperties.h"
 
@@ -24,10 +24,10 @@ struct UnitCatalogueData {
     std::string enemyHealthBar;
     std::string playerHealthBar;
 
-    static UnitCatalogueData Load(const DataNode& root);
+    static UnitCatalogueData Load(const engine::DataNode& root);
     // Every level must field at least one enemy unit, or its battle could never end.
     void CheckLevels(const std::vector<core::LevelProperties>& levels,
-                     const DataNode& levelsRoot) const;
+                     const engine::DataNode& levelsRoot) const;
 };
 
 }  // namespace content

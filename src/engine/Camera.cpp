@@ -5,8 +5,14 @@
 
 #include "engine/SceneObject.h"
 #include "engine/Screen.h"
+#include "engine/World.h"
 
 namespace engine {
+
+Camera* Camera::Main(const World& world) {
+    SceneObject* tagged = world.FindWithTag(MainTag);
+    return tagged ? tagged->GetComponent<Camera>() : nullptr;
+}
 
 namespace {
 

@@ -8,6 +8,8 @@
 
 namespace engine {
 
+class World;
+
 // A perspective camera that renders the scene from its object's transform.
 class Camera : public Cloneable<Camera> {
 public:
@@ -15,6 +17,12 @@ public:
     float nearClip = 0.3f;
     float farClip = 1000.0f;
     Color clearColor{0.55f, 0.75f, 0.95f, 1.0f};
+
+    // The scene's main camera is the one whose object carries this tag: renderers draw
+    // through it and billboards face it.
+    static constexpr const char* MainTag = "MainCamera";
+    // The active camera tagged MainTag in the world's scenes, or null.
+    static Camera* Main(const World& world);
 
     // The ray from the camera through a screen pixel (0,0 bottom-left, y up), starting at the
     // camera's position; the size is Screen::Width() × Screen::Height().

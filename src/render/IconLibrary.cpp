@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "content/DataError.h"
-#include "content/DataNode.h"
+#include "engine/data/DataError.h"
+#include "engine/data/DataNode.h"
 #include "render/VectorPainter.h"
 
 namespace render {
 
-using content::DataNode;
+using engine::DataNode;
 using engine::Color;
 using engine::Vec2;
 using Shape = VectorPainter::Shape;
@@ -25,7 +25,7 @@ struct ViewFit {
     float Length(float v) const { return v * scale; }
 };
 
-std::vector<float> Numbers(const DataNode& node, const std::string& key, size_t count) {
+std::vector<float> Numbers(const engine::DataNode& node, const std::string& key, size_t count) {
     if (!node.Has(key)) {
         node.Fail(key, "missing");
     }
@@ -43,12 +43,12 @@ std::vector<float> Numbers(const DataNode& node, const std::string& key, size_t 
     return out;
 }
 
-Vec2 Point(const DataNode& node, const std::string& key) {
+Vec2 Point(const engine::DataNode& node, const std::string& key) {
     std::vector<float> v = Numbers(node, key, 2);
     return {v[0], v[1]};
 }
 
-float Positive(const DataNode& node, const std::string& key) {
+float Positive(const engine::DataNode& node, const std::string& key) {
     float v = node.Float(key);
     if (!(v > 0.0f)) {
         node.Fail(key, "must be greater than 0");
@@ -56,7 +56,7 @@ float Positive(const DataNode& node, const std::string& key) {
     return v;
 }
 
-Color ReadColor(const DataNode& node, const std::string& key, const Palette& palette,
+Color ReadColor(const engine::DataNode& node, const std::string& key, const Palette& palette,
                 Color fallback) {
     if (!node.Has(key)) {
         return fallback;
@@ -72,7 +72,7 @@ Color ReadColor(const DataNode& node, const std::string& key, const Palette& pal
     return node.Color(key);
 }
 
-Shape ReadShape(const DataNode& n, const ViewFit& fit) {
+Shape ReadShape(const engine::DataNode& n, const ViewFit& fit) {
     std::string kind = n.String("shape");
     if (kind == "rect" || kind == "roundedRect") {
         std::vector<float> r = Numbers(n, "rect", 4);
@@ -100,7 +100,7 @@ Shape ReadShape(const DataNode& n, const ViewFit& fit) {
                               n.FloatIn("sweep", 0, 360));
     }
     if (kind == "polygon" || kind == "triangle") {
-        std::vector<DataNode> items = n.Array("points");
+        std::vector<engine::DataNode> items = n.Array("points");
         if (kind == "triangle" ? items.size() != 3 : items.size() < 3) {
             n.Fail("points", kind == "triangle" ? "a triangle needs exactly 3 points"
                                                 : "a polygon needs at least 3 points");
@@ -140,10 +140,10 @@ Shape ReadShape(const DataNode& n, const ViewFit& fit) {
 }
 
 // Paints a list of shapes, each filled (unless "fill": false), outlined or erased.
-void PaintShapes(Bitmap& bitmap, const std::vector<DataNode>& shapes, const ViewFit& fit,
+void PaintShapes(Bitmap& bitmap, const std::vector<engine::DataNode>& shapes, const ViewFit& fit,
                  const Palette& palette) {
     VectorPainter painter(bitmap);
-    for (const DataNode& n : shapes) {
+    for (const engine::DataNode& n : shapes) {
         Shape shape = ReadShape(n, fit);
         if (n.BoolOr("erase", false)) {
             painter.Erase(shape);
@@ -153,7 +153,7 @@ void PaintShapes(Bitmap& bitmap, const std::vector<DataNode>& shapes, const View
             painter.Fill(shape, ReadColor(n, "color", palette, Color::White()));
         }
         if (n.Has("outline")) {
-            DataNode o = n.Child("outline");
+            engine::DataNode o = n.Child("outline");
             painter.Outline(shape, ReadColor(o, "color", palette, Color::Black()),
                             fit.Length(Positive(o, "width")));
         }
@@ -169,7 +169,7 @@ struct Canvas {
     ViewFit fit;
 };
 
-Canvas MakeCanvas(const DataNode& node, Vec2 defaultView) {
+Canvas MakeCanvas(const engine::DataNode& node, Vec2 defaultView) {
     Vec2 size = Point(node, "size");
     if (size.x < 1 || size.y < 1 || size.x > 2048 || size.y > 2048) {
         node.Fail("size", "must lie in [1, 2048] pixels on each side");
@@ -189,10 +189,10 @@ Color Scale(Color c, float k) {
     return {c.r * k, c.g * k, c.b * k, c.a};
 }
 
-Palette ReadPalette(const DataNode& root) {
+Palette ReadPalette(const engine::DataNode& root) {
     Palette palette;
     if (root.Has("palette")) {
-        DataNode p = root.Child("palette");
+        engine::DataNode p = root.Child("palette");
         if (!p.Json().is_object()) {
             root.Fail("palette", "expected an object of named colours");
         }
@@ -226,18 +226,18 @@ Palette UnitPalette(const Palette& base, Color body, float darken, float lighten
 
 // The family recipes and the stage-2 extras shared by every character picture.
 struct CharacterRules {
-    const DataNode* section = nullptr;
+    const engine::DataNode* section = nullptr;
     float darken = 0.4f;
     float lighten = 0.45f;
 
-    DataNode Recipe(const DataNode& where, const std::string& key, const std::string& name) const {
+    engine::DataNode Recipe(const engine::DataNode& where, const std::string& key, const std::string& name) const {
         if (!section || !section->Child("recipes").Has(name)) {
             where.Fail(key, "no character recipe named '" + name + "'");
         }
         return section->Child("recipes").Child(name);
     }
 
-    Bitmap Paint(const DataNode& sizeFrom, const DataNode& recipe, Color body, int stage,
+    Bitmap Paint(const engine::DataNode& sizeFrom, const engine::DataNode& recipe, Color body, int stage,
                  const Palette& palette) const {
         Palette local = UnitPalette(palette, body, darken, lighten);
         Canvas canvas = MakeCanvas(sizeFrom, Point(recipe, "view"));
@@ -255,47 +255,47 @@ struct CharacterRules {
 }  // namespace
 
 engine::Result<std::shared_ptr<IconLibrary>> IconLibrary::Load(const std::string& dataDir) {
-    auto icons = DataNode::ReadFile(dataDir + "/icons.json");
+    auto icons = engine::DataNode::ReadFile(dataDir + "/icons.json");
     if (!icons) {
         return engine::Error{icons.ErrorMessage()};
     }
-    auto units = DataNode::ReadFile(dataDir + "/units.json");
+    auto units = engine::DataNode::ReadFile(dataDir + "/units.json");
     if (!units) {
         return engine::Error{units.ErrorMessage()};
     }
     try {
-        return Load(DataNode("icons.json", *icons), DataNode("units.json", *units));
-    } catch (const content::DataError& e) {
+        return Load(engine::DataNode("icons.json", *icons), engine::DataNode("units.json", *units));
+    } catch (const engine::DataError& e) {
         return engine::Error{e.what()};
     } catch (const nlohmann::json::exception& e) {
         return engine::Error{std::string("icons.json: ") + e.what()};
     }
 }
 
-std::shared_ptr<IconLibrary> IconLibrary::Load(const DataNode& icons, const DataNode& units) {
+std::shared_ptr<IconLibrary> IconLibrary::Load(const engine::DataNode& icons, const engine::DataNode& units) {
     auto library = std::make_shared<IconLibrary>();
     Palette palette = ReadPalette(icons);
 
-    std::unique_ptr<DataNode> charSection;
+    std::unique_ptr<engine::DataNode> charSection;
     CharacterRules rules;
     if (icons.Has("characters")) {
-        charSection = std::make_unique<DataNode>(icons.Child("characters"));
+        charSection = std::make_unique<engine::DataNode>(icons.Child("characters"));
         rules.section = charSection.get();
         rules.darken = charSection->FloatIn("darken", 0, 1);
         rules.lighten = charSection->FloatIn("lighten", 0, 1);
     }
 
-    DataNode list = icons.Child("icons");
+    engine::DataNode list = icons.Child("icons");
     if (!list.Json().is_object()) {
         icons.Fail("icons", "expected an object: sprite name -> recipe");
     }
     for (const auto& [name, value] : list.Json().items()) {
         (void)value;
-        DataNode icon = list.Child(name);
+        engine::DataNode icon = list.Child(name);
         if (icon.Has("character")) {
             // A unit-like picture outside the catalogue (the splash screen's cast).
-            DataNode c = icon.Child("character");
-            DataNode recipe = rules.Recipe(c, "recipe", c.String("recipe"));
+            engine::DataNode c = icon.Child("character");
+            engine::DataNode recipe = rules.Recipe(c, "recipe", c.String("recipe"));
             library->Add(
                 name, rules.Paint(icon, recipe, c.Color("color"), c.IntIn("stage", 1, 2), palette));
             continue;
@@ -310,16 +310,16 @@ std::shared_ptr<IconLibrary> IconLibrary::Load(const DataNode& icons, const Data
     }
 
     if (charSection) {
-        const DataNode& chars = *charSection;
+        const engine::DataNode& chars = *charSection;
         std::string pattern = chars.String("name");
-        for (const DataNode& family : chars.Array("families")) {
+        for (const engine::DataNode& family : chars.Array("families")) {
             std::string unitsKey = family.String("units");
-            DataNode recipe = rules.Recipe(family, "recipe", family.String("recipe"));
+            engine::DataNode recipe = rules.Recipe(family, "recipe", family.String("recipe"));
             int firstId = family.Int("firstId");
             if (!units.Has(unitsKey)) {
                 family.Fail("units", "units.json has no list '" + unitsKey + "'");
             }
-            std::vector<DataNode> members = units.Array(unitsKey);
+            std::vector<engine::DataNode> members = units.Array(unitsKey);
             for (size_t k = 0; k < members.size(); ++k) {
                 int id = firstId + static_cast<int>(k);
                 for (int stage = 1; stage <= 2; ++stage) {

@@ -8,7 +8,7 @@
 #include "engine/Result.h"
 #include "render/Bitmap.h"
 
-namespace content {
+namespace engine {
 class DataNode;
 }
 
@@ -27,9 +27,9 @@ public:
     // Reads DATA_DIR/icons.json (and the unit colours of DATA_DIR/units.json); the error names
     // the file, the field and the problem.
     static engine::Result<std::shared_ptr<IconLibrary>> Load(const std::string& dataDir);
-    // The same from parsed contents; throws content::DataError.
-    static std::shared_ptr<IconLibrary> Load(const content::DataNode& icons,
-                                             const content::DataNode& units);
+    // The same from parsed contents; throws engine::DataError.
+    static std::shared_ptr<IconLibrary> Load(const engine::DataNode& icons,
+                                             const engine::DataNode& units);
 
     // The sprite's pixels, or null for a name the data does not know.
     const Bitmap* Find(const std::string& sprite) const;

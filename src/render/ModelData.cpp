@@ -5,15 +5,15 @@
 #include <initializer_list>
 #include <set>
 
-#include "content/DataError.h"
-#include "content/DataNode.h"
+#include "engine/data/DataError.h"
+#include "engine/data/DataNode.h"
 
 namespace render {
 
 namespace {
-using content::DataNode;
+using engine::DataNode;
 
-ModelData::Primitive ParsePrimitive(const DataNode& part) {
+ModelData::Primitive ParsePrimitive(const engine::DataNode& part) {
     static const std::pair<const char*, ModelData::Primitive> names[] = {
         {"box", ModelData::Primitive::Box},           {"sphere", ModelData::Primitive::Sphere},
         {"cylinder", ModelData::Primitive::Cylinder}, {"cone", ModelData::Primitive::Cone},
@@ -30,7 +30,7 @@ ModelData::Primitive ParsePrimitive(const DataNode& part) {
                                "' (box, sphere, cylinder, cone, capsule, torus, wedge, quad)");
 }
 
-engine::Vec3 Scale(const DataNode& part) {
+engine::Vec3 Scale(const engine::DataNode& part) {
     if (!part.Has("scale")) {
         return engine::Vec3::One();
     }
@@ -48,7 +48,7 @@ engine::Vec3 Scale(const DataNode& part) {
     return s;
 }
 
-ModelData::Part ParsePart(const DataNode& node) {
+ModelData::Part ParsePart(const engine::DataNode& node) {
     node.AllowOnly({"primitive", "offset", "rotation", "scale", "tint", "color", "textured", "v",
                     "segments", "tube", "mirror", "glow", "note"});
     ModelData::Part p;
@@ -83,7 +83,7 @@ ModelData::Part ParsePart(const DataNode& node) {
     return p;
 }
 
-ModelData::Texture ParseTexture(const DataNode& node) {
+ModelData::Texture ParseTexture(const engine::DataNode& node) {
     node.AllowOnly({"size", "base", "layers", "note"});
     ModelData::Texture t;
     if (node.Has("size")) {
@@ -96,7 +96,7 @@ ModelData::Texture ParseTexture(const DataNode& node) {
     }
     t.base = node.ColorOr("base", engine::Color::Clear());
     if (node.Has("layers")) {
-        for (const DataNode& l : node.Array("layers")) {
+        for (const engine::DataNode& l : node.Array("layers")) {
             l.AllowOnly({"band", "checker", "cells", "color"});
             ModelData::TextureLayer layer;
             if (l.Has("band") == l.Has("checker")) {
@@ -134,30 +134,30 @@ engine::Result<ModelData> ModelData::Parse(const std::string& file, const std::s
         return engine::Error{file + ": not valid JSON"};
     }
     try {
-        DataNode root(file, json);
+        engine::DataNode root(file, json);
         root.AllowOnly({"textures", "models", "note"});
         ModelData data;
         if (root.Has("textures")) {
-            DataNode t = root.Child("textures");
+            engine::DataNode t = root.Child("textures");
             for (const auto& item : t.Json().items()) {
                 data.m_textures[item.key()] = ParseTexture(t.Child(item.key()));
             }
         }
-        DataNode m = root.Child("models");
+        engine::DataNode m = root.Child("models");
         if (!m.Json().is_object() || m.Json().empty()) {
             root.Fail("models", "expected an object naming at least one model");
         }
         // A model may start from another's parts ("base"); resolve in dependency order.
         std::set<std::string> resolving;
-        std::function<const Model&(const std::string&, const DataNode&)> resolve;
-        resolve = [&](const std::string& name, const DataNode& from) -> const Model& {
+        std::function<const Model&(const std::string&, const engine::DataNode&)> resolve;
+        resolve = [&](const std::string& name, const engine::DataNode& from) -> const Model& {
             if (auto it = data.m_models.find(name); it != data.m_models.end()) {
                 return it->second;
             }
             if (!m.Json().contains(name)) {
                 from.Fail("base", "no model named '" + name + "'");
             }
-            DataNode node = m.Child(name);
+            engine::DataNode node = m.Child(name);
             node.AllowOnly({"base", "parts", "note"});
             if (!resolving.insert(name).second) {
                 node.Fail("base", "models start from each other in a circle");
@@ -170,7 +170,7 @@ engine::Result<ModelData> ModelData::Parse(const std::string& file, const std::s
                 node.Fail("parts", "missing field");
             }
             if (node.Has("parts")) {
-                for (const DataNode& p : node.Array("parts")) {
+                for (const engine::DataNode& p : node.Array("parts")) {
                     model.parts.push_back(ParsePart(p));
                 }
             }
@@ -184,13 +184,13 @@ engine::Result<ModelData> ModelData::Parse(const std::string& file, const std::s
             resolve(item.key(), m);
         }
         return data;
-    } catch (const content::DataError& e) {
+    } catch (const engine::DataError& e) {
         return engine::Error{e.what()};
     }
 }
 
 engine::Result<ModelData> ModelData::Load(const std::string& dataDir) {
-    engine::Result<nlohmann::json> json = DataNode::ReadFile(dataDir + "/models.json");
+    engine::Result<nlohmann::json> json = engine::DataNode::ReadFile(dataDir + "/models.json");
     if (!json) {
         return engine::Error{json.ErrorMessage()};
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/GameManager.h"
 #include "engine/Camera.h"
 #include "engine/MeshRenderer.h"
 #include "engine/ParticleSystem.h"
@@ -21,10 +20,6 @@ void SceneCollector::Collect(engine::World& world, Resources& resources) {
     m_particles.clear();
     m_camera = nullptr;
     m_cameraIsMain = false;
-    m_preferred = nullptr;
-    if (core::GameManager* gm = core::GameManager::Instance.Get()) {
-        m_preferred = gm->MainCamera.Get();
-    }
     if (!world.HasActiveScene()) {
         return;
     }
@@ -111,7 +106,7 @@ void SceneCollector::Walk(const engine::SceneObject& o, const Mat4& parent, Reso
                 m_particles.push_back(ps);
             }
         } else if (auto* cam = dynamic_cast<const engine::Camera*>(comp)) {
-            const bool main = o.CompareTag("MainCamera") || cam == m_preferred;
+            const bool main = o.CompareTag(engine::Camera::MainTag);
             if (!m_camera || (main && !m_cameraIsMain)) {
                 m_camera = cam;
                 m_cameraIsMain = main;

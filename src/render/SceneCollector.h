@@ -79,7 +79,6 @@ private:
 
     const engine::Camera* m_camera = nullptr;
     bool m_cameraIsMain = false;
-    const engine::Camera* m_preferred = nullptr;
     std::vector<MeshItem> m_opaque;
     std::vector<MeshItem> m_translucent;
     std::vector<SpriteItem> m_sprites;

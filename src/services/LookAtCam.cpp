@@ -1,16 +1,15 @@
 #include "services/LookAtCam.h"
 
-#include "core/GameManager.h"
+#include "engine/Camera.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
+#include "engine/World.h"
 
 namespace services {
 
 void LookAtCam::OnStart() {
-    if (core::GameManager* gm = core::GameManager::Instance.Get()) {
-        if (engine::Camera* main = gm->MainCamera.Get()) {
-            cam = &main->GetTransform();
-        }
+    if (engine::Camera* main = engine::Camera::Main(engine::World::Current())) {
+        cam = &main->GetTransform();
     }
     if (!cam) {
         engine::Log::Warning("LookAtCam on '" + GetSceneObject().Name() + "' finds no main camera");

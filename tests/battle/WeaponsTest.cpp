@@ -21,8 +21,8 @@
 #include "battle/ProjectileAttacker.h"
 #include "battle/Rotator.h"
 #include "battle/RoundBlade_Weapon.h"
-#include "content/DataError.h"
-#include "content/DataNode.h"
+#include "engine/data/DataError.h"
+#include "engine/data/DataNode.h"
 #include "content/GameContent.h"
 #include "content/UnitCatalogueData.h"
 #include "engine/ParticleSystem.h"
@@ -375,7 +375,7 @@ TEST_F(WeaponsTest, RotatorSpinsAboutEachFlaggedAxisAndOppositeFlagsCancel) {
 // ---- Mounting from the catalogue ----
 
 nlohmann::json ShippedUnits() {
-    auto read = content::DataNode::ReadFile(TOYFRONT_SOURCE_DIR "/data/units.json");
+    auto read = engine::DataNode::ReadFile(TOYFRONT_SOURCE_DIR "/data/units.json");
     EXPECT_TRUE(read) << read.ErrorMessage();
     return read ? *read : nlohmann::json();
 }
@@ -384,14 +384,14 @@ TEST(WeaponCatalogue, AnUnknownWeaponNameIsADataErrorNamingIt) {
     nlohmann::json j = ShippedUnits();
     j["melee"][2]["weapon"] = "axe";
     try {
-        (void)content::UnitCatalogueData::Load(content::DataNode("units.json", j));
+        (void)content::UnitCatalogueData::Load(engine::DataNode("units.json", j));
         FAIL() << "the unknown weapon was accepted";
-    } catch (const content::DataError& e) {
+    } catch (const engine::DataError& e) {
         EXPECT_EQ(std::string(e.what()), "units.json: melee[2].weapon: no weapon named 'axe'");
     }
     j["melee"][2]["weapon"] = 3;
-    EXPECT_THROW((void)content::UnitCatalogueData::Load(content::DataNode("units.json", j)),
-                 content::DataError);
+    EXPECT_THROW((void)content::UnitCatalogueData::Load(engine::DataNode("units.json", j)),
+                 engine::DataError);
 }
 
 // Low levels keep their attackers; the levels the data arms get the weapon component in its

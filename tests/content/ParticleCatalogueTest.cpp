@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ShippedData.h"
-#include "content/DataError.h"
+#include "engine/data/DataError.h"
 #include "content/GameContent.h"
 #include "content/GameplaySceneBuilder.h"
 #include "content/ParticleCatalogueLoader.h"
@@ -42,7 +42,7 @@ std::string LoadError(const json& file) {
 // is spawned through a manager, as the running game does.
 TEST(ParticleCatalogue, ShippedFileHasAPlayableEffectForEveryKind) {
     ParticleCatalogueLoader::Catalogue c =
-        ParticleCatalogueLoader::Load(content::DataNode("particles.json", ShippedParticles()));
+        ParticleCatalogueLoader::Load(engine::DataNode("particles.json", ShippedParticles()));
     ASSERT_EQ(c.particleData.size(), c.templates.size());
     for (int v = 0; v <= static_cast<int>(ParticleType::PostUpgradeEffect); ++v) {
         auto type = static_cast<ParticleType>(v);

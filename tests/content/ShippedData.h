@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "content/DataError.h"
-#include "content/DataNode.h"
+#include "engine/data/DataError.h"
+#include "engine/data/DataNode.h"
 
 namespace contenttest {
 
@@ -21,8 +21,8 @@ inline nlohmann::json ShippedJson(const std::string& file) {
 template <class Loader>
 std::string LoadError(const std::string& file, const nlohmann::json& contents) {
     try {
-        (void)Loader::Load(content::DataNode(file, contents));
-    } catch (const content::DataError& e) {
+        (void)Loader::Load(engine::DataNode(file, contents));
+    } catch (const engine::DataError& e) {
         return e.what();
     }
     return "";

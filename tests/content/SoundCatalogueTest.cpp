@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ShippedData.h"
-#include "content/DataError.h"
+#include "engine/data/DataError.h"
 #include "content/GameContent.h"
 #include "content/SoundCatalogueLoader.h"
 #include "engine/World.h"
@@ -35,7 +35,7 @@ std::string LoadError(const json& file) {
 
 TEST(SoundCatalogue, ShippedFileServesEveryKindTheGameRequests) {
     SoundCatalogueLoader::Catalogue c =
-        SoundCatalogueLoader::Load(content::DataNode("sounds.json", ShippedSounds()));
+        SoundCatalogueLoader::Load(engine::DataNode("sounds.json", ShippedSounds()));
     for (SoundType kind :
          {SoundType::BG, SoundType::BtnClick, SoundType::Spawn, SoundType::merge, SoundType::Hit,
           SoundType::Exposion, SoundType::Sucess, SoundType::Fail}) {

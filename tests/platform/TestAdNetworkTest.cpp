@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/ServicePump.h"
-#include "content/DataNode.h"
+#include "engine/data/DataNode.h"
 #include "content/SplashSceneBuilder.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Screen.h"
@@ -329,7 +329,7 @@ struct SplashWithTestAds : TestAdNetworkTest {
     std::vector<double> gameplayLoads;
 
     void SetUp() override {
-        auto read = content::DataNode::ReadFile(TOYFRONT_SOURCE_DIR "/data/splash.json");
+        auto read = engine::DataNode::ReadFile(TOYFRONT_SOURCE_DIR "/data/splash.json");
         ASSERT_TRUE(read) << read.ErrorMessage();
         splash = *read;
         world.AddSubsystem<app::ServicePump>();
@@ -337,7 +337,7 @@ struct SplashWithTestAds : TestAdNetworkTest {
             {"Splash",
              [this](engine::Scene& scene) {
                  scene.AddRoot(content::SplashSceneBuilder::BuildRoot(
-                     content::DataNode("splash.json", splash).Child("splash")));
+                     engine::DataNode("splash.json", splash).Child("splash")));
              }},
             {"Gameplay",
              [this](engine::Scene&) { gameplayLoads.push_back(engine::Time::GameTime()); }},

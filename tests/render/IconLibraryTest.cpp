@@ -6,8 +6,8 @@
 #include <set>
 
 #include "../content/ShippedData.h"
-#include "content/DataError.h"
-#include "content/DataNode.h"
+#include "engine/data/DataError.h"
+#include "engine/data/DataNode.h"
 
 namespace {
 
@@ -127,9 +127,9 @@ TEST(IconLibraryTest, StretchingSpritesCarryABorderThatFits) {
 
 std::string LoadError(const json& icons, const json& units = json::object()) {
     try {
-        (void)IconLibrary::Load(content::DataNode("icons.json", icons),
-                                content::DataNode("units.json", units));
-    } catch (const content::DataError& e) {
+        (void)IconLibrary::Load(engine::DataNode("icons.json", icons),
+                                engine::DataNode("units.json", units));
+    } catch (const engine::DataError& e) {
         return e.what();
     }
     return "";
@@ -229,8 +229,8 @@ TEST(IconLibraryTest, CharacterRuleNamesOnePicturePerUnitAndStage) {
           {"recipes", {{"body", {{"view", {10, 10}}, {"shapes", json::array({circle})}}}}},
           {"families", json::array({{{"units", "melee"}, {"firstId", 3}, {"recipe", "body"}}})}}}};
     json units = {{"melee", json::array({{{"color", {1, 0, 0}}}, {{"color", {0, 0, 1}}}})}};
-    auto library = IconLibrary::Load(content::DataNode("icons.json", data),
-                                     content::DataNode("units.json", units));
+    auto library = IconLibrary::Load(engine::DataNode("icons.json", data),
+                                     engine::DataNode("units.json", units));
     EXPECT_EQ(library->Names(), (std::vector<std::string>{"c_3_1", "c_3_2", "c_4_1", "c_4_2"}));
     const render::Bitmap* red = library->Find("c_3_1");
     const render::Bitmap* blue2 = library->Find("c_4_2");

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/GameSession.h"
-#include "content/DataError.h"
+#include "engine/data/DataError.h"
 #include "content/GameContent.h"
 #include "content/NodeBuilder.h"
 #include "core/GameManager.h"
@@ -210,7 +210,7 @@ TEST_F(CameraFramingTest, LookAtCamWithoutAMainCameraSaysSoAndStaysPut) {
 std::unique_ptr<SceneObject> BuildNode(const char* text) {
     nlohmann::json json = nlohmann::json::parse(text);
     content::NodeBuilder builder;
-    return builder.Build(content::DataNode("cameras.json", json));
+    return builder.Build(engine::DataNode("cameras.json", json));
 }
 
 TEST_F(CameraFramingTest, NodeBuilderMakesTheRigFromData) {
@@ -274,7 +274,7 @@ TEST_F(CameraFramingTest, NodeBuilderRefusesBrokenRigData) {
         try {
             BuildNode(c.json);
             ADD_FAILURE() << "built";
-        } catch (const content::DataError& e) {
+        } catch (const engine::DataError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
             EXPECT_NE(std::string(e.what()).find("cameras.json"), std::string::npos);
         }

@@ -13,8 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "content/DataError.h"
-#include "content/DataNode.h"
+#include "engine/data/DataError.h"
+#include "engine/data/DataNode.h"
 #include "content/SplashSceneBuilder.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Screen.h"
@@ -35,7 +35,7 @@ constexpr double Frame = 1.0 / 60.0;
 constexpr double Slack = 4 * Frame;
 
 nlohmann::json ShippedSplash() {
-    auto read = content::DataNode::ReadFile(TOYFRONT_SOURCE_DIR "/data/splash.json");
+    auto read = engine::DataNode::ReadFile(TOYFRONT_SOURCE_DIR "/data/splash.json");
     EXPECT_TRUE(read) << read.ErrorMessage();
     return read ? *read : nlohmann::json();
 }
@@ -67,7 +67,7 @@ struct SplashTest : ::testing::Test {
             {"Splash",
              [this](engine::Scene& scene) {
                  scene.AddRoot(content::SplashSceneBuilder::BuildRoot(
-                     content::DataNode("splash.json", splash).Child("splash")));
+                     engine::DataNode("splash.json", splash).Child("splash")));
              }},
             {"Gameplay", [this](engine::Scene&) { gameplayLoads.push_back(Now()); }},
         });
@@ -307,9 +307,9 @@ TEST(SplashScene, AMissingObjectIsADataErrorNamingIt) {
         engine::World world;
         try {
             (void)content::SplashSceneBuilder::BuildRoot(
-                content::DataNode("splash.json", j).Child("splash"));
+                engine::DataNode("splash.json", j).Child("splash"));
             ADD_FAILURE() << "accepted";
-        } catch (const content::DataError& e) {
+        } catch (const engine::DataError& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
     }

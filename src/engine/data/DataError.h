@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace content {
+namespace engine {
 
 // A broken value in a data file: "file: field.path: problem". Thrown only while data files
 // are read, and turned into an error result at the loader's boundary.
@@ -12,4 +12,4 @@ public:
     explicit DataError(const std::string& message) : std::runtime_error(message) {}
 };
 
-}  // namespace content
+}  // namespace engine

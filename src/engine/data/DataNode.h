@@ -10,7 +10,7 @@
 #include "engine/Vec2.h"
 #include "engine/Vec3.h"
 
-namespace content {
+namespace engine {
 
 // A value inside a data file that knows where it is, so that every check can name the file,
 // the field and the problem.
@@ -67,4 +67,4 @@ private:
     std::string m_path;
 };
 
-}  // namespace content
+}  // namespace engine

@@ -1,4 +1,4 @@
-#include "content/DataNode.h"
+#include "engine/data/DataNode.h"
 
 #include <algorithm>
 
@@ -7,9 +7,9 @@
 #include <limits>
 #include <sstream>
 
-#include "content/DataError.h"
+#include "engine/data/DataError.h"
 
-namespace content {
+namespace engine {
 
 namespace {
 const char* TypeName(const nlohmann::json& v) {
@@ -249,4 +249,4 @@ void DataNode::AllowOnly(std::initializer_list<const char*> allowed) const {
     }
 }
 
-}  // namespace content
+}  // namespace engine
