@@ -316,6 +316,7 @@ TEST(VirtualCamera, PoseAddsFollowLookAtAndOffsetInTheCamerasAxes) {
         {"offset along its own right", false, false, {1, 0, 0}, {0, 0, -1}, {1, 0, 0}},
         {"follow with a world offset", true, false, {0, 0, 0}, {10, 5, -5}, {1, 0, 0}},
         {"look at the target", false, true, {0, 0, 0}, {0, 0, 0}, {1, 0, 0}},
+        {"look at the target, offset after aiming", false, true, {0, 1, 0}, {0, 1, 0}, {1, 0, 0}},
         {"follow and look down at it, offset after aiming",
          true,
          true,
@@ -338,6 +339,14 @@ TEST(VirtualCamera, PoseAddsFollowLookAtAndOffsetInTheCamerasAxes) {
         }
         world.Add(std::move(o));
         engine::CameraPose pose = cam.Pose();
+        ExpectNear(pose.position, c.position);
+        ExpectNear(pose.rotation * Vec3::Forward(), c.forward);
+        // The pose the camera writes back to its object each frame must not feed the offset
+        // into the next frame's pose: with still targets the view stays where it is.
+        for (int frame = 0; frame < 3; ++frame) {
+            world.Step(Dt);
+        }
+        pose = cam.Pose();
         ExpectNear(pose.position, c.position);
         ExpectNear(pose.rotation * Vec3::Forward(), c.forward);
         world.Destroy(&cam.GetSceneObject());
