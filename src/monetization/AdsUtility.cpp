@@ -80,7 +80,12 @@ void AdsUtility::SetOverlay(bool shown) {
 engine::Routine AdsUtility::AdLoading(float delay, std::function<void()> AdFunction) {
     bool shown = false;
     float elapsed = 0;
+    ++m_runningCountdowns;
     SetOverlay(true);
+    if (delay <= 0) {
+        // Nothing to count down: the loop below would never run and the ad never be asked for.
+        AdFunction();
+    }
     while (delay > 0) {
         float dt = engine::Time::DeltaTime();
         elapsed += dt;
@@ -95,10 +100,19 @@ engine::Routine AdsUtility::AdLoading(float delay, std::function<void()> AdFunct
         // Real time, so a paused game still lets the overlay's frames pass.
         co_await engine::RealSeconds(dt);
     }
+    // Overlapping requests share the one overlay: it goes when the last countdown ends.
+    if (--m_runningCountdowns > 0) {
+        co_return;
+    }
     if (engine::Image* bar = loadingAdFillBar.Get()) {
         bar->fillAmount = 0;
     }
     SetOverlay(false);
+}
+
+void AdsUtility::OnDisable() {
+    // Deactivation stops the countdowns without letting them finish.
+    m_runningCountdowns = 0;
 }
 
 }  // namespace monetization

@@ -27,12 +27,15 @@ public:
     void ShowRewarded(std::function<void()> OnReward, std::string placementName);
 
     void OnCreate() override;
+    void OnDisable() override;
     void VisitRefs(engine::RefVisitor& v) override { v(loadingAdFillBar); }
 
 private:
     engine::Routine AdLoading(float delay, std::function<void()> AdFunction);
     void SetOverlay(bool shown);
     void StartLoading(std::function<void()> adFunction);
+
+    int m_runningCountdowns = 0;
 };
 
 }  // namespace monetization

@@ -137,18 +137,20 @@ TEST_F(AdsUtilityTest, EachRequestFormAsksForItsOwnAd) {
     EXPECT_EQ(completions, 2);
 }
 
-TEST_F(AdsUtilityTest, NoDurationOpensAndClosesTheOverlayWithinTheCall) {
+TEST_F(AdsUtilityTest, NoDurationAsksForTheAdAtOnceAndClosesTheOverlayWithinTheCall) {
     for (float d : {0.0f, -1.0f}) {
         SCOPED_TRACE(d);
         overlayJournal.clear();
+        ads.ClearRequests();
         Utility().adLoadingDuration = d;
         Bar().fillAmount = 0.4f;
         Utility().ShowInterstitial(nullptr, "Level_Fail");
         EXPECT_EQ(overlayJournal, (Lines{"shown", "hidden"}));
         EXPECT_FALSE(OverlayShown());
         EXPECT_EQ(Bar().fillAmount, 0.0f);
+        EXPECT_EQ(Requests(), Lines{"interstitial Level_Fail"});
         host.AdvanceSeconds(2);
-        EXPECT_TRUE(Requests().empty());
+        EXPECT_EQ(Requests(), Lines{"interstitial Level_Fail"}) << "asked once";
     }
 }
 
@@ -212,13 +214,13 @@ TEST_F(AdsUtilityTest, TimeScaleZeroFreezesTheCountdown) {
     EXPECT_EQ(Requests(), Lines{"interstitial InGame_Restart"});
 }
 
-TEST_F(AdsUtilityTest, OverlappingRequestsEachAskOnceAndTheFirstToEndHides) {
+TEST_F(AdsUtilityTest, OverlappingRequestsEachAskOnceAndTheLastToEndHides) {
     Utility().ShowInterstitial(nullptr, "first");
     host.StepFrames(60);
     Utility().ShowInterstitial(nullptr, "second");
     host.AdvanceSeconds(1.6);
     EXPECT_EQ(Requests(), Lines{"interstitial first"});
-    EXPECT_FALSE(OverlayShown()) << "the first countdown to end hides the shared overlay";
+    EXPECT_TRUE(OverlayShown()) << "the second countdown still runs under the shared overlay";
     host.AdvanceSeconds(1.2);
     EXPECT_EQ(Requests(), (Lines{"interstitial first", "interstitial second"}));
     EXPECT_FALSE(OverlayShown());
