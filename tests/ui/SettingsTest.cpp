@@ -184,6 +184,9 @@ TEST(LevelId_TextTest, TheLabelShowsTheStoredLevelWhenEnabled) {
         {9, 0, "LEVEL 10"},
         {8, 0, "LEVEL 09"},
         {3, 10, "LEVEL 14"},
+        // The largest id a save can hold saturates instead of wrapping to a negative number.
+        {2147483646, 0, "LEVEL 2147483647"},
+        {2147483647, 0, "LEVEL 2147483647"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
