@@ -1,5 +1,7 @@
 #include "content/NodeBuilder.h"
 
+#include "engine/data/FieldData.h"
+
 #include "engine/Camera.h"
 #include "engine/CameraShake.h"
 #include "engine/MeshRenderer.h"
@@ -239,24 +241,17 @@ void NodeBuilder::AddComponents(engine::SceneObject& object, const engine::DataN
     if (node.Has("camera")) {
         engine::DataNode c = node.Child("camera");
         auto& camera = object.AddComponent<engine::Camera>();
-        camera.fieldOfView = c.Has("fieldOfView") ? c.FloatIn("fieldOfView", 1, 179) : 60.0f;
-        camera.clearColor = c.ColorOr("clearColor", camera.clearColor);
+        engine::ReadFields(camera, c);
     }
     if (node.Has("cameraShake")) {
         engine::DataNode c = node.Child("cameraShake");
         auto& shake = object.AddComponent<engine::CameraShake>();
-        shake.frequency = c.Has("frequency") ? c.FloatIn("frequency", 0.1f, 200) : 25.0f;
-        shake.positionGain =
-            c.Has("positionGain") ? c.FloatIn("positionGain", 0, 10) : shake.positionGain;
-        shake.rotationGain =
-            c.Has("rotationGain") ? c.FloatIn("rotationGain", 0, 45) : shake.rotationGain;
+        engine::ReadFields(shake, c);
     }
     if (node.Has("virtualCamera")) {
         engine::DataNode c = node.Child("virtualCamera");
         auto& cam = object.AddComponent<engine::VirtualCamera>();
-        cam.priority = c.Has("priority") ? c.IntIn("priority", -1000, 1000) : cam.priority;
-        cam.offset = c.Vec3Or("offset", engine::Vec3::Zero());
-        cam.followOffset = c.Vec3Or("followOffset", engine::Vec3::Zero());
+        engine::ReadFields(cam, c);
     }
     if (node.Has("cameraBrain")) {
         if (!node.Has("camera")) {

@@ -18,6 +18,13 @@ public:
     float farClip = 1000.0f;
     Color clearColor{0.55f, 0.75f, 0.95f, 1.0f};
 
+    static constexpr auto Fields() {
+        return std::tuple{MakeField("fieldOfView", &Camera::fieldOfView, 1, 179),
+                          MakeField("nearClip", &Camera::nearClip, 1e-4, 1e6),
+                          MakeField("farClip", &Camera::farClip, 1e-3, 1e7),
+                          MakeField("clearColor", &Camera::clearColor)};
+    }
+
     // The scene's main camera is the one whose object carries this tag: renderers draw
     // through it and billboards face it.
     static constexpr const char* MainTag = "MainCamera";

@@ -16,6 +16,12 @@ public:
     float positionGain = 0.1f;
     float rotationGain = 0.5f;
 
+    static constexpr auto Fields() {
+        return std::tuple{MakeField("frequency", &CameraShake::frequency, 0.1, 200),
+                          MakeField("positionGain", &CameraShake::positionGain, 0, 10),
+                          MakeField("rotationGain", &CameraShake::rotationGain, 0, 45)};
+    }
+
     void Shake(float intensity, float duration);
     bool IsShaking() const;
     float Amplitude() const;

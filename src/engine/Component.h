@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "engine/Fields.h"
 #include "engine/Object.h"
 #include "engine/RoutineHandle.h"
 
@@ -86,13 +87,20 @@ private:
 };
 
 // Implements Clone for a component class: `class Foo : public Cloneable<Foo> { ... };`
-// or `class Bar : public Cloneable<Bar, Foo>` to derive from another component.
+// or `class Bar : public Cloneable<Bar, Foo>` to derive from another component. A class with
+// a field table (see Fields.h) gets its reference redirection from the table.
 template <class Derived, class Base = Component>
 class Cloneable : public Base {
 public:
     using Base::Base;
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    void VisitRefs(RefVisitor& v) override {
+        Base::VisitRefs(v);
+        if constexpr (Described<Derived>) {
+            VisitFieldRefs(static_cast<Derived&>(*this), v);
+        }
     }
 };
 

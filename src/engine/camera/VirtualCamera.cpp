@@ -75,10 +75,4 @@ void VirtualCamera::OnDisable() {
     std::erase_if(Registry(), [this](const Ref<VirtualCamera>& r) { return r.Get() == this; });
 }
 
-void VirtualCamera::VisitRefs(RefVisitor& v) {
-    Component::VisitRefs(v);
-    v(follow);
-    v(lookAt);
-}
-
 }  // namespace engine

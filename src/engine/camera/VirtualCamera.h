@@ -26,6 +26,14 @@ public:
     // without turning it.
     Vec3 offset;
 
+    static constexpr auto Fields() {
+        return std::tuple{MakeField("priority", &VirtualCamera::priority, -1000, 1000),
+                          MakeField("follow", &VirtualCamera::follow),
+                          MakeField("followOffset", &VirtualCamera::followOffset),
+                          MakeField("lookAt", &VirtualCamera::lookAt),
+                          MakeField("offset", &VirtualCamera::offset)};
+    }
+
     // The pose this camera proposes this frame.
     CameraPose Pose() const;
 
@@ -41,7 +49,6 @@ public:
     // (a unit destroyed under the camera) leaves the view where it was instead of snapping
     // back to the object's authored pose.
     void OnLateUpdate() override;
-    void VisitRefs(RefVisitor& v) override;
 
 private:
     // The pose from the targets, before the offset.
