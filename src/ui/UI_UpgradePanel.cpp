@@ -409,7 +409,13 @@ void UI_UpgradePanel::UnlockAll() {
     }
     for (const auto* list : {&AllMelee, &AllProjectile}) {
         for (const ItemData& data : *list) {
-            evolution->SaveDataInPrefs(battle::CharacterEvolution::EvolvedKey(data.ID));
+            const std::string key = battle::CharacterEvolution::EvolvedKey(data.ID);
+            const bool wasEvolved = HasPref(key);
+            evolution->SaveDataInPrefs(key);
+            // As a single evolve does: units already on the grid take their new look at once.
+            if (!wasEvolved) {
+                UpdateSpawnedCharacters(data.ID);
+            }
         }
     }
     UpdateProjectileTab();

@@ -372,7 +372,7 @@ TEST(CollectionPanelTest, AnEvolveWithoutRewardChangesNothing) {
 
 // ---- Unlock all ----
 
-TEST(CollectionPanelTest, UnlockAllEvolvesEveryCharacterOnceAndLeavesPlacedUnits) {
+TEST(CollectionPanelTest, UnlockAllEvolvesEveryCharacterOnceAndUpgradesPlacedUnits) {
     CollectionScene scene({{"NewPlayerID_1", 1}});
     scene.field.PlacePlayer(PlayerWeapon::Melee, 1, 0);
     scene.field.PlacePlayer(PlayerWeapon::Projectile, 0, 1);
@@ -399,7 +399,7 @@ TEST(CollectionPanelTest, UnlockAllEvolvesEveryCharacterOnceAndLeavesPlacedUnits
         EXPECT_EQ(scene.field.world.Prefs().GetInt(battle::CharacterEvolution::EvolvedKey(id)), 1);
     }
     scene.field.Frames(2);
-    EXPECT_EQ(scene.PlayerUnits(), (Lines{"Cell_0:1/S1", "Cell_1:10/S1"}));
+    EXPECT_EQ(scene.PlayerUnits(), (Lines{"Cell_0:1/S2", "Cell_1:10/S2"}));
     EXPECT_FALSE(scene.Shown(scene.panel->NewUnlockedPanel));
 
     // Never shown again once everything is bought.
