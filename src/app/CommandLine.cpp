@@ -1,9 +1,11 @@
 #include "app/CommandLine.h"
 
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "app/CheckAdIdsCommand.h"
 #include "app/GameHost.h"
 #include "app/Options.h"
 #include "app/Version.h"
@@ -39,6 +41,8 @@ int RunCommandLine(int argc, char** argv) {
                         content::CollectionLoader::FileName, *written);
             return 0;
         }
+        case Options::Mode::CheckAdIds:
+            return RunCheckAdIds(content::GameContent::DefaultDataDir(), std::cout, std::cerr);
         case Options::Mode::Script:
         case Options::Mode::Game:
             return RunGame(options);

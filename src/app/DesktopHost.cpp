@@ -7,6 +7,7 @@
 
 #include "app/GameSession.h"
 #include "engine/Log.h"
+#include "engine/Memory.h"
 #include "engine/QualitySettings.h"
 #include "engine/Screen.h"
 #include "engine/World.h"
@@ -124,6 +125,42 @@ void DesktopHost::Render(engine::World& world) {
     m_ui->Draw(world, a);
 }
 
+platform::SdlDeviceInfo::Choices DesktopHost::QualityChoices(const Options& options) const {
+    platform::SdlDeviceInfo::Choices choices;
+    choices.qualityLevel = options.quality;
+    choices.renderScale = options.renderScale;
+    if (!options.quality && m_window->SoftwareRenderer()) {
+        choices.maxQualityLevel = m_config.softwareQuality;
+    }
+    return choices;
+}
+
+void DesktopHost::SendLowMemory() {
+    SDL_Event e{};
+    e.type = SDL_APP_LOWMEMORY;
+    if (SDL_PushEvent(&e) < 0) {
+        engine::Log::Warning(std::string("Low-memory event not sent: ") + SDL_GetError());
+    }
+}
+
+void DesktopHost::ReportLowMemory(engine::World& world) {
+    if (engine::Memory* memory = engine::Memory::Of(world)) {
+        memory->ReportLowMemory();
+    }
+}
+
+void DesktopHost::HookMemory(engine::World& world) {
+    engine::Memory* memory = engine::Memory::Of(world);
+    if (!memory || memory == m_hookedMemory) {
+        return;
+    }
+    m_hookedMemory = memory;
+    memory->unloadUnusedAssets.AddListener([this] {
+        m_scene->ReleaseUnusedCaches();
+        m_ui->ReleaseUnusedCaches();
+    });
+}
+
 int DesktopHost::TargetFrameRate(engine::World& world) const {
     int fps = world.GetClock().TargetFrameRate();
     if (fps <= 0) {
@@ -163,6 +200,9 @@ void DesktopHost::HandleEvent(const SDL_Event& e, GameSession& session) {
     switch (e.type) {
         case SDL_QUIT:
             m_quit = true;
+            break;
+        case SDL_APP_LOWMEMORY:
+            ReportLowMemory(world);
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
@@ -249,6 +289,7 @@ void DesktopHost::HandleEvent(const SDL_Event& e, GameSession& session) {
 
 int DesktopHost::Play(GameSession& session) {
     engine::World& world = session.World();
+    HookMemory(world);
     // Vsync paces where the driver offers it; the limiter below covers the rest (a virtual
     // display would otherwise spin at hundreds of frames per second).
     m_window->SetVsync(true);
@@ -297,11 +338,15 @@ int DesktopHost::Play(GameSession& session) {
 }
 
 void DesktopHost::PresentScriptFrame(engine::World& world) {
+    HookMemory(world);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        // The script is the only player; closing the window ends it.
+        // The script is the only player; closing the window ends it. The system's memory
+        // warnings still reach the game.
         if (e.type == SDL_QUIT) {
             world.RequestQuit();
+        } else if (e.type == SDL_APP_LOWMEMORY) {
+            ReportLowMemory(world);
         }
     }
     Render(world);

@@ -11,13 +11,15 @@
 #include "app/PanelCloser.h"
 #include "engine/Result.h"
 #include "engine/Vec2.h"
+#include "platform/SdlDeviceInfo.h"
 #include "render/Letterbox.h"
 
 union SDL_Event;
 
 namespace engine {
+class Memory;
 class World;
-}
+}  // namespace engine
 
 namespace render {
 class IconLibrary;
@@ -52,6 +54,12 @@ public:
 
     const FrameStats& Stats() const { return m_stats; }
 
+    // What the device's tuning must leave alone: the command line's quality and render scale,
+    // and the cheaper level a software renderer keeps up with (unless --quality says).
+    platform::SdlDeviceInfo::Choices QualityChoices(const Options& options) const;
+    // Sends the system's low-memory event, as the operating system would.
+    void SendLowMemory();
+
 private:
     DesktopHost() = default;
 
@@ -62,6 +70,9 @@ private:
     void HandlePointer(GameSession& session, int kind, engine::Vec2 windowPoint);
     bool Paused() const { return m_minimized || m_hidden || m_unfocused; }
     int TargetFrameRate(engine::World& world) const;
+    // Lets the world's low-memory path drop the renderers' unused caches.
+    void HookMemory(engine::World& world);
+    static void ReportLowMemory(engine::World& world);
 
     DesktopConfig m_config;
     std::unique_ptr<PanelCloser> m_closer;
@@ -72,6 +83,7 @@ private:
     render::Letterbox m_layout{0, 0, 0, 0};
     FrameStats m_stats;
     std::optional<std::chrono::steady_clock::time_point> m_lastPresent;
+    engine::Memory* m_hookedMemory = nullptr;
 
     bool m_quit = false;
     bool m_minimized = false;

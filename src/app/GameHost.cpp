@@ -15,7 +15,10 @@
 #include "engine/Log.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/RecordingAudioBackend.h"
+#include "platform/SdlDeviceInfo.h"
+#include "platform/SdlUrlOpener.h"
 #include "platform/TestAdNetwork.h"
+#include "platform/TestReviewClient.h"
 #include "render/SdlMixerBackend.h"
 
 namespace app {
@@ -60,6 +63,12 @@ int RunScript(const Options& options) {
     if (!content) {
         return 1;
     }
+    auto adSettings =
+        content::TestAdSettingsLoader::LoadFile(content::GameContent::DefaultDataDir());
+    if (!adSettings) {
+        std::fprintf(stderr, "toyfront: broken data: %s\n", adSettings.ErrorMessage().c_str());
+        return 1;
+    }
     std::unique_ptr<DesktopHost> window;
     if (inWindow) {
         auto opened = OpenWindow(options);
@@ -88,9 +97,17 @@ int RunScript(const Options& options) {
     int rc = ScriptRunner::Done;
     {
         GameSession session(*content, SettingsFrom(options, false));
+        session.Ads().SetPrivacyPolicyUrl(adSettings->privacyPolicyUrl);
         ScriptRunner runner(session, std::cout, std::cerr);
         if (window) {
             runner.SetAfterFrame([&] { window->PresentScriptFrame(session.World()); });
+            // In the window the warning takes the system's way in.
+            runner.SetLowMemorySender([&] { window->SendLowMemory(); });
+            platform::SdlDeviceInfo::Choices choices = window->QualityChoices(options);
+            session.Device().SetFixedQuality(choices.qualityLevel, choices.renderScale);
+            if (choices.maxQualityLevel) {
+                session.Device().SetMaxQualityLevel(*choices.maxQualityLevel);
+            }
         }
         rc = runner.Run(*commands, inWindow || options.fromSplash);
         if (rc != ScriptRunner::Done) {
@@ -128,8 +145,14 @@ int RunWindowGame(const Options& options) {
     // The window's game hears its sounds and sees test ads; scripts keep the recorder and the
     // scripted service, so that they repeat.
     platform::TestAdNetwork ads(*adSettings);
+    platform::SdlDeviceInfo device((*window)->QualityChoices(options));
+    platform::SdlUrlOpener browser;
+    platform::TestReviewClient reviews;
     GameSession::Settings settings = SettingsFrom(options, true);
     settings.adService = &ads;
+    settings.deviceInfo = &device;
+    settings.urlOpener = &browser;
+    settings.reviewClient = &reviews;
     settings.audioBackend = []() -> std::unique_ptr<engine::AudioBackend> {
         auto mixer = render::SdlMixerBackend::Open();
         if (!mixer) {

@@ -5,6 +5,8 @@
 #include "content/SplashSceneBuilder.h"
 #include "core/GameData.h"
 #include "engine/Log.h"
+#include "engine/Memory.h"
+#include "engine/QualitySettings.h"
 #include "engine/Random.h"
 #include "engine/Screen.h"
 #include "engine/audio/Audio.h"
@@ -44,6 +46,7 @@ GameSession::GameSession(std::shared_ptr<const content::GameContent> content,
     m_input = &m_world.AddSubsystem<engine::UiInput>();
     m_world.AddSubsystem<engine::PhysicsWorld>();
     m_world.AddSubsystem<ServicePump>();
+    m_memory = &m_world.AddSubsystem<engine::Memory>();
     std::unique_ptr<engine::AudioBackend> audio =
         settings.audioBackend ? settings.audioBackend() : nullptr;
     if (!audio) {
@@ -58,6 +61,9 @@ GameSession::GameSession(std::shared_ptr<const content::GameContent> content,
     platform::Analytics::SetCurrent(&m_analytics);
     platform::Vibration::SetCurrent(&m_vibration);
     platform::Toast::SetCurrent(&m_toast);
+    platform::DeviceInfo::SetCurrent(settings.deviceInfo ? settings.deviceInfo : &m_device);
+    platform::UrlOpener::SetCurrent(settings.urlOpener ? settings.urlOpener : &m_urls);
+    platform::ReviewClient::SetCurrent(settings.reviewClient ? settings.reviewClient : &m_reviews);
     if (!settings.prefsPath.empty()) {
         if (engine::Status s = m_world.Prefs().Open(settings.prefsPath); !s) {
             engine::Log::Warning("Playing without a save: " + s.ErrorMessage());
@@ -77,6 +83,12 @@ GameSession::~GameSession() {
     platform::Analytics::SetCurrent(nullptr);
     platform::Vibration::SetCurrent(nullptr);
     platform::Toast::SetCurrent(nullptr);
+    platform::DeviceInfo::SetCurrent(nullptr);
+    platform::UrlOpener::SetCurrent(nullptr);
+    platform::ReviewClient::SetCurrent(nullptr);
+    // The run's device tuning (quality level, render scale) ends with it, so that the next
+    // run in this process starts from the defaults.
+    engine::QualitySettings::Reset();
 }
 
 void GameSession::Start(bool fromSplash) {

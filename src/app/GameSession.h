@@ -8,12 +8,16 @@
 #include "engine/World.h"
 #include "platform/AnalyticsRecorder.h"
 #include "platform/RecordingToast.h"
+#include "platform/RecordingUrlOpener.h"
 #include "platform/RecordingVibration.h"
 #include "platform/ScriptedAdService.h"
+#include "platform/ScriptedDeviceInfo.h"
+#include "platform/ScriptedReviewClient.h"
 #include "platform/TeeAnalytics.h"
 
 namespace engine {
 class AudioBackend;
+class Memory;
 class UiInput;
 }  // namespace engine
 
@@ -32,6 +36,11 @@ public:
         // The ad network the game talks to, owned by the caller; null: the scripted service
         // (Ads()), which scripts steer.
         platform::AdService* adService = nullptr;
+        // The device, the browser and the store's review flow, owned by the caller; null: the
+        // scripted ones (Device(), Urls(), Reviews()).
+        platform::DeviceInfo* deviceInfo = nullptr;
+        platform::UrlOpener* urlOpener = nullptr;
+        platform::ReviewClient* reviewClient = nullptr;
     };
 
     GameSession(std::shared_ptr<const content::GameContent> content, const Settings& settings);
@@ -48,6 +57,10 @@ public:
     platform::AnalyticsRecorder& AnalyticsLog() { return *m_analyticsLog; }
     platform::RecordingVibration& Vibration() { return m_vibration; }
     platform::RecordingToast& Toasts() { return m_toast; }
+    platform::ScriptedDeviceInfo& Device() { return m_device; }
+    platform::RecordingUrlOpener& Urls() { return m_urls; }
+    platform::ScriptedReviewClient& Reviews() { return m_reviews; }
+    engine::Memory& Memory() { return *m_memory; }
     const content::GameContent& Content() const { return *m_content; }
 
     static constexpr int SplashBuildIndex = 0;
@@ -62,6 +75,10 @@ private:
     platform::AnalyticsRecorder* m_analyticsLog = nullptr;
     platform::RecordingVibration m_vibration;
     platform::RecordingToast m_toast;
+    platform::ScriptedDeviceInfo m_device;
+    platform::RecordingUrlOpener m_urls;
+    platform::ScriptedReviewClient m_reviews;
+    engine::Memory* m_memory = nullptr;
     bool m_started = false;
 };
 

@@ -37,6 +37,9 @@ const char* UsageText() {
            "  toyfront data populate-collection\n"
            "      Rewrite the collection's combined list from its melee and projectile lists\n"
            "      (the data folder, or $TOYFRONT_DATA).\n"
+           "  toyfront data check-ad-ids\n"
+           "      Remove stray spaces from the ad identifiers of ad_ids.json in place and\n"
+           "      report the empty ones.\n"
            "  toyfront --help | --version\n"
            "\n"
            "Options:\n"
@@ -127,11 +130,13 @@ engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
             o.scriptFile = args[++i];
         } else if (!sawCommand && a == "data") {
             sawCommand = true;
-            if (i + 1 >= args.size() || args[i + 1] != "populate-collection") {
-                return Fail("data needs a task: populate-collection");
+            if (i + 1 >= args.size() ||
+                (args[i + 1] != "populate-collection" && args[i + 1] != "check-ad-ids")) {
+                return Fail("data needs a task: populate-collection or check-ad-ids");
             }
             ++i;
-            o.mode = Options::Mode::PopulateCollection;
+            o.mode = args[i] == "check-ad-ids" ? Options::Mode::CheckAdIds
+                                               : Options::Mode::PopulateCollection;
         } else {
             return Fail("unexpected argument '" + a + "'");
         }

@@ -11,7 +11,7 @@ namespace app {
 
 // What the command line asked for.
 struct Options {
-    enum class Mode { Game, Script, Help, Version, PopulateCollection };
+    enum class Mode { Game, Script, Help, Version, PopulateCollection, CheckAdIds };
 
     Mode mode = Mode::Game;
     std::string prefsPath;  // empty: the default place

@@ -24,13 +24,18 @@ struct ScriptCommand {
         Reload,
         Dump,
         Expect,
+        AdsRemote,
+        Device,
+        LowMemory,
+        Review,
     };
 
     Kind kind = Kind::Dump;
     int line = 0;
     std::vector<std::string> args;
     double seconds = 0;    // wait
-    long long count = 0;   // frames, seed, set value
+    long long count = 0;   // frames, seed, set value, ads remote value, device memory/refresh
+    double level = 0;      // device battery
     nlohmann::json value;  // expect
 };
 

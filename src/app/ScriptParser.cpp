@@ -6,6 +6,8 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/BatteryStatus.h"
+
 namespace app {
 
 namespace {
@@ -24,6 +26,11 @@ std::vector<std::string> Split(const std::string& line) {
 bool ToInt(const std::string& s, long long& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool ToNumber(const std::string& s, double& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
 }
 
 bool ToSeconds(const std::string& s, double& out) {
@@ -90,6 +97,21 @@ engine::Result<std::vector<ScriptCommand>> ScriptParser::Parse(const std::string
                 return fail("release takes no argument");
             }
             c.kind = Kind::Release;
+        } else if (name == "ads" && w.size() >= 2 && w[1] == "remote") {
+            long long v = 0;
+            const bool flag = wantArgs(3) && w[2] == "ShowAdBlockerPanel";
+            const bool number =
+                wantArgs(3) && (w[2] == "AdBlockerAfterXLevel" || w[2] == "InGameAdPeriod");
+            if (flag && (w[3] == "true" || w[3] == "false")) {
+                v = w[3] == "true";
+            } else if (!(flag || number) || !ToInt(w[3], v) || v < 0 ||
+                       v > std::numeric_limits<int32_t>::max() || (flag && v > 1)) {
+                return fail(
+                    "ads remote needs a KEY (ShowAdBlockerPanel, AdBlockerAfterXLevel, "
+                    "InGameAdPeriod) and its VALUE (true|false, or a whole number 0 or more)");
+            }
+            c.count = v;
+            c.kind = Kind::AdsRemote;
         } else if (name == "ads") {
             if (wantArgs(2) && w[1] == "rewarded" &&
                 (w[2] == "earn" || w[2] == "skip" || w[2] == "unavailable")) {
@@ -102,6 +124,48 @@ engine::Result<std::vector<ScriptCommand>> ScriptParser::Parse(const std::string
                     "ads needs 'rewarded earn|skip|unavailable' or 'interstitial "
                     "ready|unavailable'");
             }
+        } else if (name == "device") {
+            const std::string what = w.size() >= 2 ? w[1] : "";
+            if (what == "memory" || what == "refresh") {
+                const long long least = what == "refresh" ? 1 : 0;
+                if (!wantArgs(2) || !ToInt(w[2], c.count) || c.count < least ||
+                    c.count > std::numeric_limits<int32_t>::max()) {
+                    return fail(what == "memory" ? "device memory needs megabytes (0 or more)"
+                                                 : "device refresh needs a rate in Hz (1 or more)");
+                }
+            } else if (what == "battery") {
+                if (!wantArgs(3) || !ToNumber(w[2], c.level) || c.level < -1 || c.level > 1 ||
+                    !platform::BatteryStatusFromName(w[3])) {
+                    return fail(
+                        "device battery needs a LEVEL from -1 to 1 and "
+                        "charging|discharging|full|notcharging|unknown");
+                }
+            } else if (what == "model") {
+                if (w.size() < 3) {
+                    return fail("device model needs a NAME");
+                }
+                // The name is the rest of the line: models have spaces in them.
+                std::string model;
+                for (size_t k = 2; k < w.size(); ++k) {
+                    model += (k > 2 ? " " : "") + w[k];
+                }
+                c.args = {"model", model};
+            } else {
+                return fail(
+                    "device needs memory MB, refresh HZ, battery LEVEL STATUS or model NAME");
+            }
+            c.kind = Kind::Device;
+        } else if (name == "lowmemory") {
+            if (!wantArgs(0)) {
+                return fail("lowmemory takes no argument");
+            }
+            c.kind = Kind::LowMemory;
+        } else if (name == "review") {
+            if (!wantArgs(2) || (w[1] != "request" && w[1] != "launch") ||
+                (w[2] != "ok" && w[2] != "error")) {
+                return fail("review needs 'request ok|error' or 'launch ok|error'");
+            }
+            c.kind = Kind::Review;
         } else if (name == "set") {
             if (!wantArgs(2) || !ToInt(w[2], c.count) ||
                 c.count < std::numeric_limits<int32_t>::min() ||

@@ -12,6 +12,7 @@
 #include "engine/Camera.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Input.h"
+#include "engine/Memory.h"
 #include "engine/Random.h"
 #include "engine/ui/ButtonPresser.h"
 #include "engine/ui/UiInput.h"
@@ -67,7 +68,8 @@ std::optional<engine::Vec2> PlayerCellOnScreen(const std::string& name) {
 
 bool NeedsGame(Kind k) {
     return k != Kind::Seed && k != Kind::Set && k != Kind::AdsRewarded &&
-           k != Kind::AdsInterstitial;
+           k != Kind::AdsInterstitial && k != Kind::AdsRemote && k != Kind::Device &&
+           k != Kind::Review;
 }
 }  // namespace
 
@@ -180,6 +182,58 @@ int ScriptRunner::Execute(const ScriptCommand& c) {
         case Kind::AdsInterstitial:
             m_session.Ads().SetInterstitialReady(c.args[1] == "ready");
             return Done;
+        case Kind::AdsRemote: {
+            platform::RemoteAdSettings remote = m_session.Ads().RemoteSettings();
+            const std::string& key = c.args[1];
+            const int value = static_cast<int>(c.count);
+            if (key == "ShowAdBlockerPanel") {
+                remote.ShowAdBlockerPanel = value != 0;
+            } else if (key == "AdBlockerAfterXLevel") {
+                remote.AdBlockerAfterXLevel = value;
+            } else {
+                remote.InGameAdPeriod = value;
+            }
+            m_session.Ads().SetRemoteSettings(remote);
+            return Done;
+        }
+        case Kind::Device: {
+            if (m_session.Started()) {
+                return Fail(c, "device " + c.args[0] + " must come before the game starts");
+            }
+            platform::ScriptedDeviceInfo& device = m_session.Device();
+            const std::string& what = c.args[0];
+            if (what == "memory") {
+                device.SetSystemMemorySize(static_cast<int>(c.count));
+                // The ad service's figure is the same device's.
+                m_session.Ads().SetDeviceMemoryGb(static_cast<float>(c.count) / 1024.0f);
+            } else if (what == "refresh") {
+                device.SetRefreshRate(static_cast<int>(c.count));
+            } else if (what == "battery") {
+                device.SetBattery(static_cast<float>(c.level),
+                                  *platform::BatteryStatusFromName(c.args[2]));
+            } else {
+                device.SetDeviceModel(c.args[1]);
+            }
+            return Done;
+        }
+        case Kind::LowMemory:
+            if (m_sendLowMemory) {
+                m_sendLowMemory();
+            } else {
+                m_session.Memory().ReportLowMemory();
+            }
+            host.StepFrame();
+            return Done;
+        case Kind::Review: {
+            const auto code = c.args[1] == "ok" ? platform::ReviewErrorCode::NoError
+                                                : platform::ReviewErrorCode::InternalError;
+            if (c.args[0] == "request") {
+                m_session.Reviews().SetRequestOutcome(code);
+            } else {
+                m_session.Reviews().SetLaunchOutcome(code);
+            }
+            return Done;
+        }
         case Kind::Set:
             if (!m_session.Started()) {
                 // As if an earlier run had written it: straight into the save.

@@ -34,6 +34,9 @@ public:
 
     // Runs after every frame the script steps; a window host draws and presents there.
     void SetAfterFrame(std::function<void()> afterFrame) { m_afterFrame = std::move(afterFrame); }
+    // How `lowmemory` reaches the game; a window host sends it as the system's event. Without
+    // one the warning goes to the world's Memory at once.
+    void SetLowMemorySender(std::function<void()> send) { m_sendLowMemory = std::move(send); }
 
 private:
     int Execute(const ScriptCommand& c);
@@ -44,6 +47,7 @@ private:
     std::ostream& m_out;
     std::ostream& m_err;
     std::function<void()> m_afterFrame;
+    std::function<void()> m_sendLowMemory;
 };
 
 }  // namespace app

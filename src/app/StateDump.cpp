@@ -11,10 +11,18 @@
 #include "core/GameData.h"
 #include "core/GameManager.h"
 #include "engine/Log.h"
+#include "engine/Memory.h"
+#include "engine/QualitySettings.h"
+#include "engine/Time.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "monetization/AppRating.h"
+#include "monetization/CrossProm.h"
+#include "monetization/FakeRating.h"
+#include "monetization/ShowAd_InGame.h"
+#include "services/PerformanceHandler.h"
 #include "services/SoundManager.h"
 #include "ui/LevelId_Text.h"
 #include "ui/SettingsPanel.h"
@@ -428,6 +436,100 @@ json LevelLabel(GameSession& s) {
     return label ? json(label->text) : json(nullptr);
 }
 
+// The first live component of type T, active or not.
+template <class T>
+const T* FindLive(GameSession& s) {
+    const T* found = nullptr;
+    s.World().ForEachLiveObject([&](engine::SceneObject& o) {
+        if (const T* c = o.GetComponent<T>(); c && !found) {
+            found = c;
+        }
+    });
+    return found;
+}
+
+bool Shown(const engine::SceneObject* o) {
+    return o && o->ActiveInHierarchy();
+}
+
+// The device fitting: the tier's profile as applied, and what the low-memory path did.
+json Performance(GameSession& s) {
+    const services::PerformanceHandler* h = services::PerformanceHandler::Instance.Get();
+    if (!h) {
+        return nullptr;
+    }
+    const auto [w, hgt] = h->Resolution();
+    return {{"tier", h->Tier()},
+            {"quality", engine::QualitySettings::Level()},
+            {"targetFrameRate", engine::Time::TargetFrameRate()},
+            {"resolutionFactor", Round(h->ResolutionFactor(), 1e-3)},
+            {"renderScale", Round(engine::QualitySettings::RenderScale(), 1e-3)},
+            {"defaultResolution", {h->DefaultResolution.first, h->DefaultResolution.second}},
+            {"resolution", {w, hgt}},
+            {"batteryWasLow", services::PerformanceHandler::BatteryWasLow()},
+            {"resAlreadyOptimized", h->ResAlreadyOptimzied},
+            {"lowMemoryWarnings", s.Memory().LowMemoryWarnings()},
+            {"unloads", s.Memory().Unloads()}};
+}
+
+json Urls(GameSession& s) {
+    return {{"opened", s.Urls().Opened()}, {"refused", s.Urls().RefusedUrls()}};
+}
+
+json Review(GameSession& s) {
+    json requests = json::array();
+    for (platform::ReviewErrorCode code : s.Reviews().Requests()) {
+        requests.push_back(platform::ReviewOutcomeName(code));
+    }
+    json launches = json::array();
+    for (const auto& l : s.Reviews().Launches()) {
+        launches.push_back({{"token", l.token}, {"result", platform::ReviewOutcomeName(l.result)}});
+    }
+    const monetization::AppRating* rating = monetization::AppRating::instance.Get();
+    json token =
+        rating && rating->_playReviewInfo ? json(rating->_playReviewInfo->token) : json(nullptr);
+    return {{"requests", requests}, {"launches", launches}, {"token", token}};
+}
+
+json Rating(GameSession&) {
+    const monetization::FakeRating* rating = monetization::FakeRating::instance.Get();
+    if (!rating) {
+        return nullptr;
+    }
+    // Lit stars count while the panel is hidden too.
+    int lit = 0;
+    for (const auto& star : rating->stars) {
+        const engine::SceneObject* o = star.Get();
+        lit += o && o->ActiveSelf();
+    }
+    const engine::Button* submit = rating->Submit.Get();
+    return {{"shown", Shown(rating->Popup.Get())},
+            {"stars", lit},
+            {"StarsCount", rating->StarsCount},
+            {"submitVisible", submit && Shown(&submit->GetSceneObject())}};
+}
+
+json CrossPromo(GameSession& s) {
+    const monetization::CrossProm* promo = FindLive<monetization::CrossProm>(s);
+    if (!promo) {
+        return nullptr;
+    }
+    const engine::Image* icon = promo->icon.Get();
+    return {{"shown", Shown(promo->Popup.Get())},
+            {"iconIndex", promo->i},
+            {"icon", icon ? json(icon->sprite) : json(nullptr)},
+            {"name", promo->Txt ? json(promo->Txt->text) : json(nullptr)}};
+}
+
+json InGameAd(GameSession& s) {
+    const monetization::ShowAd_InGame* ad = FindLive<monetization::ShowAd_InGame>(s);
+    if (!ad) {
+        return nullptr;
+    }
+    return {{"timerShown", Shown(ad->adTimer.Get())},
+            {"label", ad->Timer ? json(ad->Timer->text) : json(nullptr)}};
+}
+
 json LogLines(GameSession&) {
     json out = json::array();
     for (const auto& e : engine::Log::Captured()) {
@@ -467,6 +569,12 @@ const std::vector<std::pair<std::string, StateDump::Section>>& StateDump::Sectio
         {"tutorial", Tutorial},
         {"settings", Settings},
         {"levelLabel", LevelLabel},
+        {"performance", Performance},
+        {"urls", Urls},
+        {"review", Review},
+        {"rating", Rating},
+        {"crossPromo", CrossPromo},
+        {"inGameAd", InGameAd},
         {"log", LogLines},
     };
     return sections;

@@ -8,15 +8,21 @@
 #include "battle/PlayerController.h"
 #include "content/GameContent.h"
 #include "core/GameManager.h"
+#include "engine/SetActive.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "monetization/AdsUtility.h"
+#include "monetization/AppRating.h"
+#include "monetization/CrossProm.h"
 #include "monetization/FakeRating.h"
+#include "monetization/PrivacyPolicyBtn.h"
+#include "monetization/ShowAd_InGame.h"
 #include "platform/AdService.h"
 #include "services/ParticleManager.h"
+#include "services/PerformanceHandler.h"
 #include "services/SceneFader.h"
 #include "services/SoundManager.h"
 #include "ui/CharactersDisplay.h"
@@ -362,6 +368,91 @@ void BuildLevelLabel(SceneObject& ui, const engine::DataNode& uiData, const engi
     level.offset = l.IntIn("offset", -1000000, 1000000);
     level.PreString = l.StringOr("PreString", "");
 }
+
+// The store page of the app: an https store address and the package identifier.
+platform::StoreListing LoadStoreListing(const engine::DataNode& data) {
+    engine::DataNode store = data.Child("store");
+    store.AllowOnly({"packageIdentifier", "storeHost"});
+    platform::StoreListing listing{store.String("storeHost"), store.String("packageIdentifier")};
+    if (listing.packageIdentifier.empty()) {
+        store.Fail("packageIdentifier", "must not be empty");
+    }
+    if (listing.storeHost.rfind("https://", 0) != 0 ||
+        !platform::AdService::IsWebUrl(listing.storeHost)) {
+        store.Fail("storeHost", "must be an https address, is '" + listing.storeHost + "'");
+    }
+    return listing;
+}
+
+// The star panel (in the UI tree) on the rating object, the store's review flow on its own
+// object, and the run's device fitting. Adds the new objects to `roots`.
+void BuildRating(monetization::FakeRating& rating, SceneObject& ui, const engine::DataNode& uiData,
+                 const engine::DataNode& data, std::vector<std::unique_ptr<SceneObject>>& roots) {
+    engine::DataNode r = data.Child("rating");
+    r.AllowOnly({"popup", "stars", "submit"});
+    rating.Popup = &NodeBuilder::Require(ui, r.String("popup"), uiData);
+    for (const engine::DataNode& star : r.Array("stars")) {
+        const std::string name = star.Json().is_string() ? star.Json().get<std::string>() : "";
+        rating.stars.emplace_back(&NodeBuilder::Require(ui, name, uiData));
+    }
+    rating.Submit = &RequireComponent<engine::Button>(ui, r.String("submit"), uiData);
+    rating.storeListing = LoadStoreListing(data);
+
+    auto review = SceneObject::Create("AppRating");
+    review->AddComponent<monetization::AppRating>().storeListing = rating.storeListing;
+    roots.push_back(std::move(review));
+    auto performance = SceneObject::Create("PerformanceHandler");
+    performance->AddComponent<services::PerformanceHandler>();
+    roots.push_back(std::move(performance));
+}
+
+// The main menu's cross-promotion widget, privacy button and in-game ad countdown.
+void BuildMenuExtras(SceneObject& ui, const engine::DataNode& uiData,
+                     const engine::DataNode& data) {
+    engine::DataNode c = data.Child("crossPromo");
+    c.AllowOnly({"Name", "URL", "IconsSp", "widget", "Popup", "Txt", "icon"});
+    auto& promo = NodeBuilder::Require(ui, c.String("widget"), uiData)
+                      .AddComponent<monetization::CrossProm>();
+    promo.Name = c.String("Name");
+    promo.URL = c.String("URL");
+    if (!platform::AdService::IsWebUrl(promo.URL)) {
+        c.Fail("URL", "must be an http or https address, is '" + promo.URL + "'");
+    }
+    promo.IconsSp = SpriteNames(c.Array("IconsSp"));
+    promo.Popup = &NodeBuilder::Require(ui, c.String("Popup"), uiData);
+    promo.Txt = &RequireComponent<engine::Text>(ui, c.String("Txt"), uiData);
+    promo.icon = &RequireComponent<engine::Image>(ui, c.String("icon"), uiData);
+
+    NodeBuilder::Require(ui, data.String("privacyPolicyButton"), uiData)
+        .AddComponent<monetization::PrivacyPolicyBtn>();
+
+    engine::DataNode a = data.Child("inGameAd");
+    a.AllowOnly({"holder", "adTimer", "Timer", "CountBefore", "placementName"});
+    auto& ad = NodeBuilder::Require(ui, a.String("holder"), uiData)
+                   .AddComponent<monetization::ShowAd_InGame>();
+    ad.adTimer = &NodeBuilder::Require(ui, a.String("adTimer"), uiData);
+    ad.Timer = &RequireComponent<engine::Text>(ui, a.String("Timer"), uiData);
+    ad.CountBefore = a.IntIn("CountBefore", 1, 3600);
+    ad.placementName = a.String("placementName");
+    // No unit stays held under the ad.
+    ad.OnDropObj.AddListener(OnArmy([](battle::PlayerController& pc) { pc.DropObj(); }));
+}
+
+// The first live component of type T, active or not (buttons reach their component so).
+template <class T, class F>
+std::function<void()> OnLive(F f) {
+    return [f] {
+        T* found = nullptr;
+        engine::World::Current().ForEachLiveObject([&found](SceneObject& o) {
+            if (!found) {
+                found = o.GetComponent<T>();
+            }
+        });
+        if (found) {
+            f(*found);
+        }
+    };
+}
 }  // namespace
 
 NodeBuilder::Operations GameplaySceneBuilder::Operations() {
@@ -400,21 +491,28 @@ NodeBuilder::Operations GameplaySceneBuilder::Operations() {
         OnCollection([](ui::UI_UpgradePanel& p) { p.BUTTON_SwitchTabs(true); });
     ops["CollectionTabProjectile"] =
         OnCollection([](ui::UI_UpgradePanel& p) { p.BUTTON_SwitchTabs(false); });
-    // Unlocking everything is worth a rewarded ad.
-    ops["UnlockAllCollection"] = [] {
-        platform::AdService::Current().ShowRewarded(
-            [] {
-                if (ui::UI_UpgradePanel* panel = ui::UI_UpgradePanel::Instance.Get()) {
-                    panel->UnlockAll();
-                }
-            },
-            "Store_UnlockAll");
-    };
+    // The reward of the collection's rewarded unlock-all button.
+    ops["UnlockAll"] = OnCollection([](ui::UI_UpgradePanel& p) { p.UnlockAll(); });
     ops["showSettings"] = OnSettings([](ui::SettingsPanel& p) { p.showSettings(); });
     ops["CloseSettings"] = OnSettings([](ui::SettingsPanel& p) { p.close(); });
     ops["VibBtn"] = OnSettings([](ui::SettingsPanel& p) { p.VibBtn(); });
     ops["SoundBtn"] = OnSettings([](ui::SettingsPanel& p) { p.SoundBtn(); });
     ops["PrivacyPolicyLink"] = OnSettings([](ui::SettingsPanel& p) { p.PrivacyPolicyLink(); });
+    for (int stars = 1; stars <= 5; ++stars) {
+        ops["Rate_" + std::to_string(stars)] = [stars] {
+            if (monetization::FakeRating* rating = monetization::FakeRating::instance.Get()) {
+                rating->Rate(stars);
+            }
+        };
+    }
+    // The panel may be put off; it is offered again at the next load of its level.
+    ops["CloseRatePopup"] = [] {
+        if (monetization::FakeRating* rating = monetization::FakeRating::instance.Get()) {
+            engine::SetActive(rating->Popup, false);
+        }
+    };
+    ops["promoClick"] = OnLive<monetization::CrossProm>([](auto& p) { p.promoClick(); });
+    ops["VisitWebsite"] = OnLive<monetization::PrivacyPolicyBtn>([](auto& p) { p.VisitWebsite(); });
     return ops;
 }
 
@@ -482,7 +580,7 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     engine::DataNode uiData = data.Child("ui");
 
     auto rating = SceneObject::Create("FakeRating");
-    rating->AddComponent<monetization::FakeRating>();
+    auto& fakeRating = rating->AddComponent<monetization::FakeRating>();
 
     auto tutorialObject = SceneObject::Create("Tutorial");
     auto& tutorial = tutorialObject->AddComponent<ui::Tutorial_Control>();
@@ -567,6 +665,8 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     BuildTutorial(tutorial, *ui, uiData, data);
     BuildSettings(*ui, uiData, data);
     BuildLevelLabel(*ui, uiData, data);
+    BuildRating(fakeRating, *ui, uiData, data, roots);
+    BuildMenuExtras(*ui, uiData, data);
 
     roots.push_back(std::move(evolution));
     roots.push_back(std::move(battlefield));

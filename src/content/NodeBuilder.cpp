@@ -16,6 +16,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TweenAnimation.h"
+#include "monetization/RewardedAdAdapter.h"
 #include "services/HightAdjust.h"
 #include "services/LookAtCam.h"
 
@@ -228,6 +229,29 @@ void NodeBuilder::AddComponents(engine::SceneObject& object, const engine::DataN
                 b.Fail("onClick", "no operation named '" + op + "' to bind");
             }
             button.onClick.AddListener(m_operations->at(op));
+        }
+    }
+    if (node.Has("rewardedAd")) {
+        // A button that plays a rewarded ad: the adapter binds itself to the button on its
+        // object when created, and runs the named operations once the reward is earned.
+        if (!node.Has("button")) {
+            node.Fail("rewardedAd", "needs a \"button\" on the same object to play the ad from");
+        }
+        engine::DataNode r = node.Child("rewardedAd");
+        r.AllowOnly({"PlacementName", "OnRewardComplete"});
+        auto& adapter = object.AddComponent<monetization::RewardedAdAdapter>();
+        adapter.PlacementName = r.String("PlacementName");
+        if (adapter.PlacementName.empty()) {
+            r.Fail("PlacementName", "must name the placement");
+        }
+        if (r.Has("OnRewardComplete")) {
+            for (const engine::DataNode& op : r.Array("OnRewardComplete")) {
+                const std::string name = op.Json().is_string() ? op.Json().get<std::string>() : "";
+                if (!m_operations || m_operations->count(name) == 0) {
+                    op.Fail("no operation named '" + name + "' to bind");
+                }
+                adapter.OnRewardComplete.AddListener(m_operations->at(name));
+            }
         }
     }
     if (node.Has("mesh")) {

@@ -13,8 +13,9 @@ namespace content {
 // Builds scene object trees from data: a node has a name, an optional transform, components
 // ("rect", "canvas", "canvasGroup", "image", "text", "button", "mesh", "camera",
 // "cameraShake", "virtualCamera", "cameraBrain", "hightAdjust", "lookAtCam", "particles",
-// "boxCollider", "tweenAnimation") and children. Buttons name the operation they are bound to in
-// "onClick"; the operations come from the scene builder.
+// "boxCollider", "tweenAnimation", "rewardedAd") and children. Buttons name the operation they
+// are bound to in "onClick", rewarded-ad buttons the ones their reward runs; the operations come
+// from the scene builder.
 class NodeBuilder {
 public:
     using Operations = std::map<std::string, std::function<void()>>;

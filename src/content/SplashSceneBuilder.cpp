@@ -6,6 +6,7 @@
 #include "content/NodeBuilder.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "services/PerformanceHandler.h"
 #include "services/SplashManager.h"
 
 namespace content {
@@ -57,6 +58,11 @@ std::unique_ptr<SceneObject> SplashSceneBuilder::BuildRoot(const engine::DataNod
 
 void SplashSceneBuilder::Build(engine::Scene& scene, const GameContent& content) {
     scene.AddRoot(BuildRoot(engine::DataNode(content.splashFile, content.splashJson).Child("splash")));
+    // The device is fitted from the first scene on; the gameplay scene's handler then finds
+    // this one registered and goes.
+    auto performance = SceneObject::Create("PerformanceHandler");
+    performance->AddComponent<services::PerformanceHandler>();
+    scene.AddRoot(std::move(performance));
 }
 
 }  // namespace content

@@ -46,9 +46,12 @@ platform::TestAdSettings TestAdSettingsLoader::Load(const engine::DataNode& root
     s.deviceMemoryGb = root.FloatIn("deviceMemoryGb", 0.1f, 1024);
 
     engine::DataNode remote = root.Child("remote");
-    remote.AllowOnly({"ShowAdBlockerPanel", "AdBlockerAfterXLevel"});
+    remote.AllowOnly({"ShowAdBlockerPanel", "AdBlockerAfterXLevel", "InGameAdPeriod"});
     s.remote.ShowAdBlockerPanel = remote.Bool("ShowAdBlockerPanel");
     s.remote.AdBlockerAfterXLevel = remote.IntIn("AdBlockerAfterXLevel", 0, 100000);
+    if (remote.Has("InGameAdPeriod")) {
+        s.remote.InGameAdPeriod = remote.IntIn("InGameAdPeriod", 0, 86400);
+    }
 
     s.appOpenDelaySeconds = root.FloatIn("appOpenDelaySeconds", 0, 3600);
 

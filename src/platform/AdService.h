@@ -43,7 +43,7 @@ public:
     virtual void HideBanner() = 0;
     // Pushes the next app-open ad back by the configured delay.
     virtual void PostponeAppOpen() = 0;
-    // Opens the configured privacy page.
+    // Opens the configured privacy page through the URL opener (UrlOpener::Current()).
     virtual void OpenPrivacyPolicy() = 0;
     // Asks the player to accept the privacy policy; once they do (preference "PrivacyPolicy"
     // then is 1) onAccepted runs, on the main thread. A service without a prompt does nothing:

@@ -9,6 +9,8 @@ struct RemoteAdSettings {
     bool ShowAdBlockerPanel = false;
     // The first level after which that panel may appear.
     int AdBlockerAfterXLevel = 3;
+    // Seconds between the in-game interstitials announced during preparation; 0 shows none.
+    int InGameAdPeriod = 0;
 
     bool operator==(const RemoteAdSettings&) const = default;
 };

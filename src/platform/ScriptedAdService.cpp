@@ -4,6 +4,7 @@
 
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "platform/UrlOpener.h"
 
 namespace platform {
 
@@ -61,12 +62,7 @@ void ScriptedAdService::PostponeAppOpen() {
 }
 
 void ScriptedAdService::OpenPrivacyPolicy() {
-    bool opened = IsWebUrl(m_privacyPolicyUrl);
-    if (!opened) {
-        engine::Log::Warning("Privacy policy not opened: not a web address: '" +
-                             m_privacyPolicyUrl + "'");
-    }
-    Record("privacy_policy", m_privacyPolicyUrl, opened);
+    Record("privacy_policy", m_privacyPolicyUrl, UrlOpener::Current().Open(m_privacyPolicyUrl));
 }
 
 void ScriptedAdService::Update() {

@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "platform/UrlOpener.h"
 
 namespace platform {
 
@@ -172,14 +173,7 @@ void TestAdNetwork::PostponeAppOpen() {
 
 void TestAdNetwork::OpenPrivacyPolicy() {
     const std::string& url = m_settings.privacyPolicyUrl;
-    bool opened = IsWebUrl(url);
-    if (opened) {
-        // The project has no system opener; the address goes to the log for the player.
-        engine::Log::Info("Privacy policy: " + url);
-    } else {
-        engine::Log::Warning("Privacy policy not opened: not a web address: '" + url + "'");
-    }
-    Record("privacy_policy", url, opened);
+    Record("privacy_policy", url, UrlOpener::Current().Open(url));
 }
 
 void TestAdNetwork::RequestPolicyConsent(std::function<void()> onAccepted) {

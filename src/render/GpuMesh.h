@@ -19,6 +19,8 @@ public:
     GpuMesh(GpuMesh&& other) noexcept;
     GpuMesh& operator=(GpuMesh&& other) noexcept;
 
+    // False for an empty (default or moved-from) mesh.
+    bool Valid() const { return m_vao != 0; }
     void Bind() const { glBindVertexArray(m_vao); }
     // Draws the bound vertex array's triangles: Bind() this mesh first.
     void Draw() const { glDrawArrays(GL_TRIANGLES, 0, m_count); }

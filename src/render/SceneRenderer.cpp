@@ -60,13 +60,20 @@ struct SceneRenderer::State : SceneCollector::Resources {
 
     ModelData models;
     std::vector<GpuMesh> meshes;
+    // Per mesh: its kind (to build it again after a release) and the last frame it was drawn.
+    std::vector<std::string> meshKinds;
+    std::vector<uint64_t> meshDrawn;
     std::unordered_map<std::string, int> kindIndex;
     std::unordered_set<std::string> warnedKinds;
     int boxMesh = 0;
 
     std::unordered_map<std::string, GlTexture> textures;  // from the model data
     std::unordered_map<std::string, GlTexture> spriteTextures;
+    // The last frame each texture was drawn, by name, per map.
+    std::unordered_map<std::string, uint64_t> textureDrawn;
+    std::unordered_map<std::string, uint64_t> spriteDrawn;
     GlTexture blobTexture;
+    uint64_t frame = 0;
 
     MeshDrawer meshDrawer;
     SpriteDrawer spriteDrawer;
@@ -81,6 +88,9 @@ struct SceneRenderer::State : SceneCollector::Resources {
     const IconLibrary* icons = nullptr;
 
     int Mesh(const std::string& kind) override;
+    // The mesh at index, built again if it was released.
+    int Ready(int index);
+    void ReleaseUnused();
     uint32_t Texture(const std::string& name, bool sprite) override;
     void DrawMeshes(const MeshItem* items, size_t count, const ViewMatrices& view,
                     const Mat4& lightMatrix, bool shadows);
@@ -92,12 +102,43 @@ struct SceneRenderer::State : SceneCollector::Resources {
 int SceneRenderer::State::Mesh(const std::string& kind) {
     auto it = kindIndex.find(kind);
     if (it != kindIndex.end()) {
-        return it->second;
+        return Ready(it->second);
     }
     if (warnedKinds.insert(kind).second) {
         engine::Log::Warning("SceneRenderer: no model for mesh kind '" + kind + "'; drawing a box");
     }
-    return boxMesh;
+    return Ready(boxMesh);
+}
+
+int SceneRenderer::State::Ready(int index) {
+    const auto at = static_cast<size_t>(index);
+    if (!meshes[at].Valid()) {
+        meshes[at] = GpuMesh(MeshBuilder::Build(*models.FindModel(meshKinds[at])));
+    }
+    meshDrawn[at] = frame;
+    return index;
+}
+
+void SceneRenderer::State::ReleaseUnused() {
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        if (meshDrawn[i] != frame) {
+            meshes[i] = GpuMesh();
+        }
+    }
+    auto drop = [this](std::unordered_map<std::string, GlTexture>& map,
+                       std::unordered_map<std::string, uint64_t>& drawn) {
+        for (auto it = map.begin(); it != map.end();) {
+            auto d = drawn.find(it->first);
+            if (d == drawn.end() || d->second != frame) {
+                drawn.erase(it->first);
+                it = map.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    };
+    drop(textures, textureDrawn);
+    drop(spriteTextures, spriteDrawn);
 }
 
 uint32_t SceneRenderer::State::Texture(const std::string& name, bool sprite) {
@@ -105,16 +146,25 @@ uint32_t SceneRenderer::State::Texture(const std::string& name, bool sprite) {
         return 0;
     }
     auto& map = sprite ? spriteTextures : textures;
+    (sprite ? spriteDrawn : textureDrawn)[name] = frame;
     auto it = map.find(name);
     if (it != map.end()) {
         return it->second.Id();
     }
-    // First use of a sprite: upload it once, or remember that it is missing (an empty entry).
+    // First use (or first since a release): upload it once, or remember that it is missing
+    // (an empty entry).
     GlTexture& t = map[name];
     const Bitmap* b = sprite && icons ? icons->Find(name) : nullptr;
     if (b && !b->Empty()) {
         t.Upload(*b, GlTexture::Filter::Linear, GlTexture::Wrap::Clamp);
         return t.Id();
+    }
+    if (!sprite) {
+        if (auto painted = models.Textures().find(name); painted != models.Textures().end()) {
+            t.Upload(TexturePainter::Paint(painted->second), GlTexture::Filter::LinearMipmaps,
+                     GlTexture::Wrap::Repeat);
+            return t.Id();
+        }
     }
     if (!sprite && warnedKinds.insert("texture:" + name).second) {
         engine::Log::Warning("SceneRenderer: no texture named '" + name + "' in models.json");
@@ -239,6 +289,8 @@ engine::Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create(
     for (const auto& [name, model] : s.models.Models()) {
         s.kindIndex[name] = static_cast<int>(s.meshes.size());
         s.meshes.emplace_back(MeshBuilder::Build(model));
+        s.meshKinds.push_back(name);
+        s.meshDrawn.push_back(0);
     }
     s.boxMesh = s.kindIndex.at("box");
 
@@ -251,11 +303,16 @@ engine::Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create(
     return r;
 }
 
+void SceneRenderer::ReleaseUnusedCaches() {
+    m_state->ReleaseUnused();
+}
+
 void SceneRenderer::Draw(engine::World& world, const Viewport& target) {
     State& s = *m_state;
     if (target.width <= 0 || target.height <= 0) {
         return;
     }
+    ++s.frame;
     const int level = engine::QualitySettings::Level();
     int samples = std::min(engine::QualitySettings::AntiAliasingOf(level), s.maxSamples);
     if (samples < 2) {

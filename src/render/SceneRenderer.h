@@ -28,6 +28,9 @@ public:
     // Clears `target` of the bound framebuffer to the camera's colour and draws the scene into
     // it, at the quality settings' level and render scale.
     void Draw(engine::World& world, const Viewport& target);
+    // Frees the meshes and textures the last frame did not draw; they are made again when a
+    // scene needs them.
+    void ReleaseUnusedCaches();
 
 private:
     struct State;

@@ -44,6 +44,16 @@ void TextCache::BeginFrame() {
     }
 }
 
+size_t TextCache::DropUnused() {
+    size_t dropped = 0;
+    // Most recently drawn first: the unused ones are a tail of the list.
+    while (!m_lru.empty() && std::prev(m_lru.end())->lastFrame != m_frame) {
+        Evict(std::prev(m_lru.end()));
+        ++dropped;
+    }
+    return dropped;
+}
+
 const TextCache::Image* TextCache::Get(std::string_view text, int pixelSize, int maxWidth,
                                        TextLineAlign align) {
     if (text.empty() || pixelSize <= 0) {

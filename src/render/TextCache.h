@@ -37,6 +37,9 @@ public:
 
     // Starts a frame: trims the cache to its bounds.
     void BeginFrame();
+    // Drops every label not drawn since the last BeginFrame (memory is short); returns how
+    // many went.
+    size_t DropUnused();
     // The label, rendered on a miss: on one line when it fits maxWidth (pixels; <= 0 for no
     // limit) and has no '\n', else wrapped to maxWidth. Null for empty text.
     const Image* Get(std::string_view text, int pixelSize, int maxWidth, TextLineAlign align);

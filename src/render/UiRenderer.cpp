@@ -136,12 +136,27 @@ UiRenderer::~UiRenderer() {
     }
 }
 
+void UiRenderer::ReleaseUnusedCaches() {
+    m_text->DropUnused();
+    for (auto it = m_sprites.begin(); it != m_sprites.end();) {
+        // Names without a sprite stay known, so that their warning is not repeated.
+        if (it->second.texture && it->second.lastFrame != m_frame) {
+            m_spriteTextures.erase(it->first);
+            it = m_sprites.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 const UiRenderer::Sprite* UiRenderer::FindSprite(const std::string& name) {
     auto it = m_sprites.find(name);
     if (it != m_sprites.end()) {
+        it->second.lastFrame = m_frame;
         return it->second.texture ? &it->second : nullptr;
     }
     Sprite sprite;
+    sprite.lastFrame = m_frame;
     if (const Bitmap* bitmap = m_icons->Find(name)) {
         GlTexture& texture = m_spriteTextures[name];
         texture.Upload(*bitmap, GlTexture::Filter::LinearMipmaps, GlTexture::Wrap::Clamp);
@@ -174,6 +189,7 @@ void UiRenderer::Draw(engine::World& world, const Viewport& target) {
     if (target.width <= 0 || target.height <= 0) {
         return;
     }
+    ++m_frame;
     m_text->BeginFrame();
     m_vertices.clear();
     m_batches.clear();

@@ -42,6 +42,9 @@ public:
 
     // Draws into `target` of the bound framebuffer; Screen::Size() is the target's size.
     void Draw(engine::World& world, const Viewport& target);
+    // Frees the sprite textures and rendered labels the last frame did not draw; they are
+    // made again when drawn.
+    void ReleaseUnusedCaches();
 
 private:
     struct Sprite {
@@ -49,6 +52,7 @@ private:
         int width = 0;
         int height = 0;
         int border = 0;
+        uint64_t lastFrame = 0;
     };
     struct Batch {
         GLuint texture = 0;
@@ -89,6 +93,7 @@ private:
     std::vector<UiVertex> m_vertices;
     std::vector<Batch> m_batches;
     engine::Canvas* m_currentCanvas = nullptr;
+    uint64_t m_frame = 0;
 };
 
 }  // namespace render

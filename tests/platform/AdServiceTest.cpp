@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "platform/AdService.h"
+#include "platform/RecordingUrlOpener.h"
 #include "platform/ScriptedAdService.h"
 
 namespace platform {
@@ -31,7 +32,11 @@ using Journal = std::vector<std::string>;
 struct AdServiceScripted : ::testing::Test {
     engine::World world;
     ScriptedAdService ads;
+    // The system browser, as the privacy page reaches it.
+    platform::RecordingUrlOpener browser;
     Journal journal;
+
+    void SetUp() override { platform::UrlOpener::SetCurrent(&browser); }
 
     std::function<void()> Note(std::string what) {
         return [this, what] { journal.push_back(what); };
@@ -185,6 +190,7 @@ TEST_F(AdServiceScripted, EveryRequestIsRecordedInOrder) {
                                   {"banner_hide", "", false},
                                   {"interstitial_static", "battle_lost", true},
                               }));
+    EXPECT_EQ(browser.Opened(), std::vector<std::string>{"https://example.org/privacy"});
     ads.ClearRequests();
     EXPECT_TRUE(ads.Requests().empty());
 }
@@ -213,11 +219,16 @@ TEST_F(AdServiceScripted, PrivacyPageMustBeAWebAddress) {
         EXPECT_EQ(AdService::IsWebUrl(c.url), c.opened);
         ScriptedAdService service;
         service.SetPrivacyPolicyUrl(c.url);
+        browser.Clear();
         engine::LogCapture log;
         service.OpenPrivacyPolicy();
         EXPECT_EQ(service.Requests(),
                   (std::vector<AdRequest>{{"privacy_policy", c.url, c.opened}}));
-        EXPECT_EQ(log.Contains(engine::LogLevel::Warning, "Privacy policy"), !c.opened);
+        EXPECT_EQ(log.Contains(engine::LogLevel::Warning, "not an http or https address"),
+                  !c.opened);
+        // A refused address never reaches the browser.
+        EXPECT_EQ(browser.Opened().size(), c.opened ? 1u : 0u);
+        EXPECT_EQ(browser.RefusedUrls().size(), c.opened ? 0u : 1u);
     }
 }
 

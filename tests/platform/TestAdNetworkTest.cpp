@@ -22,6 +22,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiRaycaster.h"
+#include "platform/RecordingUrlOpener.h"
 
 namespace {
 
@@ -49,9 +50,12 @@ struct TestAdNetworkTest : ::testing::Test {
     engine::World world;
     engine::HeadlessHost host{world};
     TestAdNetwork ads{Settings()};
+    // The system browser the privacy link opens.
+    platform::RecordingUrlOpener browser;
     Journal journal;
 
     void SetUp() override {
+        platform::UrlOpener::SetCurrent(&browser);
         world.AddSubsystem<app::ServicePump>();
         world.SetBuildList({{"Game", [](engine::Scene&) {}}, {"Other", [](engine::Scene&) {}}});
         ASSERT_TRUE(world.LoadSceneNow(0));
@@ -287,6 +291,8 @@ TEST_F(TestAdNetworkTest, AcceptingThePolicyStoresItAndCallsBackOnce) {
     EXPECT_EQ(ads.Requests().back().kind, "privacy_policy");
     EXPECT_EQ(ads.Requests().back().placement, "https://toyfront.example.org/privacy");
     EXPECT_TRUE(ads.Requests().back().shown);
+    EXPECT_EQ(browser.Opened(), std::vector<std::string>{"https://toyfront.example.org/privacy"})
+        << "the link opens the system browser";
     EXPECT_GT(ads.AppOpenBlockedUntil(), Now());
 
     EXPECT_EQ(world.Prefs().GetInt("PrivacyPolicy", 0), 0);

@@ -1,0 +1,46 @@
+#include "platform/DeviceInfo.h"
+
+#include "engine/QualitySettings.h"
+
+namespace platform {
+
+namespace {
+
+// The device in place before the host installs one.
+class UnknownDevice final : public DeviceInfo {
+public:
+    int SystemMemorySize() override { return 0; }
+    std::string DeviceModel() override { return "Unknown"; }
+    float BatteryLevel() override { return -1.0f; }
+    BatteryStatus GetBatteryStatus() override { return BatteryStatus::Unknown; }
+    DisplayMode CurrentDisplayMode() override { return {}; }
+};
+
+DeviceInfo* g_current = nullptr;
+
+DeviceInfo& Fallback() {
+    static UnknownDevice device;
+    return device;
+}
+
+}  // namespace
+
+DeviceInfo::~DeviceInfo() {
+    if (g_current == this) {
+        g_current = nullptr;
+    }
+}
+
+DeviceInfo& DeviceInfo::Current() {
+    return g_current ? *g_current : Fallback();
+}
+
+void DeviceInfo::SetCurrent(DeviceInfo* device) {
+    g_current = device;
+}
+
+int DeviceInfo::MaxQualityLevel() {
+    return engine::QualitySettings::HighestLevel;
+}
+
+}  // namespace platform
