@@ -70,7 +70,11 @@ std::string ReadId(const engine::DataNode& node) {
 }
 
 std::string ReadIdField(const engine::DataNode& root, const std::string& key) {
-    return root.Has(key) ? ReadId(root.Child(key)) : "";
+    if (!root.Has(key)) {
+        return "";
+    }
+    const std::string path = root.Path().empty() ? key : root.Path() + "." + key;
+    return ReadId(engine::DataNode(root.File(), root.Json().at(key), path));
 }
 
 std::vector<std::string> ReadIdList(const engine::DataNode& root, const std::string& key) {

@@ -41,8 +41,11 @@ void AppRating::RateAndReview() {
 }
 
 void AppRating::EnsureClient() {
-    if (!_reviewManager) {
-        _reviewManager = &platform::ReviewClient::Current();
+    // Taken once and reused; a host that installed another client since (a new run in the
+    // same process) has retired the old one, so the one in place is taken instead.
+    platform::ReviewClient* installed = &platform::ReviewClient::Current();
+    if (_reviewManager != installed) {
+        _reviewManager = installed;
     }
 }
 

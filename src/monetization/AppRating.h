@@ -22,7 +22,7 @@ public:
     // The store page opened when the flow fails; from the data files.
     platform::StoreListing storeListing;
 
-    // The review client, taken on first use and then reused.
+    // The review client, taken on first use and then reused while the host keeps it.
     platform::ReviewClient* _reviewManager = nullptr;
     // The token of the last successful request; a launch uses it up.
     std::optional<platform::ReviewInfo> _playReviewInfo;

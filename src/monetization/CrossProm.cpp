@@ -21,7 +21,8 @@ void CrossProm::OnStart() {
         label->text = Name;
     }
     engine::Image* image = icon.Get();
-    if (!image) {
+    // Without icons there is nothing to cycle: the icon keeps its own sprite, still.
+    if (!image || IconsSp.empty()) {
         return;
     }
     // Tied to the icon: the loop ends with it.
@@ -39,7 +40,7 @@ void CrossProm::OnStart() {
 }
 
 void CrossProm::NextIcon() {
-    // Without icons the punch still plays, but there is nothing to show next.
+    // The list may have been emptied since the cycle started.
     if (IconsSp.empty()) {
         return;
     }

@@ -204,3 +204,29 @@ TEST(TtfTextRasterizerTest, RendersWhiteGlyphCoverageAndWraps) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextCacheTest, ShortOfMemoryOnlyTheLabelsOfTheLastFrameStay) {
+    FakeRasterizer raster;
+    FakeTextures textures;
+    TextCache cache(raster, textures.Upload(), textures.Release());
+    cache.BeginFrame();
+    cache.Get("OLD 1", 40, 0, TextLineAlign::Center);
+    cache.Get("OLD 2", 40, 0, TextLineAlign::Center);
+    cache.Get("KEPT", 40, 0, TextLineAlign::Center);
+    cache.BeginFrame();
+    const uint32_t kept = cache.Get("KEPT", 40, 0, TextLineAlign::Center)->texture;
+    cache.Get("NEW", 40, 0, TextLineAlign::Center);
+
+    EXPECT_EQ(cache.DropUnused(), 2u);
+    EXPECT_EQ(cache.Size(), 2u);
+    EXPECT_EQ(textures.live.size(), 2u) << "the dropped labels' textures went too";
+    EXPECT_EQ(cache.Get("KEPT", 40, 0, TextLineAlign::Center)->texture, kept);
+    const int renders = raster.renders;
+    EXPECT_NE(cache.Get("OLD 1", 40, 0, TextLineAlign::Center), nullptr);
+    EXPECT_EQ(raster.renders, renders + 1) << "rendered again when drawn again";
+    EXPECT_EQ(cache.DropUnused(), 0u) << "everything left was drawn in this frame";
+}
+
+}  // namespace
