@@ -384,8 +384,8 @@ platform::StoreListing LoadStoreListing(const engine::DataNode& data) {
     return listing;
 }
 
-// The star panel (in the UI tree) on the rating object, the store's review flow on its own
-// object, and the run's device fitting. Adds the new objects to `roots`.
+// The star panel (in the UI tree) on the rating object, and the store's review flow on its own
+// object, which it adds to `roots`.
 void BuildRating(monetization::FakeRating& rating, SceneObject& ui, const engine::DataNode& uiData,
                  const engine::DataNode& data, std::vector<std::unique_ptr<SceneObject>>& roots) {
     engine::DataNode r = data.Child("rating");
@@ -401,9 +401,6 @@ void BuildRating(monetization::FakeRating& rating, SceneObject& ui, const engine
     auto review = SceneObject::Create("AppRating");
     review->AddComponent<monetization::AppRating>().storeListing = rating.storeListing;
     roots.push_back(std::move(review));
-    auto performance = SceneObject::Create("PerformanceHandler");
-    performance->AddComponent<services::PerformanceHandler>();
-    roots.push_back(std::move(performance));
 }
 
 // The main menu's cross-promotion widget, privacy button and in-game ad countdown.
@@ -625,6 +622,11 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     player.PlacementGridRed =
         &NodeBuilder::Require(highlight, highlightData.Child("red").String("name"), highlightData)
              .GetTransform();
+
+    // The run's device fitting; a handler from an earlier scene keeps the run's and this goes.
+    auto performance = SceneObject::Create("PerformanceHandler");
+    performance->AddComponent<services::PerformanceHandler>();
+    roots.push_back(std::move(performance));
 
     auto gmObject = SceneObject::Create("GameManager");
     auto& gm = gmObject->AddComponent<core::GameManager>();

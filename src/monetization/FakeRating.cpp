@@ -30,14 +30,11 @@ void FakeRating::OnStart() {
     StarsCount = 0;
     if (engine::Button* submit = Submit.Get()) {
         submit->GetSceneObject().SetActive(false);
-        if (!m_attached) {
-            m_attached = true;
-            submit->onClick.AddListener([self = engine::Ref<FakeRating>(this)] {
-                if (FakeRating* rating = self.Get()) {
-                    rating->OnSubmit();
-                }
-            });
-        }
+        submit->onClick.AddListener([self = engine::Ref<FakeRating>(this)] {
+            if (FakeRating* rating = self.Get()) {
+                rating->OnSubmit();
+            }
+        });
     }
 }
 

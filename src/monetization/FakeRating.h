@@ -42,7 +42,6 @@ public:
 private:
     void OnSubmit();
 
-    bool m_attached = false;
     int m_offers = 0;
 };
 

@@ -9,10 +9,10 @@ namespace monetization {
 
 void RewardedAdAdapter::OnCreate() {
     engine::Button* button = GetSceneObject().GetComponent<engine::Button>();
-    if (!button || m_listener != 0) {
+    if (!button) {
         return;
     }
-    m_listener = button->onClick.AddListener([self = engine::Ref<RewardedAdAdapter>(this)] {
+    button->onClick.AddListener([self = engine::Ref<RewardedAdAdapter>(this)] {
         if (RewardedAdAdapter* adapter = self.Get()) {
             adapter->CallRewardedAd();
         }

@@ -20,9 +20,6 @@ public:
     void CallRewardedAd();
 
     void OnCreate() override;
-
-private:
-    uint64_t m_listener = 0;
 };
 
 }  // namespace monetization

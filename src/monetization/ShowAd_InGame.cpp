@@ -12,14 +12,12 @@ namespace monetization {
 void ShowAd_InGame::OnEnable() {
     platform::AdService& ads = platform::AdService::Current();
     const int period = ads.RemoteSettings().InGameAdPeriod;
-    if (!m_countdown.IsNull()) {
-        StopRoutine(m_countdown);
-        m_countdown = {};
-    }
+    // Enabled again without its object going inactive: the countdown that runs starts over.
+    StopAllRoutines();
     if (period <= 0 || ads.AdsRemoved()) {
         return;
     }
-    m_countdown = StartRoutine(adAfter(static_cast<float>(period)));
+    StartRoutine(adAfter(static_cast<float>(period)));
 }
 
 engine::Routine ShowAd_InGame::adAfter(float delay) {

@@ -7,7 +7,6 @@
 #include "engine/Event.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
-#include "engine/RoutineHandle.h"
 #include "engine/SceneObject.h"
 #include "engine/ui/Text.h"
 
@@ -39,9 +38,6 @@ public:
         v(adTimer);
         v(Timer);
     }
-
-private:
-    engine::RoutineHandle m_countdown;
 };
 
 }  // namespace monetization

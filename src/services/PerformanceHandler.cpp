@@ -116,7 +116,8 @@ void PerformanceHandler::OnEnable() {
 
 void PerformanceHandler::OnDisable() {
     engine::World* world = engine::World::TryCurrent();
-    if (!world) {
+    // A duplicate subscribed to nothing (its listener ids may be a copy of the registered one's).
+    if (!world || m_duplicate) {
         return;
     }
     if (engine::Memory* memory = engine::Memory::Of(*world); memory && m_lowMemoryListener != 0) {
