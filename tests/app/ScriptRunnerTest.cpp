@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../support/ShippedData.h"
 #include "app/GameSession.h"
 #include "app/ScriptParser.h"
 #include "app/ScriptRunner.h"
@@ -29,12 +30,6 @@ using app::ScriptCommand;
 using app::ScriptParser;
 using app::ScriptRunner;
 using Kind = ScriptCommand::Kind;
-
-std::shared_ptr<content::GameContent> LoadContent() {
-    auto loaded = content::GameContent::Load(TOYFRONT_SOURCE_DIR "/data");
-    EXPECT_TRUE(loaded) << loaded.ErrorMessage();
-    return loaded ? *loaded : nullptr;
-}
 
 // ---- Parsing ----
 
@@ -141,7 +136,7 @@ struct Outcome {
 
 // Plays `text` on a fresh game with an in-memory save, as one run of the program does.
 struct ScriptRunnerTest : ::testing::Test {
-    std::shared_ptr<content::GameContent> content = LoadContent();
+    std::shared_ptr<const content::GameContent> content = testsupport::ShippedContent();
     std::unique_ptr<engine::LogCapture> log;
     std::unique_ptr<app::GameSession> session;
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/AdProbe.h"
+#include "../support/ShippedData.h"
 #include "app/GameSession.h"
 #include "content/GameContent.h"
 #include "core/GameData.h"
@@ -31,12 +33,6 @@ namespace {
 using core::GameData;
 using core::GameManager;
 using Lines = std::vector<std::string>;
-
-std::shared_ptr<content::GameContent> LoadContent() {
-    auto loaded = content::GameContent::Load(TOYFRONT_SOURCE_DIR "/data");
-    EXPECT_TRUE(loaded) << loaded.ErrorMessage();
-    return loaded ? *loaded : nullptr;
-}
 
 // One run of the game headless on the gameplay scene, from a save that already holds `save`.
 struct Game {
@@ -79,13 +75,7 @@ struct Game {
     }
     // Ad requests as "kind placement shown|hidden", in order.
     Lines Ads(bool withBanners = false) {
-        Lines out;
-        for (const platform::AdRequest& r : session.Ads().Requests()) {
-            if (withBanners || r.kind != "banner") {
-                out.push_back(r.kind + " " + r.placement + (r.shown ? " shown" : " hidden"));
-            }
-        }
-        return out;
+        return testsupport::AdLines(session.Ads().Requests(), withBanners);
     }
     // Analytics events as the JSON lines the game writes.
     Lines Events() {
@@ -136,7 +126,7 @@ std::string Progression(const std::string& status, const std::string& level) {
 // ---- First load ----
 
 TEST(GameManagerLoad, FreshInstallStartsInPreparation) {
-    auto content = LoadContent();
+    auto content = testsupport::ShippedContent();
     ASSERT_TRUE(content);
     app::GameSession session(content, {});
     // Leftovers of an earlier level in this process must not survive the reset.
@@ -169,7 +159,7 @@ TEST(GameManagerLoad, FreshInstallStartsInPreparation) {
 }
 
 TEST(GameManagerLoad, EveryLoadResetsAndAsksForTheBannerAgain) {
-    Game run(LoadContent());
+    Game run(testsupport::ShippedContent());
     run.Frames(1);
     run.gm().startGame();
     engine::Ref<ui::Tutorial_Control> firstTutorial = run.gm().tutorial;
@@ -185,7 +175,7 @@ TEST(GameManagerLoad, EveryLoadResetsAndAsksForTheBannerAgain) {
 // ---- Level selection ----
 
 TEST(GameManagerSelection, PastTheEndDrawsOneOfTheLastFiveAtEveryLoad) {
-    auto content = LoadContent();
+    auto content = testsupport::ShippedContent();
     ASSERT_EQ(content->levels.size(), 30u);
     std::set<int> drawn;
     for (uint64_t seed = 1; seed <= 60; ++seed) {
@@ -197,7 +187,7 @@ TEST(GameManagerSelection, PastTheEndDrawsOneOfTheLastFiveAtEveryLoad) {
 }
 
 TEST(GameManagerSelection, CompletingTheLastRecordMovesPastTheEnd) {
-    Game run(LoadContent(), {{"VisibleLevelId", 29}, {"LevelNo", 29}}, 3);
+    Game run(testsupport::ShippedContent(), {{"VisibleLevelId", 29}, {"LevelNo", 29}}, 3);
     EXPECT_EQ(run.Pref("LevelNo"), 29) << "inside the list nothing is drawn";
     run.Frames(1);
     run.gm().LvlComplete();
@@ -218,7 +208,7 @@ TEST(GameManagerSelection, CompletingTheLastRecordMovesPastTheEnd) {
 }
 
 TEST(GameManagerSelection, ShortListsDrawBelowZeroAndClampOnRead) {
-    auto content = LoadContent();
+    auto content = testsupport::LoadShippedContent();
     content->levels.resize(3);
     std::set<int> played;
     for (uint64_t seed = 1; seed <= 40; ++seed) {
@@ -241,7 +231,7 @@ TEST(GameManagerSelection, CurrentLevelClampsTheStoredIndexAndStoresIt) {
         int record;
     };
     const Case cases[] = {{45, 29}, {30, 29}, {29, 29}, {0, 0}, {-4, 0}, {12, 12}};
-    auto content = LoadContent();
+    auto content = testsupport::ShippedContent();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         // VisibleLevelId inside the list, so the selection leaves LevelNo alone.
@@ -257,7 +247,7 @@ TEST(GameManagerSelection, DevelopmentStartHonoursTheTestSwitch) {
         bool saved = GameManager::IsDevelopmentBuild;
         ~Restore() { GameManager::IsDevelopmentBuild = saved; }
     } restore;
-    auto content = LoadContent();
+    auto content = testsupport::LoadShippedContent();
     content->canTest = true;
     content->levelId = 7;
 
@@ -289,7 +279,7 @@ TEST(GameManagerDecoration, ArenaEveryTenthLevelCyclingThroughTheList) {
     // Three arenas: 30 is k = 3 reduced by 3; 31 is no multiple of ten.
     const Case cases[] = {{0, 0},  {1, 0},  {9, 0},  {10, 1}, {11, 0}, {20, 2},
                           {30, 0}, {31, 0}, {40, 1}, {50, 2}, {60, 0}};
-    auto content = LoadContent();
+    auto content = testsupport::ShippedContent();
     ASSERT_EQ(content->arenas.size(), 3u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.visible);
@@ -312,7 +302,7 @@ TEST(GameManagerDecoration, DotsLightUpToVisibleLevelModuloTheirCount) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.dots) + " dots, visible " + std::to_string(c.visible));
-        auto content = LoadContent();
+        auto content = testsupport::LoadShippedContent();
         content->levelDotNames.resize(c.dots);
         Game run(content, {{"VisibleLevelId", c.visible}, {"LevelNo", std::min(c.visible, 29)}});
         EXPECT_EQ(LitDots(run.gm()), c.lit);
@@ -330,7 +320,7 @@ TEST(GameManagerDecoration, KeyIconsShowAtMostThree) {
         {2, {true, true, false}},
         {5, {true, true, true}},
     };
-    Game run(LoadContent());
+    Game run(testsupport::ShippedContent());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         run.gm().SetKeys(c.keys);
@@ -347,7 +337,7 @@ TEST(GameManagerDecoration, KeyIconsShowAtMostThree) {
 // ---- Battle start and results ----
 
 TEST(GameManagerFlow, StartGameSwitchesToBattleAndReportsTheShownLevel) {
-    Game run(LoadContent(), {{"VisibleLevelId", 4}, {"LevelNo", 4}});
+    Game run(testsupport::ShippedContent(), {{"VisibleLevelId", 4}, {"LevelNo", 4}});
     run.Frames(1);
     run.gm().startGame();
     EXPECT_EQ(run.ActiveScreens(), std::vector<std::string>{"GamePlayScreen"});
@@ -357,7 +347,7 @@ TEST(GameManagerFlow, StartGameSwitchesToBattleAndReportsTheShownLevel) {
 }
 
 TEST(GameManagerFlow, VictoryConfettiAfterOneSecondAndScreenAfterSixAndAHalf) {
-    Game run(LoadContent());
+    Game run(testsupport::ShippedContent());
     run.Frames(1);
     run.gm().startGame();
     const auto& sounds = services::SoundManager::Instance->Requests();
@@ -392,7 +382,7 @@ TEST(GameManagerFlow, CompletionReportsTheRaisedLevelAndGatesTheInterstitial) {
         bool interstitial;
     };
     const Case cases[] = {{0, "LVL_1", false}, {1, "LVL_2", true}, {12, "LVL_13", true}};
-    auto content = LoadContent();
+    auto content = testsupport::ShippedContent();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Game run(content, {{"VisibleLevelId", c.visible}, {"LevelNo", c.visible}});
@@ -412,7 +402,7 @@ TEST(GameManagerFlow, CompletionReportsTheRaisedLevelAndGatesTheInterstitial) {
 }
 
 TEST(GameManagerFlow, DefeatShowsTheFailScreenAfterFourSecondsAndKeepsTheLevel) {
-    auto content = LoadContent();
+    auto content = testsupport::ShippedContent();
     Game run(content, {{"VisibleLevelId", 6}, {"LevelNo", 6}});
     run.Frames(1);
     run.gm().startGame();
@@ -456,7 +446,7 @@ TEST(GameManagerFlow, DefeatShowsTheFailScreenAfterFourSecondsAndKeepsTheLevel) 
 }
 
 TEST(GameManagerFlow, RestartRequestsTheAdAndReloadsThroughTheFader) {
-    auto content = LoadContent();
+    auto content = testsupport::ShippedContent();
     ASSERT_FLOAT_EQ(content->fadeTime, 1.0f);
     Game run(content);
     run.Frames(1);
@@ -497,7 +487,7 @@ TEST(GameManagerFlow, RestartRequestsTheAdAndReloadsThroughTheFader) {
 // ---- Rating offer ----
 
 TEST(GameManagerRating, SecondLevelOffersTheRatingAtEveryLoadUntilRated) {
-    auto content = LoadContent();
+    auto content = testsupport::ShippedContent();
     for (int visible : {0, 2, 5}) {
         Game run(content, {{"VisibleLevelId", visible}, {"LevelNo", visible}});
         run.Frames(1);
@@ -534,7 +524,7 @@ struct FixedClock {
 
 TEST(GameManagerExit, ExitTimeIsStoredWhenTheSceneUnloads) {
     FixedClock clock;
-    Game run(LoadContent());
+    Game run(testsupport::ShippedContent());
     run.Frames(1);
     for (const char* key : {"ExitMonth", "ExitDay", "ExitHour", "ExitMinute"}) {
         EXPECT_FALSE(run.prefs().HasKey(key)) << key << " written before the controller left";
@@ -554,7 +544,7 @@ TEST(GameManagerExit, ExitTimeReachesTheSaveWhenTheGameQuits) {
     std::filesystem::remove_all(dir);
     std::string path = (dir / "prefs.db").string();
     {
-        Game run(LoadContent(), {}, 0, path);
+        Game run(testsupport::ShippedContent(), {}, 0, path);
         run.Frames(3);
     }
     {
@@ -571,7 +561,7 @@ TEST(GameManagerExit, ExitTimeReachesTheSaveWhenTheGameQuits) {
 // ---- Coins ----
 
 TEST(GameManagerCoins, AddCashChangesTheBalanceButNotTheLabel) {
-    Game run(LoadContent(), {{"Coins", 900}});
+    Game run(testsupport::ShippedContent(), {{"Coins", 900}});
     EXPECT_EQ(run.gm().coinsText->text, "900");
     run.gm().AddCash(600);
     EXPECT_EQ(GameData::Coins(), 1500);

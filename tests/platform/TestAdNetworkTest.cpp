@@ -9,13 +9,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../support/ShippedData.h"
 #include "app/ServicePump.h"
-#include "engine/data/DataNode.h"
 #include "content/SplashSceneBuilder.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/World.h"
+#include "engine/data/DataNode.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ButtonPresser.h"
 #include "engine/ui/Canvas.h"
@@ -329,7 +330,7 @@ struct SplashWithTestAds : TestAdNetworkTest {
     std::vector<double> gameplayLoads;
 
     void SetUp() override {
-        auto read = engine::DataNode::ReadFile(TOYFRONT_SOURCE_DIR "/data/splash.json");
+        auto read = engine::DataNode::ReadFile(testsupport::ShippedDataDir() + "/splash.json");
         ASSERT_TRUE(read) << read.ErrorMessage();
         splash = *read;
         world.AddSubsystem<app::ServicePump>();

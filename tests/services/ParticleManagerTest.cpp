@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/AdProbe.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Log.h"
 #include "engine/ParticleSystem.h"
@@ -11,7 +12,6 @@
 #include "engine/SceneObject.h"
 #include "engine/Time.h"
 #include "engine/World.h"
-#include "platform/ScriptedAdService.h"
 #include "services/ParticleManager.h"
 
 namespace {
@@ -49,7 +49,7 @@ private:
 // under it shows) and a unit to parent effects to. The device has 4 GB unless a test says
 // otherwise before the scene loads.
 struct ParticleManagerTest : ::testing::Test {
-    platform::ScriptedAdService ads;
+    testsupport::AdProbe ads;
     std::vector<std::unique_ptr<SceneObject>> templates;
     std::vector<ParticleClass> catalogue;
     Events events;
@@ -62,7 +62,6 @@ struct ParticleManagerTest : ::testing::Test {
     static constexpr Vec3 TemplateEuler{0, 45, 0};
 
     ParticleManagerTest() {
-        platform::AdService::SetCurrent(&ads);
         // A one-second burst that stays where it is emitted; only the manager plays it.
         ParticleSystem& hit = AddEffect(ParticleType::Hit, "HitFx");
         hit.duration = 1;
@@ -83,8 +82,6 @@ struct ParticleManagerTest : ::testing::Test {
         catalogue.push_back({ParticleType::Spawn, spawn.get(), nullptr});
         templates.push_back(std::move(spawn));
     }
-    ~ParticleManagerTest() override { platform::AdService::SetCurrent(nullptr); }
-
     ParticleSystem& AddEffect(ParticleType type, const char* name) {
         auto effect = SceneObject::Create(name);
         effect->GetTransform().SetLocalPosition(TemplatePosition);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/ShippedData.h"
 #include "app/GameSession.h"
 #include "app/StateDump.h"
 #include "content/GameContent.h"
@@ -24,20 +25,11 @@ namespace {
 
 using engine::SceneObject;
 
-std::shared_ptr<const content::GameContent> Content() {
-    static std::shared_ptr<const content::GameContent> content = [] {
-        auto loaded = content::GameContent::Load(TOYFRONT_SOURCE_DIR "/data");
-        EXPECT_TRUE(loaded) << loaded.ErrorMessage();
-        return loaded ? std::shared_ptr<const content::GameContent>(*loaded) : nullptr;
-    }();
-    return content;
-}
-
 // The game's own gameplay scene, built from data, on a save that holds `save`.
 class HudScene {
 public:
     explicit HudScene(std::map<std::string, int32_t> save = {})
-        : session(Content(), {"", "", 1}), host(session.World()) {
+        : session(testsupport::ShippedContent(), {"", "", 1}), host(session.World()) {
         core::GameData::ResetProcessState();
         for (const auto& [key, value] : save) {
             session.World().Prefs().SetInt(key, value);
