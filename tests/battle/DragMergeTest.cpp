@@ -200,7 +200,7 @@ struct Board {
     }
     std::vector<services::ParticleType> Effects() const {
         std::vector<services::ParticleType> out;
-        for (const auto& r : services::ParticleManager::Instance->Requests()) {
+        for (const auto& r : f.effectRequests.Values()) {
             out.push_back(r.type);
         }
         return out;
@@ -472,7 +472,7 @@ TEST(PlayerControllerMerge, KnownCharacterMergesAtOnceWithAShake) {
     EXPECT_FLOAT_EQ(b.shake->Amplitude(), 2.5f);
     EXPECT_EQ(b.Effects(), (std::vector<services::ParticleType>{services::ParticleType::MergeDecal,
                                                                 services::ParticleType::Merge}));
-    for (const auto& fx : services::ParticleManager::Instance->Requests()) {
+    for (const auto& fx : b.f.effectRequests.Values()) {
         EXPECT_EQ(fx.position, b.f.PlayerCell(1).GetTransform().Position());
     }
     EXPECT_EQ(b.f.Cues(services::SoundType::merge), merges + 1);

@@ -242,7 +242,7 @@ TEST(PlayerControllerPurchase, EveryPurchaseShakesTheCameraAndBurstsAtTheCell) {
         EXPECT_FLOAT_EQ(s.shake->Amplitude(), 1.5f);
         s.f.Seconds(0.3);
         EXPECT_FALSE(s.shake->IsShaking()) << "the purchase shake lasts 0.25 s";
-        const auto& fx = services::ParticleManager::Instance->Requests();
+        const auto& fx = s.f.effectRequests.Values();
         ASSERT_EQ(fx.size(), 1u);
         EXPECT_EQ(fx[0].type, services::ParticleType::Spawn);
         const engine::Vec3 lifted = engine::Vec3{0, c.lift, 0};

@@ -17,6 +17,7 @@
 #include "core/GameData.h"
 #include "core/GameManager.h"
 #include "core/LocalClock.h"
+#include "engine/EventRecorder.h"
 #include "engine/HeadlessHost.h"
 #include "engine/PrefStore.h"
 #include "engine/ui/ButtonPresser.h"
@@ -40,6 +41,7 @@ struct Game {
                   const std::map<std::string, int32_t>& save = {}, uint64_t seed = 0,
                   std::string prefsPath = "")
         : session(std::move(content), {std::move(prefsPath), "", seed}), host(session.World()) {
+        session.KeepRecords();
         for (const auto& [key, value] : save) {
             session.World().Prefs().SetInt(key, value);
         }
@@ -80,7 +82,7 @@ struct Game {
     // Analytics events as the JSON lines the game writes.
     Lines Events() {
         Lines out;
-        for (const platform::AnalyticsEvent& e : session.AnalyticsLog().Events()) {
+        for (const platform::AnalyticsEvent& e : session.AnalyticsLog()->Events()) {
             out.push_back(e.ToJsonLine());
         }
         return out;
@@ -129,6 +131,7 @@ TEST(GameManagerLoad, FreshInstallStartsInPreparation) {
     auto content = testsupport::ShippedContent();
     ASSERT_TRUE(content);
     app::GameSession session(content, {});
+    session.KeepRecords();
     // Leftovers of an earlier level in this process must not survive the reset.
     GameData::CoinsCollected = 77;
     GameData::IsLvlComplete = true;
@@ -155,7 +158,7 @@ TEST(GameManagerLoad, FreshInstallStartsInPreparation) {
     EXPECT_EQ(ShownArena(gm), 0);
     ASSERT_EQ(session.Ads().Requests().size(), 1u);
     EXPECT_EQ(session.Ads().Requests()[0].kind, "banner");
-    EXPECT_TRUE(session.AnalyticsLog().Events().empty());
+    EXPECT_TRUE(session.AnalyticsLog()->Events().empty());
 }
 
 TEST(GameManagerLoad, EveryLoadResetsAndAsksForTheBannerAgain) {
@@ -350,7 +353,9 @@ TEST(GameManagerFlow, VictoryConfettiAfterOneSecondAndScreenAfterSixAndAHalf) {
     Game run(testsupport::ShippedContent());
     run.Frames(1);
     run.gm().startGame();
-    const auto& sounds = services::SoundManager::Instance->Requests();
+    engine::EventRecorder<services::SoundManager::Cue> requests(*services::SoundManager::Instance,
+                                                                &services::SoundManager::requested);
+    const auto& sounds = requests.Values();
     size_t before = sounds.size();
     run.gm().LvlComplete();
     ASSERT_EQ(sounds.size(), before + 1) << "the victory sound is asked for at once";
@@ -406,10 +411,12 @@ TEST(GameManagerFlow, DefeatShowsTheFailScreenAfterFourSecondsAndKeepsTheLevel) 
     Game run(content, {{"VisibleLevelId", 6}, {"LevelNo", 6}});
     run.Frames(1);
     run.gm().startGame();
-    run.session.AnalyticsLog().Clear();
+    run.session.AnalyticsLog()->Clear();
     run.gm().LvlFail();
 
-    const auto& sounds = services::SoundManager::Instance->Requests();
+    engine::EventRecorder<services::SoundManager::Cue> requests(*services::SoundManager::Instance,
+                                                                &services::SoundManager::requested);
+    const auto& sounds = requests.Values();
     auto failSounds = [&] {
         return std::count_if(sounds.begin(), sounds.end(),
                              [](const auto& cue) { return cue.type == services::SoundType::Fail; });

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../support/AdProbe.h"
+#include "engine/EventRecorder.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Log.h"
 #include "engine/ParticleSystem.h"
@@ -163,6 +164,8 @@ TEST_F(ParticleManagerTest, TheMemoryGateCountsTenthsOfAGigabyte) {
         frames.StepFrame();
         ParticleManager& manager = *ParticleManager::Instance;
         EXPECT_FLOAT_EQ(manager.DeviceMemoryGb(), c.gateGb);
+        engine::EventRecorder<ParticleManager::Request> requests(manager,
+                                                                 &ParticleManager::requested);
 
         // The reading is kept: the device changing its mind later changes nothing.
         ads.SetDeviceMemoryGb(c.shown ? 1.0f : 8.0f);
@@ -173,9 +176,9 @@ TEST_F(ParticleManagerTest, TheMemoryGateCountsTenthsOfAGigabyte) {
         EXPECT_EQ(managerObject.GetTransform().ChildCount(), c.shown ? 1 : 0);
         EXPECT_EQ(manager.PS != nullptr, c.shown);
         EXPECT_TRUE(log.Entries().empty());
-        ASSERT_EQ(manager.Requests().size(), 1u) << "the request is noted either way";
-        EXPECT_EQ(manager.Requests()[0].type, ParticleType::Hit);
-        EXPECT_EQ(manager.Requests()[0].spawned, c.shown);
+        ASSERT_EQ(requests.Values().size(), 1u) << "the request is noted either way";
+        EXPECT_EQ(requests.Values()[0].type, ParticleType::Hit);
+        EXPECT_EQ(requests.Values()[0].spawned, c.shown);
     }
 }
 

@@ -204,7 +204,7 @@ public:
     Lines Ads() const { return ads.Lines(); }
     int Effects(services::ParticleType type) const {
         int n = 0;
-        for (const auto& r : services::ParticleManager::Instance->Requests()) {
+        for (const auto& r : field.effectRequests.Values()) {
             n += r.type == type;
         }
         return n;
@@ -436,7 +436,7 @@ TEST(UI_NewUnlockTest, TransitionSwitchesCamerasShrinksTheUnitAndShowsThePanelAf
                                {"MMCam on", 4.5},
                                {"UnlockCam off", 4.5},
                                {"panel on", 6.0}});
-    const auto& fx = services::ParticleManager::Instance->Requests().back();
+    const auto& fx = scene.field.effectRequests.Values().back();
     EXPECT_EQ(fx.type, services::ParticleType::MergeUpgrade);
     EXPECT_NEAR((fx.position - unitAt).Magnitude(), 0, 1e-4);
     EXPECT_NEAR(fx.eulerAngles.Magnitude(), 0, 1e-6);
