@@ -14,7 +14,6 @@
 #include "engine/HeadlessHost.h"
 #include "engine/Log.h"
 #include "engine/audio/AudioBackend.h"
-#include "engine/audio/RecordingAudioBackend.h"
 #include "platform/TestAdNetwork.h"
 #include "render/SdlMixerBackend.h"
 
@@ -135,7 +134,8 @@ int RunWindowGame(const Options& options) {
         if (!mixer) {
             std::fprintf(stderr, "toyfront: no audio device (%s); playing silent\n",
                          mixer.ErrorMessage().c_str());
-            return std::make_unique<engine::RecordingAudioBackend>();
+            // Silent, not recording: nobody reads the records of a window's game.
+            return nullptr;
         }
         return std::move(*mixer);
     };

@@ -1,6 +1,7 @@
 #include "app/GameSession.h"
 
 #include "app/ServicePump.h"
+#include "app/SessionRecords.h"
 #include "content/GameplaySceneBuilder.h"
 #include "content/SplashSceneBuilder.h"
 #include "core/GameData.h"
@@ -44,20 +45,14 @@ GameSession::GameSession(std::shared_ptr<const content::GameContent> content,
     m_input = &m_world.AddSubsystem<engine::UiInput>();
     m_world.AddSubsystem<engine::PhysicsWorld>();
     m_world.AddSubsystem<ServicePump>();
-    std::unique_ptr<engine::AudioBackend> audio =
-        settings.audioBackend ? settings.audioBackend() : nullptr;
-    if (!audio) {
-        audio = std::make_unique<engine::RecordingAudioBackend>();
-    }
-    m_world.AddSubsystem<engine::Audio>(std::move(audio));
-    m_analyticsLog = &m_analytics.Emplace<platform::AnalyticsRecorder>();
+    m_world.AddSubsystem<engine::Audio>(settings.audioBackend
+                                            ? settings.audioBackend()
+                                            : std::make_unique<engine::RecordingAudioBackend>());
     if (!settings.analyticsPath.empty()) {
         m_analytics.Emplace<platform::JsonLinesAnalytics>(settings.analyticsPath);
     }
     platform::AdService::SetCurrent(settings.adService ? settings.adService : &m_ads);
     platform::Analytics::SetCurrent(&m_analytics);
-    platform::Vibration::SetCurrent(&m_vibration);
-    platform::Toast::SetCurrent(&m_toast);
     if (!settings.prefsPath.empty()) {
         if (engine::Status s = m_world.Prefs().Open(settings.prefsPath); !s) {
             engine::Log::Warning("Playing without a save: " + s.ErrorMessage());
@@ -77,6 +72,16 @@ GameSession::~GameSession() {
     platform::Analytics::SetCurrent(nullptr);
     platform::Vibration::SetCurrent(nullptr);
     platform::Toast::SetCurrent(nullptr);
+}
+
+void GameSession::KeepRecords() {
+    if (m_records) {
+        return;
+    }
+    m_records = std::make_unique<SessionRecords>(m_world);
+    m_analyticsLog = &m_analytics.Emplace<platform::AnalyticsRecorder>();
+    platform::Vibration::SetCurrent(&m_vibration);
+    platform::Toast::SetCurrent(&m_toast);
 }
 
 void GameSession::Start(bool fromSplash) {

@@ -19,6 +19,8 @@ class UiInput;
 
 namespace app {
 
+class SessionRecords;
+
 // One run of the game: the world with its scenes built from the content, the store, and the
 // local outside services. The hosts (window, script runner) drive its frames.
 class GameSession {
@@ -27,7 +29,8 @@ public:
         std::string prefsPath;  // empty: in memory only
         std::string analyticsPath;
         uint64_t seed = 0;
-        // Makes the sound output; empty: every start and stop is recorded, nothing is heard.
+        // Makes the sound output (a null one plays silent); empty: every start and stop is
+        // recorded, nothing is heard.
         std::function<std::unique_ptr<engine::AudioBackend>()> audioBackend = nullptr;
         // The ad network the game talks to, owned by the caller; null: the scripted service
         // (Ads()), which scripts steer.
@@ -42,10 +45,19 @@ public:
     void Start(bool fromSplash);
     bool Started() const { return m_started; }
 
+    // From now on keeps what the state dump prints and the game forgets: the sounds, coin
+    // texts and analytics events, and the toasts and vibrations (their recorders become the
+    // services). Hosts that dump call it; the window's game does not, so that its memory stays
+    // flat however long it plays. Calling it again changes nothing.
+    void KeepRecords();
+    // Null until KeepRecords.
+    const SessionRecords* Records() const { return m_records.get(); }
+    platform::AnalyticsRecorder* AnalyticsLog() { return m_analyticsLog; }
+
     engine::World& World() { return m_world; }
     engine::UiInput& Input() { return *m_input; }
     platform::ScriptedAdService& Ads() { return m_ads; }
-    platform::AnalyticsRecorder& AnalyticsLog() { return *m_analyticsLog; }
+    // They record once KeepRecords made them the services.
     platform::RecordingVibration& Vibration() { return m_vibration; }
     platform::RecordingToast& Toasts() { return m_toast; }
     const content::GameContent& Content() const { return *m_content; }
@@ -62,6 +74,8 @@ private:
     platform::AnalyticsRecorder* m_analyticsLog = nullptr;
     platform::RecordingVibration m_vibration;
     platform::RecordingToast m_toast;
+    // Declared after the world: it leaves the world's events before the world goes.
+    std::unique_ptr<SessionRecords> m_records;
     bool m_started = false;
 };
 

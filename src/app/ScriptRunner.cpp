@@ -92,6 +92,11 @@ int ScriptRunner::Fail(const ScriptCommand& c, const std::string& why) {
     return BadCommand;
 }
 
+ScriptRunner::ScriptRunner(GameSession& session, std::ostream& out, std::ostream& err)
+    : m_session(session), m_out(out), m_err(err) {
+    m_session.KeepRecords();
+}
+
 int ScriptRunner::Run(const std::vector<ScriptCommand>& commands, bool fromSplash) {
     static const bool cellsRegistered = [] {
         AddTargetResolver(PlayerCellOnScreen);

@@ -21,8 +21,8 @@ public:
     static constexpr int ExpectFailed = 1;
     static constexpr int BadCommand = 2;
 
-    ScriptRunner(GameSession& session, std::ostream& out, std::ostream& err)
-        : m_session(session), m_out(out), m_err(err) {}
+    // The session keeps records from now on: the dump prints them.
+    ScriptRunner(GameSession& session, std::ostream& out, std::ostream& err);
 
     // Starts the session before the first command that needs the game running.
     int Run(const std::vector<ScriptCommand>& commands, bool fromSplash);

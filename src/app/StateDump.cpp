@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/GameSession.h"
+#include "app/SessionRecords.h"
 #include "battle/GridBox.h"
 #include "battle/GridController.h"
 #include "battle/ObjProperties.h"
@@ -78,22 +79,29 @@ json Ads(GameSession& s) {
     return out;
 }
 
+// The sections a session fills from its records are null when it keeps none.
 json Analytics(GameSession& s) {
+    const platform::AnalyticsRecorder* log = s.AnalyticsLog();
+    if (!log) {
+        return nullptr;
+    }
     json out = json::array();
-    for (const auto& e : s.AnalyticsLog().Events()) {
+    for (const auto& e : log->Events()) {
         out.push_back(json::parse(e.ToJsonLine()));
     }
     return out;
 }
 
-json Sounds(GameSession&) {
+json Sounds(GameSession& s) {
+    const SessionRecords* records = s.Records();
+    if (!records) {
+        return nullptr;
+    }
     json out = json::array();
-    if (services::SoundManager* sm = services::SoundManager::Instance.Get()) {
-        for (const auto& cue : sm->Played()) {
-            out.push_back({{"kind", services::SoundTypeName(cue.type)},
-                           {"volume", Round(cue.volume)},
-                           {"time", Round(cue.time)}});
-        }
+    for (const auto& cue : records->Sounds()) {
+        out.push_back({{"kind", services::SoundTypeName(cue.type)},
+                       {"volume", Round(cue.volume)},
+                       {"time", Round(cue.time)}});
     }
     return out;
 }
@@ -334,14 +342,17 @@ json Reward(GameSession& s) {
 }
 
 // Every coin text shown in this scene, and how many are on screen now.
-json CoinTexts(GameSession&) {
+json CoinTexts(GameSession& s) {
     const ui::UI_CoinsText* fly = ui::UI_CoinsText::Instance.Get();
     if (!fly) {
         return nullptr;
     }
-    json shown = json::array();
-    for (const auto& r : fly->Requests()) {
-        shown.push_back(r.text);
+    json shown = nullptr;
+    if (const SessionRecords* records = s.Records()) {
+        shown = json::array();
+        for (const auto& r : records->CoinTexts()) {
+            shown.push_back(r.text);
+        }
     }
     int pooled = 0;
     int onScreen = 0;

@@ -359,6 +359,7 @@ void World::CreateIfDue(Component& c) {
     c.m_created = true;
     Register(c);
     c.OnCreate();
+    componentCreated.Invoke(c);
 }
 
 void World::RefreshRunning(Component& c) {

@@ -76,6 +76,9 @@ public:
     bool IsSceneLoadPending() const { return m_pendingLoad.has_value(); }
     // Invoked after a load, with the new active scene.
     Event<Scene&> activeSceneChanged;
+    // Invoked right after each component's OnCreate, so that a host can follow what a scene
+    // builds before any of it has run further.
+    Event<Component&> componentCreated;
     // The survivors' scene: objects that outlive loads.
     Scene& PersistentScene() { return *m_persistent; }
     void DontDestroyOnLoad(SceneObject& object);

@@ -55,8 +55,15 @@ float ParticleManager::RoundUpToTenth(float gigabytes) {
 
 engine::SceneObject* ParticleManager::spawnParticles(ParticleType type, engine::Vec3 Pos,
                                                      engine::Vec3 rot, engine::Transform* parent) {
-    const size_t request = m_requests.size();
-    m_requests.push_back({type, Pos, rot, parent, engine::Time::GameTime()});
+    engine::Ref<engine::Transform> under(parent);
+    const double time = engine::Time::GameTime();
+    engine::SceneObject* effect = Spawn(type, Pos, rot, parent);
+    requested.Invoke({type, Pos, rot, under, time, effect != nullptr});
+    return effect;
+}
+
+engine::SceneObject* ParticleManager::Spawn(ParticleType type, engine::Vec3 Pos, engine::Vec3 rot,
+                                            engine::Transform* parent) {
     if (m_deviceMemoryGb < MemoryGateGb) {
         return nullptr;
     }
@@ -99,7 +106,6 @@ engine::SceneObject* ParticleManager::spawnParticles(ParticleType type, engine::
     }
     PS = system;
     system->Play();
-    m_requests[request].spawned = true;
     if (system->looping) {
         return &instance;
     }

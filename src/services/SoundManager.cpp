@@ -48,7 +48,7 @@ const std::shared_ptr<const engine::AudioClip>* SoundManager::PickClip(const Sou
 }
 
 void SoundManager::PlayOnShot(SoundType type, float vol) {
-    m_requests.push_back({type, vol, engine::Time::GameTime()});
+    requested.Invoke({type, vol, engine::Time::GameTime()});
     for (size_t i = 0; i < soundData.size(); ++i) {
         SoundClass& entry = soundData[i];
         if (entry.Type != type || !entry.canSound) {
@@ -64,7 +64,6 @@ void SoundManager::PlayOnShot(SoundType type, float vol) {
         }
         float volume = static_cast<float>(core::GameData::SoundVolume()) * vol;
         source->PlayOneShot(**clip, volume);
-        m_played.push_back({type, volume, engine::Time::GameTime()});
         entry.canSound = false;
         StartRoutine(Delay(
             [this, i] {
@@ -73,6 +72,8 @@ void SoundManager::PlayOnShot(SoundType type, float vol) {
                 }
             },
             Lockout));
+        // Last: a listener may ask for another cue, which must find this entry blocked.
+        played.Invoke({type, volume, engine::Time::GameTime()});
         return;
     }
 }
@@ -97,7 +98,7 @@ void SoundManager::PlayBG(SoundType type, float vol) {
         source->SetVolume(volume);
         source->Play();
         source->SetLoop(true);
-        m_played.push_back({type, volume, engine::Time::GameTime()});
+        played.Invoke({type, volume, engine::Time::GameTime()});
         return;
     }
 }

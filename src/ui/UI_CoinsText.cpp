@@ -111,7 +111,7 @@ void UI_CoinsText::Spawn(engine::Vec3 worldPoint, std::string text) {
         }
     }
     if (!coinText) {
-        m_requests.push_back({worldPoint, std::move(text), engine::Time::GameTime(), {}});
+        requested.Invoke({worldPoint, std::move(text), engine::Time::GameTime(), {}});
         return;
     }
     engine::SceneObject& o = coinText->GetSceneObject();
@@ -136,7 +136,6 @@ void UI_CoinsText::Spawn(engine::Vec3 worldPoint, std::string text) {
     if (engine::Text* label = coinText->CollectedCash.Get()) {
         label->text = text;
     }
-    m_requests.push_back({worldPoint, std::move(text), engine::Time::GameTime(), screenPoint});
 
     engine::Ref<engine::SceneObject> shown(&o);
     StartRoutine(Delay(
@@ -146,6 +145,7 @@ void UI_CoinsText::Spawn(engine::Vec3 worldPoint, std::string text) {
             }
         },
         TextLifetime));
+    requested.Invoke({worldPoint, std::move(text), engine::Time::GameTime(), screenPoint});
 }
 
 engine::Routine UI_CoinsText::Delay(std::function<void()> Callback, float t) {

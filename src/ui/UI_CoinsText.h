@@ -3,10 +3,10 @@
 #include <array>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "engine/Camera.h"
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/Vec2.h"
@@ -46,8 +46,9 @@ public:
     // A free text of the pool, filling an empty slot first; null when every text is showing.
     UI_CoinTextPrefeb* GetFromPool();
 
-    // Every text shown, in order.
-    const std::vector<Request>& Requests() const { return m_requests; }
+    // Raised for every text asked for, once it shows (without a screen point when no text
+    // could be made); the state dump follows it. The component keeps no history of its own.
+    engine::Event<const Request&> requested;
     // Texts made because the pool was full; they are never reused.
     int ExtraTexts() const { return m_extraTexts; }
 
@@ -59,7 +60,6 @@ private:
     UI_CoinTextPrefeb* MakeText();
     engine::Vec2 Place(UI_CoinTextPrefeb& text, const engine::Vec3& worldPoint);
 
-    std::vector<Request> m_requests;
     int m_extraTexts = 0;
     bool m_warnedNoCamera = false;
 };

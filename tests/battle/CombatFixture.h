@@ -17,6 +17,7 @@
 #include "core/GameData.h"
 #include "core/GameManager.h"
 #include "engine/Animator.h"
+#include "engine/EventRecorder.h"
 #include "engine/MeshRenderer.h"
 #include "engine/Random.h"
 #include "engine/SceneObject.h"
@@ -81,6 +82,10 @@ public:
     services::SoundManager* sound = nullptr;
     services::ParticleManager* particles = nullptr;
     ui::UI_CoinsText* coins = nullptr;
+    // What the services were asked for, in order.
+    engine::EventRecorder<services::SoundManager::Cue> soundRequests;
+    engine::EventRecorder<services::ParticleManager::Request> effectRequests;
+    engine::EventRecorder<ui::UI_CoinsText::Request> coinTexts;
     // Times at which projectiles and impact effects entered the scene.
     std::vector<double> projectileSpawns;
     std::vector<double> impactSpawns;
@@ -100,6 +105,9 @@ public:
         sound = &AddService<services::SoundManager>("SoundManager");
         particles = &AddService<services::ParticleManager>("ParticleManager");
         coins = &AddService<ui::UI_CoinsText>("UI_CoinsText");
+        soundRequests.Follow(sound, &services::SoundManager::requested);
+        effectRequests.Follow(particles, &services::ParticleManager::requested);
+        coinTexts.Follow(coins, &ui::UI_CoinsText::requested);
     }
 
     ~CombatFixture() {
@@ -297,7 +305,7 @@ public:
     // The Hit cues asked for so far, by game time.
     std::vector<double> HitSoundTimes() const {
         std::vector<double> times;
-        for (const auto& cue : sound->Requests()) {
+        for (const auto& cue : soundRequests.Values()) {
             if (cue.type == services::SoundType::Hit) {
                 times.push_back(cue.time);
             }

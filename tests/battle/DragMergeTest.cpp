@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/AdProbe.h"
+#include "../support/TutorialProbe.h"
 #include "GridFixture.h"
 #include "battle/FixedTouchField.h"
 #include "battle/PlayerController.h"
@@ -20,7 +22,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiInput.h"
-#include "platform/ScriptedAdService.h"
 #include "ui/UI_NewUnlock.h"
 
 namespace battletest {
@@ -31,21 +32,7 @@ using battle::GridBox;
 using battle::PlayerController;
 using Calls = std::vector<std::string>;
 
-// Records the tutorial hooks the army controller calls, in order.
-class ProbeTutorial : public engine::Cloneable<ProbeTutorial, ui::Tutorial_Control> {
-public:
-    Calls calls;
-
-    void OnSpawnTutorialCompleted() override { calls.push_back("OnSpawnTutorialCompleted"); }
-    void AnimateHand() override { calls.push_back("AnimateHand"); }
-    void OnObjectsMerged() override { calls.push_back("OnObjectsMerged"); }
-    void FirstMergeDone() override { calls.push_back("FirstMergeDone"); }
-};
-
-struct InstalledAds {
-    InstalledAds() { platform::AdService::SetCurrent(&service); }
-    platform::ScriptedAdService service;
-};
+using testsupport::TutorialProbe;
 
 FixtureOptions Physical(std::map<std::string, int32_t> save, int playerCells) {
     FixtureOptions o;
@@ -136,7 +123,7 @@ struct Board {
         f.world.Add(std::move(cams));
 
         auto tutorialObject = engine::SceneObject::Create("Tutorial");
-        tutorial = &tutorialObject->AddComponent<ProbeTutorial>();
+        tutorial = &tutorialObject->AddComponent<TutorialProbe>();
         f.world.Add(std::move(tutorialObject));
 
         f.flow->MainCamera = camera;
@@ -213,14 +200,14 @@ struct Board {
     }
     std::vector<services::ParticleType> Effects() const {
         std::vector<services::ParticleType> out;
-        for (const auto& r : services::ParticleManager::Instance->Requests()) {
+        for (const auto& r : f.effectRequests.Values()) {
             out.push_back(r.type);
         }
         return out;
     }
     bool PanelShown() const { return panel->NewUnlockPanel->ActiveSelf(); }
 
-    InstalledAds ads;
+    testsupport::AdProbe ads;
     GridFixture f;
     engine::UiInput& input;
     engine::Camera* camera = nullptr;
@@ -232,7 +219,7 @@ struct Board {
     ui::UI_NewUnlock* panel = nullptr;
     engine::CameraShake* shake = nullptr;
     engine::SceneObject* unlockCam = nullptr;
-    ProbeTutorial* tutorial = nullptr;
+    TutorialProbe* tutorial = nullptr;
 };
 
 struct Unit {
@@ -485,7 +472,7 @@ TEST(PlayerControllerMerge, KnownCharacterMergesAtOnceWithAShake) {
     EXPECT_FLOAT_EQ(b.shake->Amplitude(), 2.5f);
     EXPECT_EQ(b.Effects(), (std::vector<services::ParticleType>{services::ParticleType::MergeDecal,
                                                                 services::ParticleType::Merge}));
-    for (const auto& fx : services::ParticleManager::Instance->Requests()) {
+    for (const auto& fx : b.f.effectRequests.Values()) {
         EXPECT_EQ(fx.position, b.f.PlayerCell(1).GetTransform().Position());
     }
     EXPECT_EQ(b.f.Cues(services::SoundType::merge), merges + 1);
@@ -605,7 +592,7 @@ TEST(PlayerControllerMerge, ClaimedCharacterComesOutEvolved) {
     EXPECT_EQ(b.panel->CurrentID(), 15);
 
     b.panel->BUTTON_ClosePanel(true);
-    b.ads.service.Update();  // the video is watched to the end
+    b.ads.Update();  // the video is watched to the end
     b.f.Seconds(0.9);
     EXPECT_FALSE(b.f.controller->AllowMerge);
     b.f.Seconds(0.2);

@@ -20,6 +20,7 @@
 #include "core/GameData.h"
 #include "core/GameManager.h"
 #include "core/LevelProperties.h"
+#include "engine/EventRecorder.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Random.h"
 #include "engine/SceneObject.h"
@@ -214,7 +215,7 @@ public:
     }
 
     int Cues(services::SoundType type) const {
-        const auto& played = sound->Requests();
+        const auto& played = soundRequests.Values();
         return static_cast<int>(std::count_if(played.begin(), played.end(),
                                               [type](const auto& c) { return c.type == type; }));
     }
@@ -237,6 +238,9 @@ public:
     engine::SceneObject* gamePlayScreen = nullptr;
     engine::SceneObject* levelCompleteScreen = nullptr;
     engine::SceneObject* failScreen = nullptr;
+    // What the services were asked for since the scene was built, in order.
+    engine::EventRecorder<services::SoundManager::Cue> soundRequests;
+    engine::EventRecorder<services::ParticleManager::Request> effectRequests;
 
 private:
     std::unique_ptr<engine::SceneObject> MakeUnit(const std::string& name, PlayerWeapon weapon,
@@ -325,7 +329,9 @@ private:
     void BuildServices() {
         auto services = engine::SceneObject::Create("Services");
         sound = &services->AddComponent<services::SoundManager>();
-        services->AddComponent<services::ParticleManager>();
+        soundRequests.Follow(sound, &services::SoundManager::requested);
+        effectRequests.Follow(&services->AddComponent<services::ParticleManager>(),
+                              &services::ParticleManager::requested);
         services->AddComponent<ui::UI_CoinsText>();
         services->AddComponent<battle::CharacterEvolution>();
         world.Add(std::move(services));

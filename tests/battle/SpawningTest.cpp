@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "../support/AdProbe.h"
+#include "../support/TutorialProbe.h"
 #include "GridFixture.h"
 #include "battle/PlayerController.h"
 #include "engine/CameraShake.h"
 #include "engine/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "platform/ScriptedAdService.h"
 
 namespace battletest {
 namespace {
@@ -19,22 +20,7 @@ using battle::PlayerController;
 using Calls = std::vector<std::string>;
 using services::SoundType;
 
-// Records the tutorial hooks the army controller calls, in order.
-class ProbeTutorial : public engine::Cloneable<ProbeTutorial, ui::Tutorial_Control> {
-public:
-    Calls calls;
-
-    void OnSpawnTutorialCompleted() override { calls.push_back("OnSpawnTutorialCompleted"); }
-    void AnimateHand() override { calls.push_back("AnimateHand"); }
-    void OnObjectsMerged() override { calls.push_back("OnObjectsMerged"); }
-    void FirstMergeDone() override { calls.push_back("FirstMergeDone"); }
-};
-
-// Installed before the scene is built: the level reset already asks for the banner.
-struct InstalledAds {
-    InstalledAds() { platform::AdService::SetCurrent(&service); }
-    platform::ScriptedAdService service;
-};
+using testsupport::TutorialProbe;
 
 // The battlefield with the shop wired as the game wires it: the four buy buttons in the spawn
 // button group, their price labels, the coin label, the preparation camera's shake and a
@@ -68,7 +54,7 @@ struct Shop {
         shake = &camera->AddComponent<engine::CameraShake>();
         f.world.Add(std::move(camera));
         auto tutorialObject = engine::SceneObject::Create("Tutorial");
-        tutorial = &tutorialObject->AddComponent<ProbeTutorial>();
+        tutorial = &tutorialObject->AddComponent<TutorialProbe>();
         f.world.Add(std::move(tutorialObject));
 
         f.flow->coinsText = coinLabel;
@@ -97,15 +83,7 @@ struct Shop {
     void Buy(bool projectile) {
         projectile ? f.controller->SpawnProjectileToy(true) : f.controller->SpawnMeleeToy(true);
     }
-    std::vector<platform::AdRequest> RewardedRequests() const {
-        std::vector<platform::AdRequest> out;
-        for (const auto& r : ads.service.Requests()) {
-            if (r.kind == "rewarded") {
-                out.push_back(r);
-            }
-        }
-        return out;
-    }
+    std::vector<platform::AdRequest> RewardedRequests() const { return ads.OfKind("rewarded"); }
     // "cell:family level" of every occupied player cell, in grid order.
     Calls PlayerCells() {
         Calls out;
@@ -121,12 +99,13 @@ struct Shop {
         return out;
     }
 
-    InstalledAds ads;
+    // Installed before the scene is built: the level reset already asks for the banner.
+    testsupport::AdProbe ads;
     GridFixture f;
     engine::Text* coinLabel = nullptr;
     engine::SceneObject* spawnGroup = nullptr;
     engine::CameraShake* shake = nullptr;
-    ProbeTutorial* tutorial = nullptr;
+    TutorialProbe* tutorial = nullptr;
 };
 
 const std::map<std::string, int32_t> Returning = {{"Tutorial", 1}};
@@ -263,7 +242,7 @@ TEST(PlayerControllerPurchase, EveryPurchaseShakesTheCameraAndBurstsAtTheCell) {
         EXPECT_FLOAT_EQ(s.shake->Amplitude(), 1.5f);
         s.f.Seconds(0.3);
         EXPECT_FALSE(s.shake->IsShaking()) << "the purchase shake lasts 0.25 s";
-        const auto& fx = services::ParticleManager::Instance->Requests();
+        const auto& fx = s.f.effectRequests.Values();
         ASSERT_EQ(fx.size(), 1u);
         EXPECT_EQ(fx[0].type, services::ParticleType::Spawn);
         const engine::Vec3 lifted = engine::Vec3{0, c.lift, 0};
@@ -294,7 +273,7 @@ TEST(PlayerControllerPurchase, VideoPurchaseCountsLikeAPaidOneOnceTheRewardArriv
         s.Buy(c.projectile);  // the whole balance goes into the first unit
         ASSERT_EQ(core::GameData::Coins(), c.projectile ? 15000 : 0);
         PlayerController& pc = *s.f.controller;
-        s.ads.service.SetRewardedOutcome(c.outcome);
+        s.ads.SetRewardedOutcome(c.outcome);
         const int clicks = s.f.Cues(SoundType::BtnClick);
 
         pc.SpawnWithVideo(c.projectile);
@@ -304,7 +283,7 @@ TEST(PlayerControllerPurchase, VideoPurchaseCountsLikeAPaidOneOnceTheRewardArriv
         EXPECT_EQ(requests[0].placement, c.placement);
         EXPECT_EQ(pc.PlayerObjects.size(), 1u) << "nothing before the reward";
 
-        s.ads.service.Update();
+        s.ads.Update();
         const int32_t count = c.projectile ? pc.SpawnedCount_Projectile : pc.SpawnedCount_Melee;
         EXPECT_EQ(count, c.granted ? 2 : 1);
         EXPECT_EQ(pc.PlayerObjects.size(), c.granted ? 2u : 1u);
@@ -320,7 +299,7 @@ TEST(PlayerControllerPurchase, RewardAfterTheSceneIsGoneBuysNothing) {
     s.f.controller->SpawnWithVideo(false);
     s.f.world.Destroy(&s.f.controller->GetSceneObject());
     s.f.Frames(1);
-    s.ads.service.Update();
+    s.ads.Update();
     EXPECT_FALSE(s.f.PlayerCell(0).IsOqupied);
 }
 

@@ -60,7 +60,7 @@ TEST(UnitCombat, HitsOnEnemyUnitsPayCoins) {
         }
         EXPECT_EQ(victim.health, 70);
         EXPECT_EQ(core::GameData::CoinsCollected, c.coins);
-        const auto& texts = f.coins->Requests();
+        const auto& texts = f.coinTexts.Values();
         if (!c.text) {
             EXPECT_TRUE(texts.empty());
             continue;
@@ -92,7 +92,7 @@ TEST(UnitCombat, FatalHitKillsAndStillPays) {
     EXPECT_TRUE(victim.die);
     EXPECT_FALSE(victim.IsFighting);
     EXPECT_EQ(core::GameData::CoinsCollected, 15000);
-    EXPECT_EQ(f.coins->Requests().size(), 1u);
+    EXPECT_EQ(f.coinTexts.Values().size(), 1u);
     // Reported at once: out of its army, and its opponent re-paired with the spare.
     EXPECT_EQ(f.Controller().AIObjects.size(), 1u);
     EXPECT_EQ(duel.attacker.Opponent.Get(), &spare);
@@ -100,8 +100,8 @@ TEST(UnitCombat, FatalHitKillsAndStillPays) {
     EXPECT_TRUE(victim.Rb->IsKinematic());
     EXPECT_FALSE(victim.GetSceneObject().GetComponent<engine::Collider>()->Enabled());
     EXPECT_FALSE(victim.HealthBarRoot()->ActiveSelf());
-    ASSERT_FALSE(f.sound->Requests().empty());
-    EXPECT_EQ(f.sound->Requests().back().type, services::SoundType::Exposion);
+    ASSERT_FALSE(f.soundRequests.Values().empty());
+    EXPECT_EQ(f.soundRequests.Values().back().type, services::SoundType::Exposion);
     EXPECT_EQ(CombatFixture::AnimOf(victim).TriggerCount("Die"), 1);
     EXPECT_EQ(CombatFixture::AnimOf(victim).GetInteger("stage"), 4);
 
@@ -312,8 +312,8 @@ TEST(UnitCombat, TouchingMeleeUnitsHitOncePerSecond) {
             EXPECT_EQ(log->healths[i], 100 - damage * static_cast<int32_t>(i + 1));
         }
     }
-    EXPECT_EQ(f.particles->Requests().size(), 6u);
-    EXPECT_EQ(f.particles->Requests().front().type, services::ParticleType::Hit);
+    EXPECT_EQ(f.effectRequests.Values().size(), 6u);
+    EXPECT_EQ(f.effectRequests.Values().front().type, services::ParticleType::Hit);
     EXPECT_EQ(core::GameData::CoinsCollected, 3 * 15000);
 }
 

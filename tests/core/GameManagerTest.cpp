@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "../support/AdProbe.h"
+#include "../support/ShippedData.h"
 #include "app/GameSession.h"
 #include "content/GameContent.h"
 #include "core/GameData.h"
 #include "core/GameManager.h"
 #include "core/LocalClock.h"
+#include "engine/EventRecorder.h"
 #include "engine/HeadlessHost.h"
 #include "engine/PrefStore.h"
 #include "engine/ui/ButtonPresser.h"
@@ -32,18 +35,13 @@ using core::GameData;
 using core::GameManager;
 using Lines = std::vector<std::string>;
 
-std::shared_ptr<content::GameContent> LoadContent() {
-    auto loaded = content::GameContent::Load(TOYFRONT_SOURCE_DIR "/data");
-    EXPECT_TRUE(loaded) << loaded.ErrorMessage();
-    return loaded ? *loaded : nullptr;
-}
-
 // One run of the game headless on the gameplay scene, from a save that already holds `save`.
 struct Game {
     explicit Game(std::shared_ptr<const content::GameContent> content,
                   const std::map<std::string, int32_t>& save = {}, uint64_t seed = 0,
                   std::string prefsPath = "")
         : session(std::move(content), {std::move(prefsPath), "", seed}), host(session.World()) {
+        session.KeepRecords();
         for (const auto& [key, value] : save) {
             session.World().Prefs().SetInt(key, value);
         }
@@ -79,18 +77,12 @@ struct Game {
     }
     // Ad requests as "kind placement shown|hidden", in order.
     Lines Ads(bool withBanners = false) {
-        Lines out;
-        for (const platform::AdRequest& r : session.Ads().Requests()) {
-            if (withBanners || r.kind != "banner") {
-                out.push_back(r.kind + " " + r.placement + (r.shown ? " shown" : " hidden"));
-            }
-        }
-        return out;
+        return testsupport::AdLines(session.Ads().Requests(), withBanners);
     }
     // Analytics events as the JSON lines the game writes.
     Lines Events() {
         Lines out;
-        for (const platform::AnalyticsEvent& e : session.AnalyticsLog().Events()) {
+        for (const platform::AnalyticsEvent& e : session.AnalyticsLog()->Events()) {
             out.push_back(e.ToJsonLine());
         }
         return out;
@@ -136,9 +128,10 @@ std::string Progression(const std::string& status, const std::string& level) {
 // ---- First load ----
 
 TEST(GameManagerLoad, FreshInstallStartsInPreparation) {
-    auto content = LoadContent();
+    auto content = testsupport::ShippedContent();
     ASSERT_TRUE(content);
     app::GameSession session(content, {});
+    session.KeepRecords();
     // Leftovers of an earlier level in this process must not survive the reset.
     GameData::CoinsCollected = 77;
     GameData::IsLvlComplete = true;
@@ -165,11 +158,11 @@ TEST(GameManagerLoad, FreshInstallStartsInPreparation) {
     EXPECT_EQ(ShownArena(gm), 0);
     ASSERT_EQ(session.Ads().Requests().size(), 1u);
     EXPECT_EQ(session.Ads().Requests()[0].kind, "banner");
-    EXPECT_TRUE(session.AnalyticsLog().Events().empty());
+    EXPECT_TRUE(session.AnalyticsLog()->Events().empty());
 }
 
 TEST(GameManagerLoad, EveryLoadResetsAndAsksForTheBannerAgain) {
-    Game run(LoadContent());
+    Game run(testsupport::ShippedContent());
     run.Frames(1);
     run.gm().startGame();
     engine::Ref<ui::Tutorial_Control> firstTutorial = run.gm().tutorial;
@@ -185,7 +178,7 @@ TEST(GameManagerLoad, EveryLoadResetsAndAsksForTheBannerAgain) {
 // ---- Level selection ----
 
 TEST(GameManagerSelection, PastTheEndDrawsOneOfTheLastFiveAtEveryLoad) {
-    auto content = LoadContent();
+    auto content = testsupport::ShippedContent();
     ASSERT_EQ(content->levels.size(), 30u);
     std::set<int> drawn;
     for (uint64_t seed = 1; seed <= 60; ++seed) {
@@ -197,7 +190,7 @@ TEST(GameManagerSelection, PastTheEndDrawsOneOfTheLastFiveAtEveryLoad) {
 }
 
 TEST(GameManagerSelection, CompletingTheLastRecordMovesPastTheEnd) {
-    Game run(LoadContent(), {{"VisibleLevelId", 29}, {"LevelNo", 29}}, 3);
+    Game run(testsupport::ShippedContent(), {{"VisibleLevelId", 29}, {"LevelNo", 29}}, 3);
     EXPECT_EQ(run.Pref("LevelNo"), 29) << "inside the list nothing is drawn";
     run.Frames(1);
     run.gm().LvlComplete();
@@ -218,7 +211,7 @@ TEST(GameManagerSelection, CompletingTheLastRecordMovesPastTheEnd) {
 }
 
 TEST(GameManagerSelection, ShortListsDrawBelowZeroAndClampOnRead) {
-    auto content = LoadContent();
+    auto content = testsupport::LoadShippedContent();
     content->levels.resize(3);
     std::set<int> played;
     for (uint64_t seed = 1; seed <= 40; ++seed) {
@@ -241,7 +234,7 @@ TEST(GameManagerSelection, CurrentLevelClampsTheStoredIndexAndStoresIt) {
         int record;
     };
     const Case cases[] = {{45, 29}, {30, 29}, {29, 29}, {0, 0}, {-4, 0}, {12, 12}};
-    auto content = LoadContent();
+    auto content = testsupport::ShippedContent();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         // VisibleLevelId inside the list, so the selection leaves LevelNo alone.
@@ -257,7 +250,7 @@ TEST(GameManagerSelection, DevelopmentStartHonoursTheTestSwitch) {
         bool saved = GameManager::IsDevelopmentBuild;
         ~Restore() { GameManager::IsDevelopmentBuild = saved; }
     } restore;
-    auto content = LoadContent();
+    auto content = testsupport::LoadShippedContent();
     content->canTest = true;
     content->levelId = 7;
 
@@ -289,7 +282,7 @@ TEST(GameManagerDecoration, ArenaEveryTenthLevelCyclingThroughTheList) {
     // Three arenas: 30 is k = 3 reduced by 3; 31 is no multiple of ten.
     const Case cases[] = {{0, 0},  {1, 0},  {9, 0},  {10, 1}, {11, 0}, {20, 2},
                           {30, 0}, {31, 0}, {40, 1}, {50, 2}, {60, 0}};
-    auto content = LoadContent();
+    auto content = testsupport::ShippedContent();
     ASSERT_EQ(content->arenas.size(), 3u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.visible);
@@ -312,7 +305,7 @@ TEST(GameManagerDecoration, DotsLightUpToVisibleLevelModuloTheirCount) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.dots) + " dots, visible " + std::to_string(c.visible));
-        auto content = LoadContent();
+        auto content = testsupport::LoadShippedContent();
         content->levelDotNames.resize(c.dots);
         Game run(content, {{"VisibleLevelId", c.visible}, {"LevelNo", std::min(c.visible, 29)}});
         EXPECT_EQ(LitDots(run.gm()), c.lit);
@@ -330,7 +323,7 @@ TEST(GameManagerDecoration, KeyIconsShowAtMostThree) {
         {2, {true, true, false}},
         {5, {true, true, true}},
     };
-    Game run(LoadContent());
+    Game run(testsupport::ShippedContent());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         run.gm().SetKeys(c.keys);
@@ -347,7 +340,7 @@ TEST(GameManagerDecoration, KeyIconsShowAtMostThree) {
 // ---- Battle start and results ----
 
 TEST(GameManagerFlow, StartGameSwitchesToBattleAndReportsTheShownLevel) {
-    Game run(LoadContent(), {{"VisibleLevelId", 4}, {"LevelNo", 4}});
+    Game run(testsupport::ShippedContent(), {{"VisibleLevelId", 4}, {"LevelNo", 4}});
     run.Frames(1);
     run.gm().startGame();
     EXPECT_EQ(run.ActiveScreens(), std::vector<std::string>{"GamePlayScreen"});
@@ -357,10 +350,12 @@ TEST(GameManagerFlow, StartGameSwitchesToBattleAndReportsTheShownLevel) {
 }
 
 TEST(GameManagerFlow, VictoryConfettiAfterOneSecondAndScreenAfterSixAndAHalf) {
-    Game run(LoadContent());
+    Game run(testsupport::ShippedContent());
     run.Frames(1);
     run.gm().startGame();
-    const auto& sounds = services::SoundManager::Instance->Requests();
+    engine::EventRecorder<services::SoundManager::Cue> requests(*services::SoundManager::Instance,
+                                                                &services::SoundManager::requested);
+    const auto& sounds = requests.Values();
     size_t before = sounds.size();
     run.gm().LvlComplete();
     ASSERT_EQ(sounds.size(), before + 1) << "the victory sound is asked for at once";
@@ -392,7 +387,7 @@ TEST(GameManagerFlow, CompletionReportsTheRaisedLevelAndGatesTheInterstitial) {
         bool interstitial;
     };
     const Case cases[] = {{0, "LVL_1", false}, {1, "LVL_2", true}, {12, "LVL_13", true}};
-    auto content = LoadContent();
+    auto content = testsupport::ShippedContent();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Game run(content, {{"VisibleLevelId", c.visible}, {"LevelNo", c.visible}});
@@ -412,14 +407,16 @@ TEST(GameManagerFlow, CompletionReportsTheRaisedLevelAndGatesTheInterstitial) {
 }
 
 TEST(GameManagerFlow, DefeatShowsTheFailScreenAfterFourSecondsAndKeepsTheLevel) {
-    auto content = LoadContent();
+    auto content = testsupport::ShippedContent();
     Game run(content, {{"VisibleLevelId", 6}, {"LevelNo", 6}});
     run.Frames(1);
     run.gm().startGame();
-    run.session.AnalyticsLog().Clear();
+    run.session.AnalyticsLog()->Clear();
     run.gm().LvlFail();
 
-    const auto& sounds = services::SoundManager::Instance->Requests();
+    engine::EventRecorder<services::SoundManager::Cue> requests(*services::SoundManager::Instance,
+                                                                &services::SoundManager::requested);
+    const auto& sounds = requests.Values();
     auto failSounds = [&] {
         return std::count_if(sounds.begin(), sounds.end(),
                              [](const auto& cue) { return cue.type == services::SoundType::Fail; });
@@ -456,7 +453,7 @@ TEST(GameManagerFlow, DefeatShowsTheFailScreenAfterFourSecondsAndKeepsTheLevel) 
 }
 
 TEST(GameManagerFlow, RestartRequestsTheAdAndReloadsThroughTheFader) {
-    auto content = LoadContent();
+    auto content = testsupport::ShippedContent();
     ASSERT_FLOAT_EQ(content->fadeTime, 1.0f);
     Game run(content);
     run.Frames(1);
@@ -497,7 +494,7 @@ TEST(GameManagerFlow, RestartRequestsTheAdAndReloadsThroughTheFader) {
 // ---- Rating offer ----
 
 TEST(GameManagerRating, SecondLevelOffersTheRatingAtEveryLoadUntilRated) {
-    auto content = LoadContent();
+    auto content = testsupport::ShippedContent();
     for (int visible : {0, 2, 5}) {
         Game run(content, {{"VisibleLevelId", visible}, {"LevelNo", visible}});
         run.Frames(1);
@@ -534,7 +531,7 @@ struct FixedClock {
 
 TEST(GameManagerExit, ExitTimeIsStoredWhenTheSceneUnloads) {
     FixedClock clock;
-    Game run(LoadContent());
+    Game run(testsupport::ShippedContent());
     run.Frames(1);
     for (const char* key : {"ExitMonth", "ExitDay", "ExitHour", "ExitMinute"}) {
         EXPECT_FALSE(run.prefs().HasKey(key)) << key << " written before the controller left";
@@ -554,7 +551,7 @@ TEST(GameManagerExit, ExitTimeReachesTheSaveWhenTheGameQuits) {
     std::filesystem::remove_all(dir);
     std::string path = (dir / "prefs.db").string();
     {
-        Game run(LoadContent(), {}, 0, path);
+        Game run(testsupport::ShippedContent(), {}, 0, path);
         run.Frames(3);
     }
     {
@@ -571,7 +568,7 @@ TEST(GameManagerExit, ExitTimeReachesTheSaveWhenTheGameQuits) {
 // ---- Coins ----
 
 TEST(GameManagerCoins, AddCashChangesTheBalanceButNotTheLabel) {
-    Game run(LoadContent(), {{"Coins", 900}});
+    Game run(testsupport::ShippedContent(), {{"Coins", 900}});
     EXPECT_EQ(run.gm().coinsText->text, "900");
     run.gm().AddCash(600);
     EXPECT_EQ(GameData::Coins(), 1500);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/ShippedData.h"
 #include "app/GameSession.h"
-#include "engine/data/DataError.h"
 #include "content/GameContent.h"
 #include "content/NodeBuilder.h"
 #include "core/GameManager.h"
@@ -18,6 +18,7 @@
 #include "engine/World.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
+#include "engine/data/DataError.h"
 #include "services/HightAdjust.h"
 #include "services/LookAtCam.h"
 
@@ -284,14 +285,13 @@ TEST_F(CameraFramingTest, NodeBuilderRefusesBrokenRigData) {
 // ---- The gameplay scene built from the shipped data ----
 
 struct GameplayCameras : CameraFramingTest {
-    std::shared_ptr<content::GameContent> content;
+    std::shared_ptr<const content::GameContent> content;
     std::unique_ptr<app::GameSession> session;
     std::unique_ptr<engine::HeadlessHost> host;
 
     void SetUp() override {
-        auto loaded = content::GameContent::Load(TOYFRONT_SOURCE_DIR "/data");
-        ASSERT_TRUE(loaded) << loaded.ErrorMessage();
-        content = *loaded;
+        content = testsupport::ShippedContent();
+        ASSERT_TRUE(content);
         session = std::make_unique<app::GameSession>(content, app::GameSession::Settings{});
         host = std::make_unique<engine::HeadlessHost>(session->World());
         session->Start(false);

@@ -7,6 +7,7 @@
 #include "core/GameData.h"
 #include "core/GameManager.h"
 #include "engine/Camera.h"
+#include "engine/EventRecorder.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -38,6 +39,7 @@ protected:
     UI_CoinsText* fly = nullptr;
     engine::Camera* camera = nullptr;
     const SceneObject* templateObject = nullptr;
+    engine::EventRecorder<UI_CoinsText::Request> requests;
 
     void SetUp() override {
         core::GameData::ResetProcessState();
@@ -66,6 +68,7 @@ protected:
         templateObject = &templ;
         fly = &layer.AddComponent<UI_CoinsText>();
         fly->Prefeb = &prefeb;
+        requests.Follow(fly, &UI_CoinsText::requested);
         world.Add(std::move(canvas));
         host.StepFrame();
     }
@@ -206,7 +209,7 @@ TEST_F(CoinTexts, ATextSitsWithinTenPixelsOfItsHitOnScreen) {
     const Case cases[] = {{{0, 0, 10}}, {{2, 1, 8}}, {{-3, -2, 12}}};
     for (const Case& c : cases) {
         fly->Spawn(c.hit, "1K");
-        const UI_CoinsText::Request& r = fly->Requests().back();
+        const UI_CoinsText::Request& r = requests.Values().back();
         Vec3 exact = camera->WorldToScreenPoint(c.hit);
         Vec2 offset{r.screenPoint.x - exact.x, r.screenPoint.y - exact.y};
         EXPECT_LE(offset.Length(), UI_CoinsText::Scatter + 1e-3f);
@@ -234,8 +237,8 @@ TEST_F(CoinTexts, WithoutATemplateAHitIsOnlyNoted) {
     fly->Prefeb = nullptr;
     Hit("5K");
     Hit("5K");
-    ASSERT_EQ(fly->Requests().size(), 2u);
-    EXPECT_EQ(fly->Requests()[1].text, "5K");
+    ASSERT_EQ(requests.Values().size(), 2u);
+    EXPECT_EQ(requests.Values()[1].text, "5K");
     EXPECT_EQ(Texts(), 0);
     EXPECT_FALSE(engine::Log::Captured().empty());
 }

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "../support/ShippedData.h"
 #include "app/GameSession.h"
+#include "app/SessionRecords.h"
 #include "app/StateDump.h"
 #include "content/GameContent.h"
 #include "core/GameData.h"
@@ -24,21 +26,13 @@ namespace {
 
 using engine::SceneObject;
 
-std::shared_ptr<const content::GameContent> Content() {
-    static std::shared_ptr<const content::GameContent> content = [] {
-        auto loaded = content::GameContent::Load(TOYFRONT_SOURCE_DIR "/data");
-        EXPECT_TRUE(loaded) << loaded.ErrorMessage();
-        return loaded ? std::shared_ptr<const content::GameContent>(*loaded) : nullptr;
-    }();
-    return content;
-}
-
 // The game's own gameplay scene, built from data, on a save that holds `save`.
 class HudScene {
 public:
     explicit HudScene(std::map<std::string, int32_t> save = {})
-        : session(Content(), {"", "", 1}), host(session.World()) {
+        : session(testsupport::ShippedContent(), {"", "", 1}), host(session.World()) {
         core::GameData::ResetProcessState();
+        session.KeepRecords();
         for (const auto& [key, value] : save) {
             session.World().Prefs().SetInt(key, value);
         }
@@ -79,7 +73,7 @@ TEST(SettingsTest, OpeningOnAFreshInstallShowsBothSettingsOn) {
     // Opening buzzes once as feedback, and clicks at full volume.
     EXPECT_EQ(scene.session.Vibration().Durations(), std::vector<int>{50});
     EXPECT_EQ(scene.session.Vibration().VibrationCount(), 1);
-    const auto& played = services::SoundManager::Instance->Played();
+    const auto& played = scene.session.Records()->Sounds();
     ASSERT_FALSE(played.empty());
     EXPECT_EQ(played.back().type, services::SoundType::BtnClick);
     EXPECT_FLOAT_EQ(played.back().volume, 1.0f);

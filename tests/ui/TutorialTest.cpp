@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/ShippedData.h"
 #include "app/GameSession.h"
 #include "app/ScriptParser.h"
 #include "app/ScriptRunner.h"
@@ -26,15 +27,6 @@ namespace {
 using engine::SceneObject;
 using engine::Vec3;
 using Names = std::vector<std::string>;
-
-std::shared_ptr<const content::GameContent> Content() {
-    static std::shared_ptr<const content::GameContent> content = [] {
-        auto loaded = content::GameContent::Load(TOYFRONT_SOURCE_DIR "/data");
-        EXPECT_TRUE(loaded) << loaded.ErrorMessage();
-        return loaded ? std::shared_ptr<const content::GameContent>(*loaded) : nullptr;
-    }();
-    return content;
-}
 
 // Notes the tutorial's step each frame, after the frame's routines and tweens, whenever it
 // changes.
@@ -55,7 +47,7 @@ public:
 class TutorialScene {
 public:
     explicit TutorialScene(std::map<std::string, int32_t> save = {})
-        : session(Content(), {"", "", 1}), host(session.World()) {
+        : session(testsupport::ShippedContent(), {"", "", 1}), host(session.World()) {
         core::GameData::ResetProcessState();
         for (const auto& [key, value] : save) {
             session.World().Prefs().SetInt(key, value);

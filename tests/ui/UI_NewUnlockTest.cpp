@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "../battle/GridFixture.h"
+#include "../support/AdProbe.h"
+#include "../support/ShippedData.h"
+#include "../support/TutorialProbe.h"
 #include "app/GameSession.h"
 #include "app/ServicePump.h"
 #include "app/StateDump.h"
@@ -27,7 +30,6 @@
 #include "engine/ui/ButtonPresser.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "platform/ScriptedAdService.h"
 #include "services/ParticleManager.h"
 #include "ui/Tutorial_Control.h"
 #include "ui/UI_UpgradePanel.h"
@@ -43,12 +45,7 @@ using Lines = std::vector<std::string>;
 
 constexpr double Frame = engine::HeadlessHost::FrameSeconds;
 
-// Records the tutorial hooks the panel calls.
-class TutorialProbe : public engine::Cloneable<TutorialProbe, ui::Tutorial_Control> {
-public:
-    Lines calls;
-    void FirstMergeDone() override { calls.push_back("FirstMergeDone"); }
-};
+using testsupport::TutorialProbe;
 
 // Samples named conditions after each frame's routines and tweens and notes every change with
 // the game time since it was armed, so a test can compare the whole course of an animation.
@@ -138,7 +135,7 @@ public:
     static constexpr int Positions = 18;
 
     explicit UnlockScene(int32_t tutorialDone = 1) : field(Options(tutorialDone)) {
-        platform::AdService::SetCurrent(&ads);
+        ads.InstallNow();
         engine::World& world = field.world;
         world.AddSubsystem<app::ServicePump>();
         core::GameManager& gm = *field.flow;
@@ -174,8 +171,6 @@ public:
         field.Frames(1);
     }
 
-    ~UnlockScene() { platform::AdService::SetCurrent(nullptr); }
-
     UnlockScene(const UnlockScene&) = delete;
     UnlockScene& operator=(const UnlockScene&) = delete;
 
@@ -206,16 +201,10 @@ public:
         }
         return out;
     }
-    Lines Ads() const {
-        Lines out;
-        for (const auto& r : ads.Requests()) {
-            out.push_back(r.kind + " " + r.placement + (r.shown ? " shown" : " hidden"));
-        }
-        return out;
-    }
+    Lines Ads() const { return ads.Lines(); }
     int Effects(services::ParticleType type) const {
         int n = 0;
-        for (const auto& r : services::ParticleManager::Instance->Requests()) {
+        for (const auto& r : field.effectRequests.Values()) {
             n += r.type == type;
         }
         return n;
@@ -243,8 +232,9 @@ public:
         return u->GetSceneObject();
     }
 
-    // First, so that the ad service outlives the world that uses it.
-    platform::ScriptedAdService ads;
+    // First, so that the ad service outlives the world that uses it; installed once the
+    // battlefield is built.
+    testsupport::AdProbe ads{testsupport::AdProbe::Install::Later};
     battletest::GridFixture field;
     ui::UI_NewUnlock* panel = nullptr;
     TutorialProbe* tutorial = nullptr;
@@ -446,7 +436,7 @@ TEST(UI_NewUnlockTest, TransitionSwitchesCamerasShrinksTheUnitAndShowsThePanelAf
                                {"MMCam on", 4.5},
                                {"UnlockCam off", 4.5},
                                {"panel on", 6.0}});
-    const auto& fx = services::ParticleManager::Instance->Requests().back();
+    const auto& fx = scene.field.effectRequests.Values().back();
     EXPECT_EQ(fx.type, services::ParticleType::MergeUpgrade);
     EXPECT_NEAR((fx.position - unitAt).Magnitude(), 0, 1e-4);
     EXPECT_NEAR(fx.eulerAngles.Magnitude(), 0, 1e-6);
@@ -711,9 +701,9 @@ TEST(UI_UpgradePanelTest, FirstPanelRegistersAndUpgradesThePlacedUnits) {
 // ---- The game's own scene ----
 
 TEST(UI_NewUnlockTest, GameplaySceneWiresThePanelFromData) {
-    auto loaded = content::GameContent::Load(TOYFRONT_SOURCE_DIR "/data");
-    ASSERT_TRUE(loaded) << loaded.ErrorMessage();
-    app::GameSession session(*loaded, {"", "", 1});
+    auto loaded = testsupport::ShippedContent();
+    ASSERT_TRUE(loaded);
+    app::GameSession session(loaded, {"", "", 1});
     session.World().Prefs().SetInt("Tutorial", 1);
     session.Start(false);
     engine::HeadlessHost host(session.World());

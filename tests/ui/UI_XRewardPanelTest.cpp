@@ -1,3 +1,4 @@
+#include "../support/AdProbe.h"
 #include "ui/UI_XRewardPanel.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "engine/ui/Image.h"
-#include "platform/ScriptedAdService.h"
 #include "services/SceneFader.h"
 
 namespace {
@@ -30,14 +30,13 @@ constexpr double Frame = engine::HeadlessHost::FrameSeconds;
 // sees the reload that a claim ends with.
 class RewardScene : public ::testing::Test {
 protected:
-    platform::ScriptedAdService ads;
+    testsupport::AdProbe ads;
     engine::World world;
     engine::HeadlessHost host{world};
     int loads = 0;
 
     void SetUp() override {
         core::GameData::ResetProcessState();
-        platform::AdService::SetCurrent(&ads);
         engine::Log::BeginCapture();
         // Rewarded ads close at the start of the next frame, as on a device.
         world.AddSubsystem<app::ServicePump>();
@@ -51,10 +50,7 @@ protected:
         core::GameData::SetCoins(1000);
     }
 
-    void TearDown() override {
-        engine::Log::EndCapture();
-        platform::AdService::SetCurrent(nullptr);
-    }
+    void TearDown() override { engine::Log::EndCapture(); }
 
     // The level's earnings come in, then the complete screen shows the panel.
     void Show(int32_t earnings) {
@@ -89,10 +85,8 @@ protected:
     // The rewarded ads asked for, by placement.
     std::vector<std::string> RewardedAds() {
         std::vector<std::string> out;
-        for (const auto& r : ads.Requests()) {
-            if (r.kind == "rewarded") {
-                out.push_back(r.placement);
-            }
+        for (const auto& r : ads.OfKind("rewarded")) {
+            out.push_back(r.placement);
         }
         return out;
     }
