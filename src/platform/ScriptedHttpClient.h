@@ -21,6 +21,7 @@ public:
 
     // What the host reads.
     const std::vector<std::string>& Requests() const { return m_requests; }
+    void ClearRequests() { m_requests.clear(); }
 
 protected:
     void Send(const RequestState& request) override;
