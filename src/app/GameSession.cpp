@@ -58,6 +58,9 @@ GameSession::GameSession(std::shared_ptr<const content::GameContent> content,
     platform::Analytics::SetCurrent(&m_analytics);
     platform::Vibration::SetCurrent(&m_vibration);
     platform::Toast::SetCurrent(&m_toast);
+    m_httpScripted = settings.httpClient == nullptr;
+    platform::HttpClient::SetCurrent(settings.httpClient ? settings.httpClient : &m_http);
+    platform::Reachability::SetCurrent(settings.reachability ? settings.reachability : &m_network);
     if (!settings.prefsPath.empty()) {
         if (engine::Status s = m_world.Prefs().Open(settings.prefsPath); !s) {
             engine::Log::Warning("Playing without a save: " + s.ErrorMessage());
@@ -77,6 +80,8 @@ GameSession::~GameSession() {
     platform::Analytics::SetCurrent(nullptr);
     platform::Vibration::SetCurrent(nullptr);
     platform::Toast::SetCurrent(nullptr);
+    platform::HttpClient::SetCurrent(nullptr);
+    platform::Reachability::SetCurrent(nullptr);
 }
 
 void GameSession::Start(bool fromSplash) {

@@ -10,6 +10,8 @@
 #include "platform/RecordingToast.h"
 #include "platform/RecordingVibration.h"
 #include "platform/ScriptedAdService.h"
+#include "platform/ScriptedHttpClient.h"
+#include "platform/ScriptedReachability.h"
 #include "platform/TeeAnalytics.h"
 
 namespace engine {
@@ -32,6 +34,10 @@ public:
         // The ad network the game talks to, owned by the caller; null: the scripted service
         // (Ads()), which scripts steer.
         platform::AdService* adService = nullptr;
+        // The HTTP client and the reachability service, owned by the caller; null: the
+        // scripted ones (Http(), Network()).
+        platform::HttpClient* httpClient = nullptr;
+        platform::Reachability* reachability = nullptr;
     };
 
     GameSession(std::shared_ptr<const content::GameContent> content, const Settings& settings);
@@ -48,6 +54,10 @@ public:
     platform::AnalyticsRecorder& AnalyticsLog() { return *m_analyticsLog; }
     platform::RecordingVibration& Vibration() { return m_vibration; }
     platform::RecordingToast& Toasts() { return m_toast; }
+    platform::ScriptedHttpClient& Http() { return m_http; }
+    // Whether requests go to Http(), not to a client the host brought.
+    bool HttpScripted() const { return m_httpScripted; }
+    platform::ScriptedReachability& Network() { return m_network; }
     const content::GameContent& Content() const { return *m_content; }
 
     static constexpr int SplashBuildIndex = 0;
@@ -62,6 +72,9 @@ private:
     platform::AnalyticsRecorder* m_analyticsLog = nullptr;
     platform::RecordingVibration m_vibration;
     platform::RecordingToast m_toast;
+    platform::ScriptedHttpClient m_http;
+    platform::ScriptedReachability m_network;
+    bool m_httpScripted = true;
     bool m_started = false;
 };
 

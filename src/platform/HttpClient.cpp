@@ -1,6 +1,7 @@
 #include "platform/HttpClient.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/AdService.h"
@@ -73,15 +74,32 @@ HttpRequest HttpClient::Get(std::string url, double timeoutSeconds) {
 }
 
 void HttpClient::Answer(RequestState request, HttpResponse response) {
-    std::lock_guard lock(m_mutex);
-    m_answered.emplace_back(std::move(request), std::move(response));
+    {
+        std::lock_guard lock(m_mutex);
+        m_answered.emplace_back(std::move(request), std::move(response));
+    }
+    m_answer.notify_all();
 }
 
 void HttpClient::Update() {
     Advance();
     std::vector<std::pair<RequestState, HttpResponse>> answered;
     {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
+        if (m_waitForAnswers) {
+            double longest = 0;
+            for (const RequestState& r : m_waiting) {
+                longest = std::max(longest, r->done ? 0.0 : r->timeoutSeconds);
+            }
+            const auto limit =
+                std::chrono::steady_clock::now() + std::chrono::duration<double>(longest + 1.0);
+            m_answer.wait_until(lock, limit, [&] {
+                return std::all_of(m_waiting.begin(), m_waiting.end(), [&](const RequestState& r) {
+                    return r->done || std::any_of(m_answered.begin(), m_answered.end(),
+                                                  [&](const auto& a) { return a.first == r; });
+                });
+            });
+        }
         answered.swap(m_answered);
     }
     for (auto& [request, response] : answered) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,12 @@ public:
     // Requests sent and not yet ended.
     size_t InFlight() const;
 
+    // For hosts whose frames must not outrun the network (a script played with real requests):
+    // Update first waits until every request sent has its answer, at most a request's time-out
+    // and a second. So the answers arrive at the same frames as scripted ones would. The game's
+    // own hosts never wait.
+    void SetWaitForAnswers(bool wait) { m_waitForAnswers = wait; }
+
 protected:
     using RequestState = std::shared_ptr<HttpRequest::State>;
 
@@ -60,7 +67,9 @@ protected:
 
 private:
     std::vector<RequestState> m_waiting;  // main thread
+    bool m_waitForAnswers = false;
     mutable std::mutex m_mutex;
+    std::condition_variable m_answer;
     std::vector<std::pair<RequestState, HttpResponse>> m_answered;  // guarded by m_mutex
     // Lets a request's handle reach the client while it lives, and not after.
     std::shared_ptr<HttpClient*> m_self;

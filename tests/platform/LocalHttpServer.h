@@ -20,8 +20,8 @@ namespace platformtest {
 // A tiny HTTP server on 127.0.0.1 (an ephemeral port) for tests of the real client. It answers
 // by path: "/ok" 200, "/missing" 404, "/close" closes the connection without a word, "/hang"
 // never answers, "/redirect" sends the client on to "/ok", "/redirect-ftp" to an ftp address.
-// Any other path gets the default mode, which a test may switch while the server runs. A TLS
-// hello is hung up on at once.
+// Any other path gets the modes queued with Queue in turn, then the default mode, which a test
+// may switch while the server runs. A TLS hello is hung up on at once.
 class LocalHttpServer {
 public:
     enum class Mode { Ok, Missing, Close, Hang };
@@ -66,6 +66,10 @@ public:
         return "http://127.0.0.1:" + std::to_string(m_port) + path;
     }
     void SetDefaultMode(Mode mode) { m_default = mode; }
+    void Queue(std::vector<Mode> modes) {
+        std::lock_guard lock(m_mutex);
+        m_queue.insert(m_queue.end(), modes.begin(), modes.end());
+    }
 
     // Requests read so far, and hung connections the client has since dropped.
     int Requests() const { return m_requests; }
@@ -151,6 +155,12 @@ private:
             mode = Mode::Close;
         } else if (path == "/hang") {
             mode = Mode::Hang;
+        } else {
+            std::lock_guard lock(m_mutex);
+            if (!m_queue.empty()) {
+                mode = m_queue.front();
+                m_queue.erase(m_queue.begin());
+            }
         }
         std::string answer;
         if (path == "/redirect") {
@@ -178,6 +188,8 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<Mode> m_default{Mode::Ok};
+    std::mutex m_mutex;
+    std::vector<Mode> m_queue;  // guarded by m_mutex
     std::atomic<int> m_requests{0};
     std::atomic<int> m_clientsGone{0};
     std::atomic<int> m_hangingCount{0};
