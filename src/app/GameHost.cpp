@@ -92,6 +92,7 @@ int RunScript(const Options& options) {
         // The network stays scripted even then: a local test server needs no outside route.
         std::unique_ptr<platform::CurlHttpClient> http;
         GameSession::Settings settings = SettingsFrom(options, false);
+        settings.showToasts = inWindow;
         if (options.realHttp) {
             http = std::make_unique<platform::CurlHttpClient>();
             // The script's frames wait for the answers, so they land where scripted ones would.
@@ -145,6 +146,7 @@ int RunWindowGame(const Options& options) {
     settings.adService = &ads;
     settings.httpClient = &http;
     settings.reachability = &network;
+    settings.showToasts = true;
     settings.audioBackend = []() -> std::unique_ptr<engine::AudioBackend> {
         auto mixer = render::SdlMixerBackend::Open();
         if (!mixer) {

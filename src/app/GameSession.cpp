@@ -57,6 +57,7 @@ GameSession::GameSession(std::shared_ptr<const content::GameContent> content,
     platform::AdService::SetCurrent(settings.adService ? settings.adService : &m_ads);
     platform::Analytics::SetCurrent(&m_analytics);
     platform::Vibration::SetCurrent(&m_vibration);
+    m_toast.SetVisible(settings.showToasts);
     platform::Toast::SetCurrent(&m_toast);
     m_httpScripted = settings.httpClient == nullptr;
     platform::HttpClient::SetCurrent(settings.httpClient ? settings.httpClient : &m_http);

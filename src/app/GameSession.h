@@ -9,6 +9,7 @@
 #include "platform/AnalyticsRecorder.h"
 #include "platform/RecordingToast.h"
 #include "platform/RecordingVibration.h"
+#include "platform/ScreenToast.h"
 #include "platform/ScriptedAdService.h"
 #include "platform/ScriptedHttpClient.h"
 #include "platform/ScriptedReachability.h"
@@ -38,6 +39,8 @@ public:
         // scripted ones (Http(), Network()).
         platform::HttpClient* httpClient = nullptr;
         platform::Reachability* reachability = nullptr;
+        // Toasts on screen as well as in Toasts() (the window's hosts).
+        bool showToasts = false;
     };
 
     GameSession(std::shared_ptr<const content::GameContent> content, const Settings& settings);
@@ -71,7 +74,7 @@ private:
     platform::TeeAnalytics m_analytics;
     platform::AnalyticsRecorder* m_analyticsLog = nullptr;
     platform::RecordingVibration m_vibration;
-    platform::RecordingToast m_toast;
+    platform::ScreenToast m_toast;
     platform::ScriptedHttpClient m_http;
     platform::ScriptedReachability m_network;
     bool m_httpScripted = true;
