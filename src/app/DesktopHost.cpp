@@ -253,6 +253,8 @@ int DesktopHost::Play(GameSession& session) {
     // display would otherwise spin at hundreds of frames per second).
     m_window->SetVsync(true);
     bool wasPaused = false;
+    // Sound the game had paused itself (under a popup) stays paused when the window returns.
+    bool soundWasPaused = false;
     SteadyClock::time_point last = SteadyClock::now();
     while (!m_quit && !world.QuitRequested()) {
         SDL_Event e;
@@ -264,6 +266,7 @@ int DesktopHost::Play(GameSession& session) {
         }
         if (Paused()) {
             if (!wasPaused) {
+                soundWasPaused = engine::Audio::IsPaused();
                 engine::Audio::Pause();
                 wasPaused = true;
             }
@@ -271,7 +274,9 @@ int DesktopHost::Play(GameSession& session) {
             continue;
         }
         if (wasPaused) {
-            engine::Audio::Resume();
+            if (!soundWasPaused) {
+                engine::Audio::Resume();
+            }
             wasPaused = false;
             // The paused time is not game time.
             last = SteadyClock::now();

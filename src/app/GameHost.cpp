@@ -14,6 +14,8 @@
 #include "engine/HeadlessHost.h"
 #include "engine/Log.h"
 #include "engine/audio/AudioBackend.h"
+#include "platform/CurlHttpClient.h"
+#include "platform/NetworkReachability.h"
 #include "platform/TestAdNetwork.h"
 #include "render/SdlMixerBackend.h"
 
@@ -86,7 +88,17 @@ int RunScript(const Options& options) {
     });
     int rc = ScriptRunner::Done;
     {
-        GameSession session(*content, SettingsFrom(options, false));
+        // The network stays scripted even then: a local test server needs no outside route.
+        std::unique_ptr<platform::CurlHttpClient> http;
+        GameSession::Settings settings = SettingsFrom(options, false);
+        settings.showToasts = inWindow;
+        if (options.realHttp) {
+            http = std::make_unique<platform::CurlHttpClient>();
+            // The script's frames wait for the answers, so they land where scripted ones would.
+            http->SetWaitForAnswers(true);
+            settings.httpClient = http.get();
+        }
+        GameSession session(*content, settings);
         ScriptRunner runner(session, std::cout, std::cerr);
         if (window) {
             runner.SetAfterFrame([&] { window->PresentScriptFrame(session.World()); });
@@ -127,8 +139,13 @@ int RunWindowGame(const Options& options) {
     // The window's game hears its sounds and sees test ads; scripts keep the recorder and the
     // scripted service, so that they repeat.
     platform::TestAdNetwork ads(*adSettings);
+    platform::CurlHttpClient http;
+    platform::NetworkReachability network;
     GameSession::Settings settings = SettingsFrom(options, true);
     settings.adService = &ads;
+    settings.httpClient = &http;
+    settings.reachability = &network;
+    settings.showToasts = true;
     settings.audioBackend = []() -> std::unique_ptr<engine::AudioBackend> {
         auto mixer = render::SdlMixerBackend::Open();
         if (!mixer) {

@@ -53,6 +53,14 @@ GameSession::GameSession(std::shared_ptr<const content::GameContent> content,
     }
     platform::AdService::SetCurrent(settings.adService ? settings.adService : &m_ads);
     platform::Analytics::SetCurrent(&m_analytics);
+    // The window shows toasts; scripts and tests record them only once they keep records.
+    m_toast.SetVisible(settings.showToasts);
+    if (settings.showToasts) {
+        platform::Toast::SetCurrent(&m_toast);
+    }
+    m_httpScripted = settings.httpClient == nullptr;
+    platform::HttpClient::SetCurrent(settings.httpClient ? settings.httpClient : &m_http);
+    platform::Reachability::SetCurrent(settings.reachability ? settings.reachability : &m_network);
     if (!settings.prefsPath.empty()) {
         if (engine::Status s = m_world.Prefs().Open(settings.prefsPath); !s) {
             engine::Log::Warning("Playing without a save: " + s.ErrorMessage());
@@ -72,6 +80,8 @@ GameSession::~GameSession() {
     platform::Analytics::SetCurrent(nullptr);
     platform::Vibration::SetCurrent(nullptr);
     platform::Toast::SetCurrent(nullptr);
+    platform::HttpClient::SetCurrent(nullptr);
+    platform::Reachability::SetCurrent(nullptr);
 }
 
 void GameSession::KeepRecords() {

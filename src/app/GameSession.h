@@ -9,7 +9,10 @@
 #include "platform/AnalyticsRecorder.h"
 #include "platform/RecordingToast.h"
 #include "platform/RecordingVibration.h"
+#include "platform/ScreenToast.h"
 #include "platform/ScriptedAdService.h"
+#include "platform/ScriptedHttpClient.h"
+#include "platform/ScriptedReachability.h"
 #include "platform/TeeAnalytics.h"
 
 namespace engine {
@@ -35,6 +38,12 @@ public:
         // The ad network the game talks to, owned by the caller; null: the scripted service
         // (Ads()), which scripts steer.
         platform::AdService* adService = nullptr;
+        // The HTTP client and the reachability service, owned by the caller; null: the
+        // scripted ones (Http(), Network()).
+        platform::HttpClient* httpClient = nullptr;
+        platform::Reachability* reachability = nullptr;
+        // Toasts on screen as well as in Toasts() (the window's hosts).
+        bool showToasts = false;
     };
 
     GameSession(std::shared_ptr<const content::GameContent> content, const Settings& settings);
@@ -60,6 +69,10 @@ public:
     // They record once KeepRecords made them the services.
     platform::RecordingVibration& Vibration() { return m_vibration; }
     platform::RecordingToast& Toasts() { return m_toast; }
+    platform::ScriptedHttpClient& Http() { return m_http; }
+    // Whether requests go to Http(), not to a client the host brought.
+    bool HttpScripted() const { return m_httpScripted; }
+    platform::ScriptedReachability& Network() { return m_network; }
     const content::GameContent& Content() const { return *m_content; }
 
     static constexpr int SplashBuildIndex = 0;
@@ -73,7 +86,10 @@ private:
     platform::TeeAnalytics m_analytics;
     platform::AnalyticsRecorder* m_analyticsLog = nullptr;
     platform::RecordingVibration m_vibration;
-    platform::RecordingToast m_toast;
+    platform::ScreenToast m_toast;
+    platform::ScriptedHttpClient m_http;
+    platform::ScriptedReachability m_network;
+    bool m_httpScripted = true;
     // Declared after the world: it leaves the world's events before the world goes.
     std::unique_ptr<SessionRecords> m_records;
     bool m_started = false;

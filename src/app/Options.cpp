@@ -33,6 +33,7 @@ const char* UsageText() {
            "  toyfront --script FILE --screenshot PATH [--prefs PATH] [--seed N] [--frame-stats]\n"
            "      Play a script in the window from the splash scene and save the last frame.\n"
            "  toyfront script FILE [--prefs PATH] [--seed N] [--analytics PATH] [--from-splash]\n"
+           "                       [--http real]\n"
            "      Play a script of taps, drags and waits headless and print the game state.\n"
            "  toyfront data populate-collection\n"
            "      Rewrite the collection's combined list from its melee and projectile lists\n"
@@ -51,7 +52,9 @@ const char* UsageText() {
            "  --quality L       quality level 0 (cheapest), 1 or 2 (default: data/desktop.json)\n"
            "  --render-scale F  share of the window's resolution the 3D view is drawn at,\n"
            "                    0.25 to 1 (default: data/desktop.json)\n"
-           "  --font PATH       the TrueType font of the interface\n";
+           "  --font PATH       the TrueType font of the interface\n"
+           "  --http real       with a script: send HTTP requests for real instead of playing\n"
+           "                    the script's http answers\n";
 }
 
 engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
@@ -106,6 +109,12 @@ engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
                 return Fail("option --seed needs a non-negative integer");
             }
             o.seed = seed;
+        } else if (a == "--http") {
+            auto v = value("--http");
+            if (!v || (*v != "real" && *v != "scripted")) {
+                return Fail("option --http needs real or scripted");
+            }
+            o.realHttp = *v == "real";
         } else if (a == "--from-splash") {
             o.fromSplash = true;
         } else if (a == "--frame-stats") {
@@ -138,6 +147,9 @@ engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
     }
     if (o.mode == Options::Mode::Game && !o.screenshotPath.empty() && o.scriptFile.empty()) {
         return Fail("--screenshot needs --script FILE");
+    }
+    if (o.realHttp && o.mode == Options::Mode::Game && o.scriptFile.empty()) {
+        return Fail("--http belongs to scripts: the game always sends its requests");
     }
     if (o.mode == Options::Mode::Script && (!o.screenshotPath.empty() || o.frameStats)) {
         return Fail("--screenshot and --frame-stats belong to the window, not to script");

@@ -25,6 +25,8 @@ struct Options {
     std::optional<int> quality;
     std::optional<float> renderScale;
     std::string fontPath;  // empty: found by the font lookup
+    // Scripts only: HTTP requests go out through the real client instead of the scripted one.
+    bool realHttp = false;
 };
 
 // Parses argv[1..]; an error message is one line without the program name.

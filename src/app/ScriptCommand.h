@@ -20,6 +20,9 @@ struct ScriptCommand {
         Release,
         AdsRewarded,
         AdsInterstitial,
+        AdsRemote,
+        Net,
+        Http,
         Set,
         Reload,
         Dump,
@@ -30,7 +33,7 @@ struct ScriptCommand {
     int line = 0;
     std::vector<std::string> args;
     double seconds = 0;    // wait
-    long long count = 0;   // frames, seed, set value
+    long long count = 0;   // frames, seed, set value, remote setting, http status
     nlohmann::json value;  // expect
 };
 

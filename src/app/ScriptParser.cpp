@@ -26,6 +26,21 @@ bool ToInt(const std::string& s, long long& out) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 
+// The remote ad settings a script may change, with their values.
+bool ParseRemoteSetting(const std::string& key, const std::string& value, long long& out) {
+    if (key == "ShowAdBlockerPanel") {
+        if (value == "1" || value == "true" || value == "0" || value == "false") {
+            out = value == "1" || value == "true";
+            return true;
+        }
+        return false;
+    }
+    if (key == "AdBlockerAfterXLevel") {
+        return ToInt(value, out) && out >= 0 && out <= 100000;
+    }
+    return false;
+}
+
 bool ToSeconds(const std::string& s, double& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out) && out >= 0;
@@ -97,11 +112,33 @@ engine::Result<std::vector<ScriptCommand>> ScriptParser::Parse(const std::string
             } else if (wantArgs(2) && w[1] == "interstitial" &&
                        (w[2] == "ready" || w[2] == "unavailable")) {
                 c.kind = Kind::AdsInterstitial;
+            } else if (w.size() > 1 && w[1] == "remote") {
+                if (!wantArgs(3) || !ParseRemoteSetting(w[2], w[3], c.count)) {
+                    return fail(
+                        "ads remote needs 'ShowAdBlockerPanel 0|1' or 'AdBlockerAfterXLevel N' "
+                        "(N from 0 to 100000)");
+                }
+                c.kind = Kind::AdsRemote;
             } else {
                 return fail(
                     "ads needs 'rewarded earn|skip|unavailable' or 'interstitial "
                     "ready|unavailable'");
             }
+        } else if (name == "net") {
+            if (!wantArgs(1) || (w[1] != "reachable" && w[1] != "unreachable")) {
+                return fail("net needs reachable or unreachable");
+            }
+            c.kind = Kind::Net;
+        } else if (name == "http") {
+            // ok is status 200; a status is any code from 100 to 599.
+            if (!wantArgs(1) || (w[1] != "ok" && w[1] != "fail" && w[1] != "timeout" &&
+                                 (!ToInt(w[1], c.count) || c.count < 100 || c.count > 599))) {
+                return fail("http needs ok, a status from 100 to 599, fail or timeout");
+            }
+            if (w[1] == "ok") {
+                c.count = 200;
+            }
+            c.kind = Kind::Http;
         } else if (name == "set") {
             if (!wantArgs(2) || !ToInt(w[2], c.count) ||
                 c.count < std::numeric_limits<int32_t>::min() ||

@@ -67,7 +67,7 @@ std::optional<engine::Vec2> PlayerCellOnScreen(const std::string& name) {
 
 bool NeedsGame(Kind k) {
     return k != Kind::Seed && k != Kind::Set && k != Kind::AdsRewarded &&
-           k != Kind::AdsInterstitial;
+           k != Kind::AdsInterstitial && k != Kind::AdsRemote && k != Kind::Net && k != Kind::Http;
 }
 }  // namespace
 
@@ -185,6 +185,33 @@ int ScriptRunner::Execute(const ScriptCommand& c) {
         case Kind::AdsInterstitial:
             m_session.Ads().SetInterstitialReady(c.args[1] == "ready");
             return Done;
+        case Kind::AdsRemote: {
+            // As the network's settings fetch would bring them; read at the next scene change.
+            platform::RemoteAdSettings remote = m_session.Ads().RemoteSettings();
+            if (c.args[1] == "ShowAdBlockerPanel") {
+                remote.ShowAdBlockerPanel = c.count != 0;
+            } else {
+                remote.AdBlockerAfterXLevel = static_cast<int>(c.count);
+            }
+            m_session.Ads().SetRemoteSettings(remote);
+            return Done;
+        }
+        case Kind::Net:
+            m_session.Network().SetReachable(c.args[0] == "reachable");
+            return Done;
+        case Kind::Http: {
+            if (!m_session.HttpScripted()) {
+                return Fail(c, "http answers are scripted; this run sends real requests");
+            }
+            using Outcome = platform::HttpResponse::Outcome;
+            const std::string& a = c.args[0];
+            m_session.Http().SetAnswer(
+                a == "fail"      ? platform::HttpResponse::Failed(Outcome::TransportFailure,
+                                                                  "could not connect (scripted)")
+                : a == "timeout" ? platform::HttpResponse::Failed(Outcome::Timeout, "")
+                                 : platform::HttpResponse::WithStatus(static_cast<int>(c.count)));
+            return Done;
+        }
         case Kind::Set:
             if (!m_session.Started()) {
                 // As if an earlier run had written it: straight into the save.

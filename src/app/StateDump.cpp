@@ -12,10 +12,13 @@
 #include "core/GameData.h"
 #include "core/GameManager.h"
 #include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "monetization/AdBlockerDetector.h"
 #include "services/SoundManager.h"
 #include "ui/LevelId_Text.h"
 #include "ui/SettingsPanel.h"
@@ -439,6 +442,36 @@ json LevelLabel(GameSession& s) {
     return label ? json(label->text) : json(nullptr);
 }
 
+// The ad-blocker detector: its popup, its retry button, its verdict and every probe it ran,
+// with the time scale and sound pause it may hold; null before the gameplay scene.
+json AdBlocker(GameSession& s) {
+    const monetization::AdBlockerDetector* d = nullptr;
+    s.World().ForEachLiveObject([&](engine::SceneObject& o) {
+        if (const auto* c = o.GetComponent<monetization::AdBlockerDetector>();
+            c && !c->IsDuplicate() && !d) {
+            d = c;
+        }
+    });
+    if (!d) {
+        return nullptr;
+    }
+    json probes = json::array();
+    for (const auto& p : d->Probes()) {
+        probes.push_back(
+            {{"kind", p.kind == monetization::AdBlockerDetector::ProbeRecord::Kind::First
+                          ? "first"
+                          : "retry"},
+             {"result", p.result}});
+    }
+    const engine::Button* retry = d->RetryBtn.Get();
+    return {{"popup", d->PopupShown()},
+            {"retryInteractable", retry && retry->IsInteractable()},
+            {"adBlockEnabled", d->adBlockEnabled},
+            {"probes", probes},
+            {"timeScale", Round(engine::Time::TimeScale())},
+            {"audioPaused", engine::Audio::IsPaused()}};
+}
+
 json LogLines(GameSession&) {
     json out = json::array();
     for (const auto& e : engine::Log::Captured()) {
@@ -478,6 +511,8 @@ const std::vector<std::pair<std::string, StateDump::Section>>& StateDump::Sectio
         {"tutorial", Tutorial},
         {"settings", Settings},
         {"levelLabel", LevelLabel},
+        {"adBlocker", AdBlocker},
+        {"toasts", [](GameSession& s) { return json(s.Toasts().Messages()); }},
         {"log", LogLines},
     };
     return sections;

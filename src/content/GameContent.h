@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/AdBlockerSettingsLoader.h"
 #include "content/CollectionLoader.h"
 #include "content/ParticleCatalogueLoader.h"
 #include "content/SoundCatalogueLoader.h"
@@ -63,6 +64,9 @@ public:
 
     // The collection file: the records of the collection panel's cards.
     CollectionLoader::Collection collection;
+
+    // The ads file's section for the ad-blocker detector.
+    AdBlockerSettingsLoader::Settings adBlocker;
 
     // Index of a physics layer by name (as the physics setup defines them), 0 when unknown.
     int Layer(const std::string& name) const;

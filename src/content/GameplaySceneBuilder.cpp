@@ -13,6 +13,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "monetization/AdBlockerDetector.h"
 #include "monetization/AdsUtility.h"
 #include "monetization/FakeRating.h"
 #include "platform/AdService.h"
@@ -362,6 +363,31 @@ void BuildLevelLabel(SceneObject& ui, const engine::DataNode& uiData, const engi
     level.offset = l.IntIn("offset", -1000000, 1000000);
     level.PreString = l.StringOr("PreString", "");
 }
+// The ad-blocker detector on its popup's canvas, above every other one; its settings come from
+// the ads file. One detector serves the whole run: the copy of a later load destroys itself.
+std::unique_ptr<SceneObject> BuildAdBlocker(const engine::DataNode& data,
+                                            const GameContent& content) {
+    engine::DataNode node = data.Child("adBlocker").Child("node");
+    auto root = NodeBuilder().Build(node);
+    auto& detector = root->AddComponent<monetization::AdBlockerDetector>();
+    const AdBlockerSettingsLoader::Settings& s = content.adBlocker;
+    detector.adBlockerProbeUrl = s.adBlockerProbeUrl;
+    detector.probeTimeoutSeconds = s.probeTimeoutSeconds;
+    detector.PauseTimeScale = s.PauseTimeScale;
+    detector.MuteAudioListner = s.MuteAudioListner;
+    detector.PopUp = &NodeBuilder::Require(*root, "PopUp", node);
+    detector.RetryBusy = &NodeBuilder::Require(*root, "RetryBusy", node);
+    auto& retry = RequireComponent<engine::Button>(*root, "RetryBtn", node);
+    // Greyed while its probe runs.
+    retry.colors = engine::Button::Colors{};
+    retry.onClick.AddListener([self = engine::Ref<monetization::AdBlockerDetector>(detector)] {
+        if (monetization::AdBlockerDetector* d = self.Get()) {
+            d->Retry();
+        }
+    });
+    detector.RetryBtn = &retry;
+    return root;
+}
 }  // namespace
 
 NodeBuilder::Operations GameplaySceneBuilder::Operations() {
@@ -453,6 +479,7 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     adsUtility.loadingAdFillBar =
         &RequireComponent<engine::Image>(*ads, "AdLoadingFillBar", data.Child("ads"));
     roots.push_back(std::move(ads));
+    roots.push_back(BuildAdBlocker(data, content));
 
     auto arenas = SceneObject::Create("Arenas");
     std::vector<engine::Ref<SceneObject>> arenaRefs;
