@@ -74,7 +74,11 @@ engine::Result<std::unique_ptr<DesktopHost>> DesktopHost::Open(const Options& op
         return engine::Error{"cannot draw the scene: " + scene.ErrorMessage()};
     }
     host->m_scene = std::move(*scene);
-    auto font = render::FontLocator::Find(options.fontPath);
+    render::FontLocator::Sources fonts;
+    fonts.setting = options.fontPath;
+    // Last: the copy an install without a system DejaVu brings along in its data folder.
+    fonts.fallbackPaths.push_back(dataDir + "/fonts/DejaVuSans-Bold.ttf");
+    auto font = render::FontLocator::Locate(fonts);
     if (!font) {
         return engine::Error{font.ErrorMessage()};
     }

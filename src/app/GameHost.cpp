@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/DataLocator.h"
 #include "app/DesktopHost.h"
 #include "app/GameSession.h"
 #include "app/ScriptParser.h"
@@ -30,16 +31,17 @@ GameSession::Settings SettingsFrom(const Options& options, bool defaultSave) {
     return s;
 }
 
-engine::Result<std::shared_ptr<content::GameContent>> LoadContent() {
-    auto content = content::GameContent::Load(content::GameContent::DefaultDataDir());
+engine::Result<std::shared_ptr<content::GameContent>> LoadContent(const std::string& dataDir) {
+    auto content = content::GameContent::Load(dataDir);
     if (!content) {
         std::fprintf(stderr, "toyfront: broken data: %s\n", content.ErrorMessage().c_str());
     }
     return content;
 }
 
-engine::Result<std::unique_ptr<DesktopHost>> OpenWindow(const Options& options) {
-    auto host = DesktopHost::Open(options, content::GameContent::DefaultDataDir());
+engine::Result<std::unique_ptr<DesktopHost>> OpenWindow(const Options& options,
+                                                        const std::string& dataDir) {
+    auto host = DesktopHost::Open(options, dataDir);
     if (!host) {
         std::fprintf(stderr, "toyfront: %s\n", host.ErrorMessage().c_str());
     }
@@ -48,7 +50,7 @@ engine::Result<std::unique_ptr<DesktopHost>> OpenWindow(const Options& options) 
 
 // A script headless, or in the window (options.mode Game with a script file): the same
 // runner, the same 1/60 s frames, the scripted ad service, so both runs play alike.
-int RunScript(const Options& options) {
+int RunScript(const Options& options, const std::string& dataDir) {
     const bool inWindow = options.mode == Options::Mode::Game;
     auto commands = ScriptParser::ParseFile(options.scriptFile);
     if (!commands) {
@@ -56,13 +58,13 @@ int RunScript(const Options& options) {
                      commands.ErrorMessage().c_str());
         return ScriptRunner::BadCommand;
     }
-    auto content = LoadContent();
+    auto content = LoadContent(dataDir);
     if (!content) {
         return 1;
     }
     std::unique_ptr<DesktopHost> window;
     if (inWindow) {
-        auto opened = OpenWindow(options);
+        auto opened = OpenWindow(options, dataDir);
         if (!opened) {
             return 1;
         }
@@ -110,17 +112,16 @@ int RunScript(const Options& options) {
     return rc;
 }
 
-int RunWindowGame(const Options& options) {
-    auto content = LoadContent();
+int RunWindowGame(const Options& options, const std::string& dataDir) {
+    auto content = LoadContent(dataDir);
     if (!content) {
         return 1;
     }
-    auto window = OpenWindow(options);
+    auto window = OpenWindow(options, dataDir);
     if (!window) {
         return 1;
     }
-    auto adSettings =
-        content::TestAdSettingsLoader::LoadFile(content::GameContent::DefaultDataDir());
+    auto adSettings = content::TestAdSettingsLoader::LoadFile(dataDir);
     if (!adSettings) {
         std::fprintf(stderr, "toyfront: broken data: %s\n", adSettings.ErrorMessage().c_str());
         return 1;
@@ -153,10 +154,15 @@ int RunWindowGame(const Options& options) {
 }  // namespace
 
 int RunGame(const Options& options) {
-    if (options.mode == Options::Mode::Script || !options.scriptFile.empty()) {
-        return RunScript(options);
+    engine::Result<std::string> dataDir = DataLocator::Find();
+    if (!dataDir) {
+        std::fprintf(stderr, "toyfront: %s\n", dataDir.ErrorMessage().c_str());
+        return 1;
     }
-    return RunWindowGame(options);
+    if (options.mode == Options::Mode::Script || !options.scriptFile.empty()) {
+        return RunScript(options, *dataDir);
+    }
+    return RunWindowGame(options, *dataDir);
 }
 
 }  // namespace app
