@@ -1,6 +1,6 @@
 # Builds the Debian package from this build tree, unpacks it into a scratch root and plays
 # from there with nothing of the build or source tree to fall back on.
-#   -DBUILD_DIR=... -DSOURCE_DIR=... -DWORKDIR=... -DVERSION=...
+#   -DBUILD_DIR=... -DSOURCE_DIR=... -DWORKDIR=... -DVERSION=... -DAPP_ID=...
 get_filename_component(cmake_bin ${CMAKE_COMMAND} DIRECTORY)
 set(CPACK ${cmake_bin}/cpack)
 find_program(DPKG_DEB dpkg-deb)
@@ -33,7 +33,10 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "dpkg-deb -x failed: ${err}")
 endif()
 foreach(file usr/bin/toyfront usr/share/toyfront/levels.json usr/share/man/man6/toyfront.6
-             usr/share/doc/toyfront/copyright ${EXTRA_FILES})
+             usr/share/doc/toyfront/copyright usr/share/applications/${APP_ID}.desktop
+             usr/share/metainfo/${APP_ID}.metainfo.xml
+             usr/share/icons/hicolor/48x48/apps/${APP_ID}.png
+             usr/share/icons/hicolor/256x256/apps/${APP_ID}.png)
   if(NOT EXISTS ${root}/${file})
     message(FATAL_ERROR "the package has no ${file}")
   endif()

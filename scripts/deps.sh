@@ -8,7 +8,7 @@ TOYFRONT_PACKAGES=(
   libgl-dev libopengl-dev libgl1-mesa-dri zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
-  dpkg-dev
+  dpkg-dev appstream desktop-file-utils
 )
 
 toyfront_missing_packages() {

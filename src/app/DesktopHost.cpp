@@ -69,6 +69,16 @@ engine::Result<std::unique_ptr<DesktopHost>> DesktopHost::Open(const Options& op
         return engine::Error{"broken data: " + icons.ErrorMessage()};
     }
     host->m_icons = *icons;
+    if (const render::Bitmap* icon = host->m_icons->Find("app_icon")) {
+        // The window's own icon, where no desktop entry provides one (a build tree).
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint8_t*>(icon->rgba.data()), icon->width, icon->height, 32, icon->width * 4,
+            SDL_PIXELFORMAT_RGBA32);
+        if (surface) {
+            SDL_SetWindowIcon(host->m_window->Handle(), surface);
+            SDL_FreeSurface(surface);
+        }
+    }
     auto scene = render::SceneRenderer::Create(dataDir, host->m_icons);
     if (!scene) {
         return engine::Error{"cannot draw the scene: " + scene.ErrorMessage()};
