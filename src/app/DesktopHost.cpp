@@ -6,10 +6,12 @@
 #include <cstdio>
 
 #include "app/GameSession.h"
+#include "app/Profiler.h"
 #include "engine/Log.h"
 #include "engine/QualitySettings.h"
 #include "engine/Screen.h"
 #include "engine/World.h"
+#include "engine/Zone.h"
 #include "engine/audio/Audio.h"
 #include "engine/ui/UiInput.h"
 #include "render/FontLocator.h"
@@ -126,6 +128,7 @@ void DesktopHost::UpdateScreen() {
 }
 
 void DesktopHost::Render(engine::World& world) {
+    engine::Zone zone("render");
     UpdateScreen();
     m_window->ClearBars();
     if (m_layout.Empty()) {
@@ -133,9 +136,18 @@ void DesktopHost::Render(engine::World& world) {
     }
     const render::Viewport& a = m_layout.Area();
     glViewport(a.x, a.y, a.width, a.height);
-    m_scene->Draw(world, a);
+    {
+        engine::Zone scene("scene");
+        m_scene->Draw(world, a);
+    }
     glViewport(a.x, a.y, a.width, a.height);
+    engine::Zone ui("ui");
     m_ui->Draw(world, a);
+}
+
+void DesktopHost::Swap() {
+    engine::Zone zone("swap");
+    m_window->Swap();
 }
 
 int DesktopHost::TargetFrameRate(engine::World& world) const {
@@ -261,7 +273,7 @@ void DesktopHost::HandleEvent(const SDL_Event& e, GameSession& session) {
     }
 }
 
-int DesktopHost::Play(GameSession& session) {
+int DesktopHost::Play(GameSession& session, Profiler& profiler) {
     engine::World& world = session.World();
     // Vsync paces where the driver offers it; the limiter below covers the rest (a virtual
     // display would otherwise spin at hundreds of frames per second).
@@ -293,9 +305,13 @@ int DesktopHost::Play(GameSession& session) {
         const SteadyClock::time_point start = SteadyClock::now();
         const float delta = static_cast<float>(std::chrono::duration<double>(start - last).count());
         last = start;
-        world.Step(delta);
-        Render(world);
-        m_window->Swap();
+        {
+            engine::Zone frame("frame");
+            world.Step(delta);
+            Render(world);
+            Swap();
+        }
+        profiler.EndFrame();
         const SteadyClock::time_point end = SteadyClock::now();
         m_stats.Add(MillisecondsBetween(start, end));
 
@@ -319,7 +335,7 @@ void DesktopHost::PresentScriptFrame(engine::World& world) {
         }
     }
     Render(world);
-    m_window->Swap();
+    Swap();
     const SteadyClock::time_point now = SteadyClock::now();
     // From the end of one presented frame to the next: the step, the drawing and the swap.
     if (m_lastPresent) {

@@ -29,6 +29,7 @@ class Window;
 namespace app {
 
 class GameSession;
+class Profiler;
 
 // The game on the desktop: the window, its frame loop, pointer and keys, and the renderers.
 // Also presents the frames of a script played in the window.
@@ -41,8 +42,9 @@ public:
     ~DesktopHost();
     DesktopHost(const DesktopHost&) = delete;
 
-    // Plays until the player closes the window or the game quits; the exit code.
-    int Play(GameSession& session);
+    // Plays until the player closes the window or the game quits; the exit code. The profiler
+    // ends each frame (and records while the debug overlay shows).
+    int Play(GameSession& session, Profiler& profiler);
 
     // For a script in the window: keeps the window alive (events pumped, the player's input
     // ignored; closing the window stops the script) and draws and presents the frame.
@@ -58,6 +60,7 @@ private:
     // Game pixel size and display facts for engine::Screen; call when the layout may change.
     void UpdateScreen();
     void Render(engine::World& world);
+    void Swap();
     void HandleEvent(const SDL_Event& e, GameSession& session);
     void HandlePointer(GameSession& session, int kind, engine::Vec2 windowPoint);
     bool Paused() const { return m_minimized || m_hidden || m_unfocused; }

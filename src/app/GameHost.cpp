@@ -6,6 +6,7 @@
 #include "app/DataLocator.h"
 #include "app/DesktopHost.h"
 #include "app/GameSession.h"
+#include "app/Profiler.h"
 #include "app/ScriptParser.h"
 #include "app/ScriptRunner.h"
 #include "app/StateDump.h"
@@ -48,6 +49,25 @@ engine::Result<std::unique_ptr<DesktopHost>> OpenWindow(const Options& options,
     return host;
 }
 
+bool OpenTrace(Profiler& profiler, const Options& options) {
+    if (options.tracePath.empty()) {
+        return true;
+    }
+    if (engine::Status s = profiler.OpenTrace(options.tracePath); !s) {
+        std::fprintf(stderr, "toyfront: %s\n", s.ErrorMessage().c_str());
+        return false;
+    }
+    return true;
+}
+
+bool FinishTrace(Profiler& profiler) {
+    if (engine::Status s = profiler.Finish(); !s) {
+        std::fprintf(stderr, "toyfront: %s\n", s.ErrorMessage().c_str());
+        return false;
+    }
+    return true;
+}
+
 // A script headless, or in the window (options.mode Game with a script file): the same
 // runner, the same 1/60 s frames, the scripted ad service, so both runs play alike.
 int RunScript(const Options& options, const std::string& dataDir) {
@@ -70,6 +90,10 @@ int RunScript(const Options& options, const std::string& dataDir) {
         }
         window = std::move(*opened);
     }
+    Profiler profiler(options.stats);
+    if (!OpenTrace(profiler, options)) {
+        return 1;
+    }
     // The log is captured for the dump and still shown on standard error.
     engine::LogCapture log(true);
     // A headless run keeps its own calendar, so that the exit-time keys it saves repeat from
@@ -91,9 +115,12 @@ int RunScript(const Options& options, const std::string& dataDir) {
     {
         GameSession session(*content, SettingsFrom(options, false));
         ScriptRunner runner(session, std::cout, std::cerr);
-        if (window) {
-            runner.SetAfterFrame([&] { window->PresentScriptFrame(session.World()); });
-        }
+        runner.SetAfterFrame([&] {
+            if (window) {
+                window->PresentScriptFrame(session.World());
+            }
+            profiler.EndFrame();
+        });
         rc = runner.Run(*commands, inWindow || options.fromSplash);
         if (rc != ScriptRunner::Done) {
             std::cerr << "toyfront: " << options.scriptFile << " stopped\n";
@@ -108,6 +135,9 @@ int RunScript(const Options& options, const std::string& dataDir) {
     }
     if (window && options.frameStats) {
         std::printf("%s\n", window->Stats().Summary().c_str());
+    }
+    if (!FinishTrace(profiler)) {
+        rc = rc == ScriptRunner::Done ? 1 : rc;
     }
     return rc;
 }
@@ -140,14 +170,21 @@ int RunWindowGame(const Options& options, const std::string& dataDir) {
         }
         return std::move(*mixer);
     };
+    Profiler profiler(options.stats);
+    if (!OpenTrace(profiler, options)) {
+        return 1;
+    }
     int rc = 0;
     {
         GameSession session(*content, settings);
         session.Start(true);
-        rc = (*window)->Play(session);
+        rc = (*window)->Play(session, profiler);
     }
     if (options.frameStats) {
         std::printf("%s\n", (*window)->Stats().Summary().c_str());
+    }
+    if (!FinishTrace(profiler)) {
+        rc = rc == 0 ? 1 : rc;
     }
     return rc;
 }

@@ -21,6 +21,10 @@ struct Options {
     std::string scriptFile;
     std::string screenshotPath;
     bool frameStats = false;
+    // Profiling: print the frame and zone times and the scene's counts on exit; write the
+    // zones as a Chrome trace.
+    bool stats = false;
+    std::string tracePath;
     // Window only: override data/desktop.json.
     std::optional<int> quality;
     std::optional<float> renderScale;
