@@ -6,7 +6,10 @@
 #include <cstdio>
 
 #include "app/GameSession.h"
+#include "app/ProcessMemory.h"
 #include "app/Profiler.h"
+#include "app/SceneCounts.h"
+#include "engine/HeadlessHost.h"
 #include "engine/Log.h"
 #include "engine/QualitySettings.h"
 #include "engine/Screen.h"
@@ -14,6 +17,7 @@
 #include "engine/Zone.h"
 #include "engine/audio/Audio.h"
 #include "engine/ui/UiInput.h"
+#include "render/DrawStats.h"
 #include "render/FontLocator.h"
 #include "render/Gl.h"
 #include "render/IconLibrary.h"
@@ -134,6 +138,7 @@ void DesktopHost::Render(engine::World& world) {
     if (m_layout.Empty()) {
         return;
     }
+    const uint64_t drawsBefore = render::DrawStats::Total();
     const render::Viewport& a = m_layout.Area();
     glViewport(a.x, a.y, a.width, a.height);
     {
@@ -141,8 +146,46 @@ void DesktopHost::Render(engine::World& world) {
         m_scene->Draw(world, a);
     }
     glViewport(a.x, a.y, a.width, a.height);
-    engine::Zone ui("ui");
-    m_ui->Draw(world, a);
+    {
+        engine::Zone ui("ui");
+        m_ui->Draw(world, a);
+    }
+    m_lastDrawCalls = render::DrawStats::Total() - drawsBefore;
+    DrawOverlay(world);
+}
+
+void DesktopHost::DrawOverlay(engine::World& world) {
+    if (!m_overlay.Visible() || !m_profiler || m_layout.Empty()) {
+        return;
+    }
+    engine::Zone zone("overlay");
+    // Counting the scene walks every object: a few times a second is enough to read.
+    const SteadyClock::time_point now = SteadyClock::now();
+    if (!m_figuresAt || now - *m_figuresAt > std::chrono::milliseconds(250)) {
+        m_figures.scene = SceneCounts::Of(world);
+        m_figures.memory = ProcessMemory::Now();
+        m_figures.drawCalls = m_lastDrawCalls;
+        m_figuresAt = now;
+    }
+    m_figures.quality = engine::QualitySettings::Level();
+    const render::Viewport& a = m_layout.Area();
+    m_overlay.Build(m_profiler->Frames(), m_figures, a.width, a.height, m_overlayList);
+    m_ui->DrawOverlay(m_overlayList, a);
+}
+
+bool DesktopHost::PressOverlay(engine::Vec2 windowPoint) {
+    if (!m_overlay.Visible()) {
+        return false;
+    }
+    auto g = m_layout.ToGame(windowPoint);
+    if (!g) {
+        return false;
+    }
+    DebugOverlay::Press press = m_overlay.PressAt(*g);
+    if (press.action == DebugOverlay::Action::Quality) {
+        engine::QualitySettings::SetLevel(press.quality);
+    }
+    return press.consumed;
 }
 
 void DesktopHost::Swap() {
@@ -162,6 +205,9 @@ void DesktopHost::HandlePointer(GameSession& session, int kind, engine::Vec2 win
     engine::UiInput& input = session.Input();
     switch (kind) {
         case Press:
+            if (PressOverlay(windowPoint)) {
+                break;
+            }
             // A press on the bars is not the game's.
             if (auto g = m_layout.ToGame(windowPoint)) {
                 input.QueuePress(*g);
@@ -224,6 +270,12 @@ void DesktopHost::HandleEvent(const SDL_Event& e, GameSession& session) {
             }
             if (e.key.keysym.sym == SDLK_F11) {
                 m_window->ToggleFullscreen();
+            } else if (e.key.keysym.sym == SDLK_F3 && m_profiler) {
+                m_overlay.Toggle();
+                // The zones are recorded while the overlay shows them (or --stats or --trace
+                // wants them), not before.
+                m_profiler->SetRecording(m_overlay.Visible());
+                m_figuresAt.reset();
             } else if (e.key.keysym.sym == SDLK_ESCAPE) {
                 m_closer->CloseTopPanel(world);
             }
@@ -275,6 +327,7 @@ void DesktopHost::HandleEvent(const SDL_Event& e, GameSession& session) {
 
 int DesktopHost::Play(GameSession& session, Profiler& profiler) {
     engine::World& world = session.World();
+    m_profiler = &profiler;
     // Vsync paces where the driver offers it; the limiter below covers the rest (a virtual
     // display would otherwise spin at hundreds of frames per second).
     m_window->SetVsync(true);
@@ -307,7 +360,12 @@ int DesktopHost::Play(GameSession& session, Profiler& profiler) {
         last = start;
         {
             engine::Zone frame("frame");
-            world.Step(delta);
+            // Paused from the overlay: time stands still but for the frames it steps.
+            if (!m_overlay.Paused()) {
+                world.Step(delta);
+            } else if (m_overlay.TakeStep()) {
+                world.Step(engine::HeadlessHost::FrameSeconds);
+            }
             Render(world);
             Swap();
         }
@@ -323,6 +381,7 @@ int DesktopHost::Play(GameSession& session, Profiler& profiler) {
     }
     // OnQuit everywhere and the save committed while the world is still whole.
     world.Quit();
+    m_profiler = nullptr;
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/DebugOverlay.h"
 #include "app/DesktopConfig.h"
 #include "app/FrameStats.h"
 #include "app/Options.h"
@@ -12,6 +13,7 @@
 #include "engine/Result.h"
 #include "engine/Vec2.h"
 #include "render/Letterbox.h"
+#include "render/OverlayDrawList.h"
 
 union SDL_Event;
 
@@ -53,6 +55,8 @@ public:
     engine::Status SaveScreenshot(engine::World& world, const std::string& path);
 
     const FrameStats& Stats() const { return m_stats; }
+    // GL draw calls of the scene and interface in the last frame drawn.
+    uint64_t LastDrawCalls() const { return m_lastDrawCalls; }
 
 private:
     DesktopHost() = default;
@@ -60,7 +64,11 @@ private:
     // Game pixel size and display facts for engine::Screen; call when the layout may change.
     void UpdateScreen();
     void Render(engine::World& world);
+    // The debug overlay over the frame just rendered, when it shows.
+    void DrawOverlay(engine::World& world);
     void Swap();
+    // A press on the shown overlay is the overlay's; true when it took it.
+    bool PressOverlay(engine::Vec2 windowPoint);
     void HandleEvent(const SDL_Event& e, GameSession& session);
     void HandlePointer(GameSession& session, int kind, engine::Vec2 windowPoint);
     bool Paused() const { return m_minimized || m_hidden || m_unfocused; }
@@ -74,6 +82,12 @@ private:
     std::unique_ptr<render::UiRenderer> m_ui;
     render::Letterbox m_layout{0, 0, 0, 0};
     FrameStats m_stats;
+    uint64_t m_lastDrawCalls = 0;
+    Profiler* m_profiler = nullptr;
+    DebugOverlay m_overlay;
+    DebugOverlay::Figures m_figures;
+    std::optional<std::chrono::steady_clock::time_point> m_figuresAt;
+    render::OverlayDrawList m_overlayList;
     std::optional<std::chrono::steady_clock::time_point> m_lastPresent;
 
     bool m_quit = false;

@@ -57,6 +57,19 @@ int FrameProfile::ZoneIndex(const char* name) const {
 void FrameProfile::AddFrame(const engine::ZoneRecorder& recorder, uint64_t from, uint64_t to) {
     to = std::min(to, recorder.Written());
     from = std::max(from, recorder.Oldest());
+    // Names new in this frame are taken in the order their zones began, so that a table lists
+    // a zone before the zones inside it. Only the first frames have any.
+    std::vector<engine::ZoneRecorder::Record> fresh;
+    for (uint64_t n = from; n < to; ++n) {
+        if (ZoneIndex(recorder.At(n).name) < 0) {
+            fresh.push_back(recorder.At(n));
+        }
+    }
+    std::sort(fresh.begin(), fresh.end(),
+              [](const auto& a, const auto& b) { return a.begin < b.begin; });
+    for (const auto& r : fresh) {
+        Intern(r.name);
+    }
     const double msPerTick = recorder.NanosecondsPerTick() * 1e-6;
     for (uint64_t n = from; n < to; ++n) {
         const engine::ZoneRecorder::Record& r = recorder.At(n);

@@ -6,10 +6,13 @@
 #include "app/DataLocator.h"
 #include "app/DesktopHost.h"
 #include "app/GameSession.h"
+#include "app/ProcessMemory.h"
 #include "app/Profiler.h"
+#include "app/SceneCounts.h"
 #include "app/ScriptParser.h"
 #include "app/ScriptRunner.h"
 #include "app/StateDump.h"
+#include "app/StatsReport.h"
 #include "content/TestAdSettingsLoader.h"
 #include "core/GameData.h"
 #include "core/LocalClock.h"
@@ -58,6 +61,14 @@ bool OpenTrace(Profiler& profiler, const Options& options) {
         return false;
     }
     return true;
+}
+
+// On standard error, so that a script's standard output stays its dumps.
+void PrintStats(const Profiler& profiler, engine::World& world, std::optional<uint64_t> drawCalls) {
+    std::fputs(StatsReport::Format(profiler.Frames(), SceneCounts::Of(world), ProcessMemory::Now(),
+                                   drawCalls)
+                   .c_str(),
+               stderr);
 }
 
 bool FinishTrace(Profiler& profiler) {
@@ -125,6 +136,10 @@ int RunScript(const Options& options, const std::string& dataDir) {
         if (rc != ScriptRunner::Done) {
             std::cerr << "toyfront: " << options.scriptFile << " stopped\n";
         }
+        if (options.stats) {
+            PrintStats(profiler, session.World(),
+                       window ? std::optional<uint64_t>(window->LastDrawCalls()) : std::nullopt);
+        }
         if (window && !options.screenshotPath.empty()) {
             if (engine::Status s = window->SaveScreenshot(session.World(), options.screenshotPath);
                 !s) {
@@ -179,6 +194,9 @@ int RunWindowGame(const Options& options, const std::string& dataDir) {
         GameSession session(*content, settings);
         session.Start(true);
         rc = (*window)->Play(session, profiler);
+        if (options.stats) {
+            PrintStats(profiler, session.World(), (*window)->LastDrawCalls());
+        }
     }
     if (options.frameStats) {
         std::printf("%s\n", (*window)->Stats().Summary().c_str());

@@ -2,11 +2,8 @@
 
 namespace app {
 
-Profiler::Profiler(bool keepRun) : m_frames(keepRun) {
-    if (keepRun) {
-        m_wanted = true;
-        UpdateAttachment();
-    }
+Profiler::Profiler(bool keepRun) : m_frames(keepRun), m_keepRun(keepRun) {
+    UpdateAttachment();
 }
 
 Profiler::~Profiler() {
@@ -30,7 +27,7 @@ void Profiler::SetRecording(bool on) {
 }
 
 void Profiler::UpdateAttachment() {
-    const bool on = m_wanted || m_trace != nullptr;
+    const bool on = m_wanted || m_keepRun || m_trace != nullptr;
     if (on && !m_recorder.Attached()) {
         // What closed while detached (nothing) is not this frame's.
         m_drained = m_recorder.Written();

@@ -23,7 +23,8 @@ public:
 
     // Starts the trace file; recording stays on until Finish.
     engine::Status OpenTrace(const std::string& path);
-    // Records zones while on (or while a trace is open). Call between frames.
+    // Records zones while on, or while the whole run is kept or a trace is open. Call between
+    // frames.
     void SetRecording(bool on);
     bool Recording() const { return m_recorder.Attached(); }
 
@@ -43,6 +44,7 @@ private:
     std::unique_ptr<TraceWriter> m_trace;
     uint64_t m_drained = 0;
     bool m_wanted = false;
+    bool m_keepRun = false;
 };
 
 }  // namespace app
