@@ -5,7 +5,7 @@ TOYFRONT_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libsqlite3-dev nlohmann-json3-dev libbullet-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core fontconfig libfontconfig-dev
-  libgl-dev libopengl-dev libgl1-mesa-dri zlib1g-dev
+  libgl-dev libopengl-dev libgl1-mesa-dri zlib1g-dev libunwind-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   dpkg-dev appstream desktop-file-utils
