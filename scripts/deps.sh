@@ -7,7 +7,7 @@ TOYFRONT_PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core fontconfig libfontconfig-dev
   libgl-dev libopengl-dev libgl1-mesa-dri zlib1g-dev libunwind-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth xdotool
   dpkg-dev appstream desktop-file-utils
 )
 

@@ -8,6 +8,7 @@
 #include "app/GameSession.h"
 #include "app/ProcessMemory.h"
 #include "app/Profiler.h"
+#include "app/ReplayRecorder.h"
 #include "app/SceneCounts.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Log.h"
@@ -32,6 +33,14 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 enum PointerKind { Press, Move, Release };
+
+// The logic steps owed by one frame at most, and the real time owed at most: beyond them the
+// game slows down rather than stepping in bursts.
+constexpr int MaxStepsPerFrame = 4;
+constexpr double MaxOwedSeconds = 0.25;
+// A display's frames come a little early or late; within this a frame still owes its step, so
+// that a 60 Hz display gets one step each frame instead of none, then two.
+constexpr double StepSlackSeconds = 0.002;
 
 double MillisecondsBetween(SteadyClock::time_point a, SteadyClock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
@@ -201,8 +210,7 @@ int DesktopHost::TargetFrameRate(engine::World& world) const {
     return std::clamp(fps, 1, 1000);
 }
 
-void DesktopHost::HandlePointer(GameSession& session, int kind, engine::Vec2 windowPoint) {
-    engine::UiInput& input = session.Input();
+void DesktopHost::HandlePointer(int kind, engine::Vec2 windowPoint) {
     switch (kind) {
         case Press:
             if (PressOverlay(windowPoint)) {
@@ -210,28 +218,73 @@ void DesktopHost::HandlePointer(GameSession& session, int kind, engine::Vec2 win
             }
             // A press on the bars is not the game's.
             if (auto g = m_layout.ToGame(windowPoint)) {
-                input.QueuePress(*g);
+                m_input.Push(StepInput::Kind::Press, *g);
                 m_pressing = true;
             }
             break;
         case Move:
             if (m_pressing) {
-                input.QueueMove(m_layout.ToGameClamped(windowPoint));
+                m_input.Push(StepInput::Kind::Move, m_layout.ToGameClamped(windowPoint));
             } else if (auto g = m_layout.ToGame(windowPoint)) {
-                input.QueueMove(*g);
+                m_input.Push(StepInput::Kind::Move, *g);
             }
             break;
         case Release:
             if (m_pressing) {
-                input.QueueRelease(m_layout.ToGameClamped(windowPoint));
+                m_input.Push(StepInput::Kind::Release, m_layout.ToGameClamped(windowPoint));
                 m_pressing = false;
             }
             break;
     }
 }
 
-void DesktopHost::HandleEvent(const SDL_Event& e, GameSession& session) {
+void DesktopHost::StepLogic(GameSession& session, ReplayRecorder* recorder) {
     engine::World& world = session.World();
+    const render::Viewport& a = m_layout.Area();
+    const engine::Vec2 area{static_cast<float>(a.width), static_cast<float>(a.height)};
+    std::optional<StepInput::Action> action = m_input.Take();
+    bool recorded = false;
+    if (action) {
+        engine::UiInput& input = session.Input();
+        switch (action->kind) {
+            case StepInput::Kind::Press:
+                input.QueuePress(action->point);
+                if (recorder) {
+                    recorder->Press(action->point, area);
+                    recorded = true;
+                }
+                break;
+            case StepInput::Kind::Move:
+                input.QueueMove(action->point);
+                if (recorder) {
+                    recorder->Move(action->point, area);
+                    recorded = true;
+                }
+                break;
+            case StepInput::Kind::Release:
+                input.QueueRelease(action->point);
+                if (recorder) {
+                    recorder->Release();
+                    recorded = true;
+                }
+                break;
+            case StepInput::Kind::Escape:
+                // Escape taps the top panel's close button, as a script's tap does.
+                if (std::optional<std::string> pressed = m_closer->CloseTopPanel(world);
+                    pressed && recorder) {
+                    recorder->Tap(*pressed);
+                    recorded = true;
+                }
+                break;
+        }
+    }
+    if (recorder && !recorded) {
+        recorder->Frame();
+    }
+    world.Step(engine::HeadlessHost::FrameSeconds);
+}
+
+void DesktopHost::HandleEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
             m_quit = true;
@@ -277,7 +330,7 @@ void DesktopHost::HandleEvent(const SDL_Event& e, GameSession& session) {
                 m_profiler->SetRecording(m_overlay.Visible());
                 m_figuresAt.reset();
             } else if (e.key.keysym.sym == SDLK_ESCAPE) {
-                m_closer->CloseTopPanel(world);
+                m_input.Push(StepInput::Kind::Escape);
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -289,16 +342,16 @@ void DesktopHost::HandleEvent(const SDL_Event& e, GameSession& session) {
             }
             if (e.type == SDL_MOUSEBUTTONDOWN && !m_pressing) {
                 m_pressByFinger = false;
-                HandlePointer(session, Press, {float(e.button.x), float(e.button.y)});
+                HandlePointer(Press, {float(e.button.x), float(e.button.y)});
             } else if (e.type == SDL_MOUSEBUTTONUP) {
-                HandlePointer(session, Release, {float(e.button.x), float(e.button.y)});
+                HandlePointer(Release, {float(e.button.x), float(e.button.y)});
             }
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || (m_pressing && m_pressByFinger)) {
                 break;
             }
-            HandlePointer(session, Move, {float(e.motion.x), float(e.motion.y)});
+            HandlePointer(Move, {float(e.motion.x), float(e.motion.y)});
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -313,10 +366,10 @@ void DesktopHost::HandleEvent(const SDL_Event& e, GameSession& session) {
                 if (!m_pressing) {
                     m_pressByFinger = true;
                     m_finger = finger;
-                    HandlePointer(session, Press, p);
+                    HandlePointer(Press, p);
                 }
             } else if (m_pressing && m_pressByFinger && finger == m_finger) {
-                HandlePointer(session, e.type == SDL_FINGERUP ? Release : Move, p);
+                HandlePointer(e.type == SDL_FINGERUP ? Release : Move, p);
             }
             break;
         }
@@ -325,7 +378,8 @@ void DesktopHost::HandleEvent(const SDL_Event& e, GameSession& session) {
     }
 }
 
-int DesktopHost::Play(GameSession& session, Profiler& profiler) {
+int DesktopHost::Play(GameSession& session, Profiler& profiler, ReplayRecorder* recorder,
+                      const std::function<void()>& beforeQuit) {
     engine::World& world = session.World();
     m_profiler = &profiler;
     // Vsync paces where the driver offers it; the limiter below covers the rest (a virtual
@@ -333,10 +387,13 @@ int DesktopHost::Play(GameSession& session, Profiler& profiler) {
     m_window->SetVsync(true);
     bool wasPaused = false;
     SteadyClock::time_point last = SteadyClock::now();
+    // Real time not yet stepped: the logic runs in steps of exactly 1/60 s, as headless, and
+    // drawing happens as often as the display allows, showing the latest step.
+    double owed = 0;
     while (!m_quit && !world.QuitRequested()) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
-            HandleEvent(e, session);
+            HandleEvent(e);
         }
         if (m_quit) {
             break;
@@ -356,15 +413,29 @@ int DesktopHost::Play(GameSession& session, Profiler& profiler) {
             last = SteadyClock::now();
         }
         const SteadyClock::time_point start = SteadyClock::now();
-        const float delta = static_cast<float>(std::chrono::duration<double>(start - last).count());
+        // A stall (a debugger, a slow disk) is not made up for in a burst of steps.
+        owed += std::min(std::chrono::duration<double>(start - last).count(), MaxOwedSeconds);
         last = start;
         {
             engine::Zone frame("frame");
-            // Paused from the overlay: time stands still but for the frames it steps.
-            if (!m_overlay.Paused()) {
-                world.Step(delta);
-            } else if (m_overlay.TakeStep()) {
-                world.Step(engine::HeadlessHost::FrameSeconds);
+            if (m_overlay.Paused()) {
+                // Paused from the overlay: time stands still but for the steps it asks for.
+                owed = 0;
+                if (m_overlay.TakeStep()) {
+                    StepLogic(session, recorder);
+                }
+            } else {
+                int steps = 0;
+                while (owed + StepSlackSeconds >= engine::HeadlessHost::FrameSeconds &&
+                       steps < MaxStepsPerFrame) {
+                    StepLogic(session, recorder);
+                    owed -= engine::HeadlessHost::FrameSeconds;
+                    ++steps;
+                }
+                if (steps == MaxStepsPerFrame) {
+                    // Drawing cannot keep up: the game slows down instead of spiralling.
+                    owed = std::min(owed, 0.0);
+                }
             }
             Render(world);
             Swap();
@@ -378,6 +449,9 @@ int DesktopHost::Play(GameSession& session, Profiler& profiler) {
         if (spentMs + 1.0 < budgetMs) {
             SDL_Delay(static_cast<Uint32>(budgetMs - spentMs));
         }
+    }
+    if (beforeQuit) {
+        beforeQuit();
     }
     // OnQuit everywhere and the save committed while the world is still whole.
     world.Quit();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "app/FrameStats.h"
 #include "app/Options.h"
 #include "app/PanelCloser.h"
+#include "app/StepInput.h"
 #include "engine/Result.h"
 #include "engine/Vec2.h"
 #include "render/Letterbox.h"
@@ -32,6 +34,7 @@ namespace app {
 
 class GameSession;
 class Profiler;
+class ReplayRecorder;
 
 // The game on the desktop: the window, its frame loop, pointer and keys, and the renderers.
 // Also presents the frames of a script played in the window.
@@ -44,9 +47,13 @@ public:
     ~DesktopHost();
     DesktopHost(const DesktopHost&) = delete;
 
-    // Plays until the player closes the window or the game quits; the exit code. The profiler
-    // ends each frame (and records while the debug overlay shows).
-    int Play(GameSession& session, Profiler& profiler);
+    // Plays until the player closes the window or the game quits; the exit code. The game's
+    // logic steps in frames of exactly 1/60 s, each with at most one input (StepInput); the
+    // recorder, when there is one, writes them down. The profiler ends each drawn frame (and
+    // records while the debug overlay shows). beforeQuit runs after the last frame, before
+    // the world quits.
+    int Play(GameSession& session, Profiler& profiler, ReplayRecorder* recorder = nullptr,
+             const std::function<void()>& beforeQuit = nullptr);
 
     // For a script in the window: keeps the window alive (events pumped, the player's input
     // ignored; closing the window stops the script) and draws and presents the frame.
@@ -69,13 +76,16 @@ private:
     void Swap();
     // A press on the shown overlay is the overlay's; true when it took it.
     bool PressOverlay(engine::Vec2 windowPoint);
-    void HandleEvent(const SDL_Event& e, GameSession& session);
-    void HandlePointer(GameSession& session, int kind, engine::Vec2 windowPoint);
+    void HandleEvent(const SDL_Event& e);
+    void HandlePointer(int kind, engine::Vec2 windowPoint);
+    // One logic step of 1/60 s with the next input, if any.
+    void StepLogic(GameSession& session, ReplayRecorder* recorder);
     bool Paused() const { return m_minimized || m_hidden || m_unfocused; }
     int TargetFrameRate(engine::World& world) const;
 
     DesktopConfig m_config;
     std::unique_ptr<PanelCloser> m_closer;
+    StepInput m_input;
     std::unique_ptr<render::Window> m_window;
     std::shared_ptr<const render::IconLibrary> m_icons;
     std::unique_ptr<render::SceneRenderer> m_scene;

@@ -2,17 +2,20 @@
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 #include "app/DataLocator.h"
 #include "app/DesktopHost.h"
 #include "app/GameSession.h"
 #include "app/ProcessMemory.h"
 #include "app/Profiler.h"
+#include "app/ReplayRecorder.h"
 #include "app/SceneCounts.h"
 #include "app/ScriptParser.h"
 #include "app/ScriptRunner.h"
 #include "app/StateDump.h"
 #include "app/StatsReport.h"
+#include "app/Version.h"
 #include "content/TestAdSettingsLoader.h"
 #include "core/GameData.h"
 #include "core/LocalClock.h"
@@ -50,6 +53,25 @@ engine::Result<std::unique_ptr<DesktopHost>> OpenWindow(const Options& options,
         std::fprintf(stderr, "toyfront: %s\n", host.ErrorMessage().c_str());
     }
     return host;
+}
+
+// A script keeps its own calendar, so that the exit-time keys it saves repeat from run to run:
+// it starts on a fixed date and moves with the game's real time. A recorded play uses it too,
+// so that its replay meets the same dates.
+void UseScriptCalendar() {
+    core::LocalClock::SetSource([] {
+        std::tm t{};
+        t.tm_year = 126;
+        t.tm_mon = 0;
+        t.tm_mday = 1;
+        t.tm_hour = 12;
+        engine::World* w = engine::World::TryCurrent();
+        long long seconds = w ? static_cast<long long>(w->GetClock().UnscaledTime()) : 0;
+        t.tm_min = static_cast<int>(seconds / 60 % 60);
+        t.tm_hour += static_cast<int>(seconds / 3600 % 12);
+        t.tm_sec = static_cast<int>(seconds % 60);
+        return t;
+    });
 }
 
 bool OpenTrace(Profiler& profiler, const Options& options) {
@@ -107,21 +129,7 @@ int RunScript(const Options& options, const std::string& dataDir) {
     }
     // The log is captured for the dump and still shown on standard error.
     engine::LogCapture log(true);
-    // A headless run keeps its own calendar, so that the exit-time keys it saves repeat from
-    // run to run: it starts on a fixed date and moves with the game's real time.
-    core::LocalClock::SetSource([] {
-        std::tm t{};
-        t.tm_year = 126;
-        t.tm_mon = 0;
-        t.tm_mday = 1;
-        t.tm_hour = 12;
-        engine::World* w = engine::World::TryCurrent();
-        long long seconds = w ? static_cast<long long>(w->GetClock().UnscaledTime()) : 0;
-        t.tm_min = static_cast<int>(seconds / 60 % 60);
-        t.tm_hour += static_cast<int>(seconds / 3600 % 12);
-        t.tm_sec = static_cast<int>(seconds % 60);
-        return t;
-    });
+    UseScriptCalendar();
     int rc = ScriptRunner::Done;
     {
         GameSession session(*content, SettingsFrom(options, false));
@@ -173,9 +181,25 @@ int RunWindowGame(const Options& options, const std::string& dataDir) {
     }
     // The window's game hears its sounds and sees test ads; scripts keep the recorder and the
     // scripted service, so that they repeat.
+    std::unique_ptr<ReplayRecorder> recorder;
+    if (!options.recordPath.empty()) {
+        auto opened = ReplayRecorder::Open(options.recordPath);
+        if (!opened) {
+            std::fprintf(stderr, "toyfront: %s\n", opened.ErrorMessage().c_str());
+            return 1;
+        }
+        recorder = std::move(*opened);
+    }
     platform::TestAdNetwork ads(*adSettings);
     GameSession::Settings settings = SettingsFrom(options, true);
-    settings.adService = &ads;
+    // A recorded play meets what its replay will: the scripted ads, the script's calendar, and
+    // the log kept for the final state.
+    settings.adService = recorder ? nullptr : &ads;
+    std::optional<engine::LogCapture> log;
+    if (recorder) {
+        UseScriptCalendar();
+        log.emplace(true);
+    }
     settings.audioBackend = []() -> std::unique_ptr<engine::AudioBackend> {
         auto mixer = render::SdlMixerBackend::Open();
         if (!mixer) {
@@ -190,10 +214,32 @@ int RunWindowGame(const Options& options, const std::string& dataDir) {
         return 1;
     }
     int rc = 0;
+    bool recordingFailed = false;
     {
         GameSession session(*content, settings);
+        if (recorder) {
+            const auto save = session.World().Prefs().All();
+            // Read once, so that the final state lists them as the replay's `set` lines do.
+            for (const auto& entry : save) {
+                (void)session.World().Prefs().GetInt(entry.first);
+            }
+            recorder->Begin(VersionString(), settings.seed, save, true);
+        }
         session.Start(true);
-        rc = (*window)->Play(session, profiler);
+        rc = (*window)->Play(session, profiler, recorder.get(), [&] {
+            if (!recorder) {
+                return;
+            }
+            std::printf("%s\n", StateDump::Capture(session).dump().c_str());
+            std::fflush(stdout);
+            if (engine::Status s = recorder->Finish(); !s) {
+                std::fprintf(stderr, "toyfront: %s\n", s.ErrorMessage().c_str());
+                recordingFailed = true;
+            }
+        });
+        if (recordingFailed) {
+            rc = 1;
+        }
         if (options.stats) {
             PrintStats(profiler, session.World(), (*window)->LastDrawCalls());
         }

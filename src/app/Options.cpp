@@ -29,6 +29,7 @@ const char* UsageText() {
     return "Usage:\n"
            "  toyfront [--prefs PATH] [--seed N] [--analytics PATH] [--quality 0|1|2]\n"
            "           [--render-scale F] [--font PATH] [--frame-stats] [--stats] [--trace FILE]\n"
+           "           [--record FILE]\n"
            "      Play the game in a window (F11: fullscreen, Escape: close the top panel,\n"
            "      F3: debug overlay).\n"
            "  toyfront --script FILE --screenshot PATH [--prefs PATH] [--seed N] [--frame-stats]\n"
@@ -53,6 +54,9 @@ const char* UsageText() {
            "  --stats           print frame and zone times, draw calls, scene counts and\n"
            "                    memory on exit (on standard error)\n"
            "  --trace FILE      write the frames' zones as a Chrome trace (Perfetto opens it)\n"
+           "  --record FILE     with the window: write the play as a script that\n"
+           "                    'toyfront script FILE' replays to the same state (ads are\n"
+           "                    scripted meanwhile), and print the final state on exit\n"
            "  --quality L       quality level 0 (cheapest), 1 or 2 (default: data/desktop.json)\n"
            "  --render-scale F  share of the window's resolution the 3D view is drawn at,\n"
            "                    0.25 to 1 (default: data/desktop.json)\n"
@@ -80,7 +84,7 @@ engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
             return o;
         }
         if (a == "--prefs" || a == "--analytics" || a == "--screenshot" || a == "--font" ||
-            a == "--trace") {
+            a == "--trace" || a == "--record") {
             auto v = value(a.c_str());
             if (!v) {
                 return Fail("option " + a + " needs a path");
@@ -89,6 +93,7 @@ engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
              : a == "--analytics"  ? o.analyticsPath
              : a == "--screenshot" ? o.screenshotPath
              : a == "--trace"      ? o.tracePath
+             : a == "--record"     ? o.recordPath
                                    : o.fontPath) = *v;
         } else if (a == "--quality") {
             auto v = value("--quality");
@@ -150,6 +155,9 @@ engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
     }
     if (o.mode == Options::Mode::Script && (!o.screenshotPath.empty() || o.frameStats)) {
         return Fail("--screenshot and --frame-stats belong to the window, not to script");
+    }
+    if (!o.recordPath.empty() && (o.mode != Options::Mode::Game || !o.scriptFile.empty())) {
+        return Fail("--record belongs to the player's game in the window, not to a script");
     }
     if (o.mode == Options::Mode::Script && (o.quality || o.renderScale || !o.fontPath.empty())) {
         return Fail("--quality, --render-scale and --font belong to the window, not to script");

@@ -25,6 +25,8 @@ struct Options {
     // zones as a Chrome trace.
     bool stats = false;
     std::string tracePath;
+    // Window only: write the play as a script that replays it headless.
+    std::string recordPath;
     // Window only: override data/desktop.json.
     std::optional<int> quality;
     std::optional<float> renderScale;

@@ -24,6 +24,7 @@ struct ScriptCommand {
         Reload,
         Dump,
         Expect,
+        Start,
     };
 
     Kind kind = Kind::Dump;
