@@ -8,7 +8,9 @@ Profiler::Profiler(bool keepRun) : m_frames(keepRun), m_keepRun(keepRun) {
 
 Profiler::~Profiler() {
     (void)Finish();
-    m_recorder.Detach();
+    if (m_recorder) {
+        m_recorder->Detach();
+    }
 }
 
 engine::Status Profiler::OpenTrace(const std::string& path) {
@@ -28,23 +30,26 @@ void Profiler::SetRecording(bool on) {
 
 void Profiler::UpdateAttachment() {
     const bool on = m_wanted || m_keepRun || m_trace != nullptr;
-    if (on && !m_recorder.Attached()) {
+    if (on && !Recording()) {
+        if (!m_recorder) {
+            m_recorder = std::make_unique<engine::ZoneRecorder>();
+        }
         // What closed while detached (nothing) is not this frame's.
-        m_drained = m_recorder.Written();
-        m_recorder.Attach();
-    } else if (!on) {
-        m_recorder.Detach();
+        m_drained = m_recorder->Written();
+        m_recorder->Attach();
+    } else if (!on && m_recorder) {
+        m_recorder->Detach();
     }
 }
 
 void Profiler::EndFrame() {
-    if (!m_recorder.Attached()) {
+    if (!Recording()) {
         return;
     }
-    const uint64_t written = m_recorder.Written();
-    m_frames.AddFrame(m_recorder, m_drained, written);
+    const uint64_t written = m_recorder->Written();
+    m_frames.AddFrame(*m_recorder, m_drained, written);
     if (m_trace) {
-        m_trace->Write(m_recorder, m_drained, written);
+        m_trace->Write(*m_recorder, m_drained, written);
     }
     m_drained = written;
 }

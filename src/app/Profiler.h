@@ -26,7 +26,7 @@ public:
     // Records zones while on, or while the whole run is kept or a trace is open. Call between
     // frames.
     void SetRecording(bool on);
-    bool Recording() const { return m_recorder.Attached(); }
+    bool Recording() const { return m_recorder && m_recorder->Attached(); }
 
     // The end of a host frame: its zones go to the frame times and the trace.
     void EndFrame();
@@ -34,12 +34,12 @@ public:
     engine::Status Finish();
 
     const FrameProfile& Frames() const { return m_frames; }
-    const engine::ZoneRecorder& Recorder() const { return m_recorder; }
 
 private:
     void UpdateAttachment();
 
-    engine::ZoneRecorder m_recorder;
+    // Made when first needed: a run that profiles nothing holds no ring.
+    std::unique_ptr<engine::ZoneRecorder> m_recorder;
     FrameProfile m_frames;
     std::unique_ptr<TraceWriter> m_trace;
     uint64_t m_drained = 0;

@@ -4,6 +4,12 @@
 #include <cstdint>
 #include <memory>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#else
+#include <chrono>
+#endif
+
 namespace engine {
 
 // Named spans of time ("zones") on one thread, kept in a ring buffer for the profiling views:
@@ -97,12 +103,10 @@ private:
 }  // namespace engine
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <x86intrin.h>
 inline uint64_t engine::ZoneRecorder::Now() noexcept {
     return __rdtsc();
 }
 #else
-#include <chrono>
 inline uint64_t engine::ZoneRecorder::Now() noexcept {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                      std::chrono::steady_clock::now().time_since_epoch())
