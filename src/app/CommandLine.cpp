@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DataLocator.h"
 #include "app/GameHost.h"
 #include "app/Options.h"
 #include "app/Version.h"
@@ -28,7 +29,12 @@ int RunCommandLine(int argc, char** argv) {
             std::printf("toyfront %s\n", VersionString());
             return 0;
         case Options::Mode::PopulateCollection: {
-            const std::string dataDir = content::GameContent::DefaultDataDir();
+            engine::Result<std::string> found = DataLocator::Find();
+            if (!found) {
+                std::fprintf(stderr, "toyfront: %s\n", found.ErrorMessage().c_str());
+                return 1;
+            }
+            const std::string& dataDir = *found;
             engine::Result<size_t> written =
                 content::CollectionLoader::PopulateCollectionData(dataDir);
             if (!written) {

@@ -2,12 +2,20 @@
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
+#include "app/DataLocator.h"
 #include "app/DesktopHost.h"
 #include "app/GameSession.h"
+#include "app/ProcessMemory.h"
+#include "app/Profiler.h"
+#include "app/ReplayRecorder.h"
+#include "app/SceneCounts.h"
 #include "app/ScriptParser.h"
 #include "app/ScriptRunner.h"
 #include "app/StateDump.h"
+#include "app/StatsReport.h"
+#include "app/Version.h"
 #include "content/TestAdSettingsLoader.h"
 #include "core/GameData.h"
 #include "core/LocalClock.h"
@@ -31,48 +39,27 @@ GameSession::Settings SettingsFrom(const Options& options, bool defaultSave) {
     return s;
 }
 
-engine::Result<std::shared_ptr<content::GameContent>> LoadContent() {
-    auto content = content::GameContent::Load(content::GameContent::DefaultDataDir());
+engine::Result<std::shared_ptr<content::GameContent>> LoadContent(const std::string& dataDir) {
+    auto content = content::GameContent::Load(dataDir);
     if (!content) {
         std::fprintf(stderr, "toyfront: broken data: %s\n", content.ErrorMessage().c_str());
     }
     return content;
 }
 
-engine::Result<std::unique_ptr<DesktopHost>> OpenWindow(const Options& options) {
-    auto host = DesktopHost::Open(options, content::GameContent::DefaultDataDir());
+engine::Result<std::unique_ptr<DesktopHost>> OpenWindow(const Options& options,
+                                                        const std::string& dataDir) {
+    auto host = DesktopHost::Open(options, dataDir);
     if (!host) {
         std::fprintf(stderr, "toyfront: %s\n", host.ErrorMessage().c_str());
     }
     return host;
 }
 
-// A script headless, or in the window (options.mode Game with a script file): the same
-// runner, the same 1/60 s frames, the scripted ad service, so both runs play alike.
-int RunScript(const Options& options) {
-    const bool inWindow = options.mode == Options::Mode::Game;
-    auto commands = ScriptParser::ParseFile(options.scriptFile);
-    if (!commands) {
-        std::fprintf(stderr, "toyfront: %s: %s\n", options.scriptFile.c_str(),
-                     commands.ErrorMessage().c_str());
-        return ScriptRunner::BadCommand;
-    }
-    auto content = LoadContent();
-    if (!content) {
-        return 1;
-    }
-    std::unique_ptr<DesktopHost> window;
-    if (inWindow) {
-        auto opened = OpenWindow(options);
-        if (!opened) {
-            return 1;
-        }
-        window = std::move(*opened);
-    }
-    // The log is captured for the dump and still shown on standard error.
-    engine::LogCapture log(true);
-    // A headless run keeps its own calendar, so that the exit-time keys it saves repeat from
-    // run to run: it starts on a fixed date and moves with the game's real time.
+// A script keeps its own calendar, so that the exit-time keys it saves repeat from run to run:
+// it starts on a fixed date and moves with the game's real time. A recorded play uses it too,
+// so that its replay meets the same dates.
+void UseScriptCalendar() {
     core::LocalClock::SetSource([] {
         std::tm t{};
         t.tm_year = 126;
@@ -86,6 +73,64 @@ int RunScript(const Options& options) {
         t.tm_sec = static_cast<int>(seconds % 60);
         return t;
     });
+}
+
+bool OpenTrace(Profiler& profiler, const Options& options) {
+    if (options.tracePath.empty()) {
+        return true;
+    }
+    if (engine::Status s = profiler.OpenTrace(options.tracePath); !s) {
+        std::fprintf(stderr, "toyfront: %s\n", s.ErrorMessage().c_str());
+        return false;
+    }
+    return true;
+}
+
+// On standard error, so that a script's standard output stays its dumps.
+void PrintStats(const Profiler& profiler, engine::World& world, std::optional<uint64_t> drawCalls) {
+    std::fputs(StatsReport::Format(profiler.Frames(), SceneCounts::Of(world), ProcessMemory::Now(),
+                                   drawCalls)
+                   .c_str(),
+               stderr);
+}
+
+bool FinishTrace(Profiler& profiler) {
+    if (engine::Status s = profiler.Finish(); !s) {
+        std::fprintf(stderr, "toyfront: %s\n", s.ErrorMessage().c_str());
+        return false;
+    }
+    return true;
+}
+
+// A script headless, or in the window (options.mode Game with a script file): the same
+// runner, the same 1/60 s frames, the scripted ad service, so both runs play alike.
+int RunScript(const Options& options, const std::string& dataDir) {
+    const bool inWindow = options.mode == Options::Mode::Game;
+    auto commands = ScriptParser::ParseFile(options.scriptFile);
+    if (!commands) {
+        std::fprintf(stderr, "toyfront: %s: %s\n", options.scriptFile.c_str(),
+                     commands.ErrorMessage().c_str());
+        return ScriptRunner::BadCommand;
+    }
+    auto content = LoadContent(dataDir);
+    if (!content) {
+        return 1;
+    }
+    std::unique_ptr<DesktopHost> window;
+    if (inWindow) {
+        auto opened = OpenWindow(options, dataDir);
+        if (!opened) {
+            return 1;
+        }
+        window = std::move(*opened);
+    }
+    Profiler profiler(options.stats);
+    if (!OpenTrace(profiler, options)) {
+        return 1;
+    }
+    // The log is captured for the dump and still shown on standard error.
+    engine::LogCapture log(true);
+    UseScriptCalendar();
     int rc = ScriptRunner::Done;
     {
         // The network stays scripted even then: a local test server needs no outside route.
@@ -100,12 +145,19 @@ int RunScript(const Options& options) {
         }
         GameSession session(*content, settings);
         ScriptRunner runner(session, std::cout, std::cerr);
-        if (window) {
-            runner.SetAfterFrame([&] { window->PresentScriptFrame(session.World()); });
-        }
+        runner.SetAfterFrame([&] {
+            if (window) {
+                window->PresentScriptFrame(session.World());
+            }
+            profiler.EndFrame();
+        });
         rc = runner.Run(*commands, inWindow || options.fromSplash);
         if (rc != ScriptRunner::Done) {
             std::cerr << "toyfront: " << options.scriptFile << " stopped\n";
+        }
+        if (options.stats) {
+            PrintStats(profiler, session.World(),
+                       window ? std::optional<uint64_t>(window->LastDrawCalls()) : std::nullopt);
         }
         if (window && !options.screenshotPath.empty()) {
             if (engine::Status s = window->SaveScreenshot(session.World(), options.screenshotPath);
@@ -118,34 +170,52 @@ int RunScript(const Options& options) {
     if (window && options.frameStats) {
         std::printf("%s\n", window->Stats().Summary().c_str());
     }
+    if (!FinishTrace(profiler)) {
+        rc = rc == ScriptRunner::Done ? 1 : rc;
+    }
     return rc;
 }
 
-int RunWindowGame(const Options& options) {
-    auto content = LoadContent();
+int RunWindowGame(const Options& options, const std::string& dataDir) {
+    auto content = LoadContent(dataDir);
     if (!content) {
         return 1;
     }
-    auto window = OpenWindow(options);
+    auto window = OpenWindow(options, dataDir);
     if (!window) {
         return 1;
     }
-    auto adSettings =
-        content::TestAdSettingsLoader::LoadFile(content::GameContent::DefaultDataDir());
+    auto adSettings = content::TestAdSettingsLoader::LoadFile(dataDir);
     if (!adSettings) {
         std::fprintf(stderr, "toyfront: broken data: %s\n", adSettings.ErrorMessage().c_str());
         return 1;
     }
     // The window's game hears its sounds and sees test ads; scripts keep the recorder and the
     // scripted service, so that they repeat.
+    std::unique_ptr<ReplayRecorder> recorder;
+    if (!options.recordPath.empty()) {
+        auto opened = ReplayRecorder::Open(options.recordPath);
+        if (!opened) {
+            std::fprintf(stderr, "toyfront: %s\n", opened.ErrorMessage().c_str());
+            return 1;
+        }
+        recorder = std::move(*opened);
+    }
     platform::TestAdNetwork ads(*adSettings);
     platform::CurlHttpClient http;
     platform::NetworkReachability network;
     GameSession::Settings settings = SettingsFrom(options, true);
-    settings.adService = &ads;
-    settings.httpClient = &http;
-    settings.reachability = &network;
+    // A recorded play meets what its replay will: the scripted ads and network, the script's
+    // calendar, and the log kept for the final state.
+    settings.adService = recorder ? nullptr : &ads;
+    settings.httpClient = recorder ? nullptr : &http;
+    settings.reachability = recorder ? nullptr : &network;
     settings.showToasts = true;
+    std::optional<engine::LogCapture> log;
+    if (recorder) {
+        UseScriptCalendar();
+        log.emplace(true);
+    }
     settings.audioBackend = []() -> std::unique_ptr<engine::AudioBackend> {
         auto mixer = render::SdlMixerBackend::Open();
         if (!mixer) {
@@ -156,24 +226,63 @@ int RunWindowGame(const Options& options) {
         }
         return std::move(*mixer);
     };
+    Profiler profiler(options.stats);
+    if (!OpenTrace(profiler, options)) {
+        return 1;
+    }
     int rc = 0;
+    bool recordingFailed = false;
     {
         GameSession session(*content, settings);
+        if (recorder) {
+            // The final state is compared with the replay's, which keeps every record.
+            session.KeepRecords();
+            const auto save = session.World().Prefs().All();
+            // Read once, so that the final state lists them as the replay's `set` lines do.
+            for (const auto& entry : save) {
+                (void)session.World().Prefs().GetInt(entry.first);
+            }
+            recorder->Begin(VersionString(), settings.seed, save, true);
+        }
         session.Start(true);
-        rc = (*window)->Play(session);
+        rc = (*window)->Play(session, profiler, recorder.get(), [&] {
+            if (!recorder) {
+                return;
+            }
+            std::printf("%s\n", StateDump::Capture(session).dump().c_str());
+            std::fflush(stdout);
+            if (engine::Status s = recorder->Finish(); !s) {
+                std::fprintf(stderr, "toyfront: %s\n", s.ErrorMessage().c_str());
+                recordingFailed = true;
+            }
+        });
+        if (recordingFailed) {
+            rc = 1;
+        }
+        if (options.stats) {
+            PrintStats(profiler, session.World(), (*window)->LastDrawCalls());
+        }
     }
     if (options.frameStats) {
         std::printf("%s\n", (*window)->Stats().Summary().c_str());
+    }
+    if (!FinishTrace(profiler)) {
+        rc = rc == 0 ? 1 : rc;
     }
     return rc;
 }
 }  // namespace
 
 int RunGame(const Options& options) {
-    if (options.mode == Options::Mode::Script || !options.scriptFile.empty()) {
-        return RunScript(options);
+    engine::Result<std::string> dataDir = DataLocator::Find();
+    if (!dataDir) {
+        std::fprintf(stderr, "toyfront: %s\n", dataDir.ErrorMessage().c_str());
+        return 1;
     }
-    return RunWindowGame(options);
+    if (options.mode == Options::Mode::Script || !options.scriptFile.empty()) {
+        return RunScript(options, *dataDir);
+    }
+    return RunWindowGame(options, *dataDir);
 }
 
 }  // namespace app

@@ -21,6 +21,12 @@ struct Options {
     std::string scriptFile;
     std::string screenshotPath;
     bool frameStats = false;
+    // Profiling: print the frame and zone times and the scene's counts on exit; write the
+    // zones as a Chrome trace.
+    bool stats = false;
+    std::string tracePath;
+    // Window only: write the play as a script that replays it headless.
+    std::string recordPath;
     // Window only: override data/desktop.json.
     std::optional<int> quality;
     std::optional<float> renderScale;

@@ -27,6 +27,7 @@ struct ScriptCommand {
         Reload,
         Dump,
         Expect,
+        Start,
     };
 
     Kind kind = Kind::Dump;

@@ -156,6 +156,11 @@ engine::Result<std::vector<ScriptCommand>> ScriptParser::Parse(const std::string
                 return fail("dump takes no argument");
             }
             c.kind = Kind::Dump;
+        } else if (name == "start") {
+            if (!wantArgs(1) || (w[1] != "splash" && w[1] != "gameplay")) {
+                return fail("start needs the first scene: splash or gameplay");
+            }
+            c.kind = Kind::Start;
         } else if (name == "expect") {
             if (w.size() < 3 || w[1].empty() || w[1][0] != '/') {
                 return fail("expect needs a JSON pointer (starting with /) and a JSON value");

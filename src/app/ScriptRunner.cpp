@@ -67,7 +67,8 @@ std::optional<engine::Vec2> PlayerCellOnScreen(const std::string& name) {
 
 bool NeedsGame(Kind k) {
     return k != Kind::Seed && k != Kind::Set && k != Kind::AdsRewarded &&
-           k != Kind::AdsInterstitial && k != Kind::AdsRemote && k != Kind::Net && k != Kind::Http;
+           k != Kind::AdsInterstitial && k != Kind::AdsRemote && k != Kind::Net && k != Kind::Http &&
+           k != Kind::Start;
 }
 }  // namespace
 
@@ -104,6 +105,13 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands, bool fromSplas
     }();
     (void)cellsRegistered;
     for (const ScriptCommand& c : commands) {
+        if (c.kind == Kind::Start) {
+            if (m_session.Started()) {
+                return Fail(c, "start must come before the first command that runs the game");
+            }
+            fromSplash = c.args[0] == "splash";
+            continue;
+        }
         if (NeedsGame(c.kind) && !m_session.Started()) {
             m_session.Start(fromSplash);
         }
@@ -228,6 +236,8 @@ int ScriptRunner::Execute(const ScriptCommand& c) {
             m_out << StateDump::Capture(m_session).dump() << "\n";
             m_out.flush();
             return Done;
+        case Kind::Start:
+            return Done;  // taken by Run
         case Kind::Expect: {
             nlohmann::json state = StateDump::Capture(m_session);
             nlohmann::json::json_pointer ptr(c.args[0]);

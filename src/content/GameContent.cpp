@@ -20,13 +20,6 @@ int GameContent::Layer(const std::string& name) const {
     return it == layers.end() ? 0 : static_cast<int>(it - layers.begin());
 }
 
-std::string GameContent::DefaultDataDir() {
-    if (const char* env = std::getenv("TOYFRONT_DATA"); env && *env) {
-        return env;
-    }
-    return TOYFRONT_DATA_DIR;
-}
-
 namespace {
 void LoadPhysics(GameContent& c, const engine::DataNode& root) {
     for (const engine::DataNode& n : root.Array("layers")) {

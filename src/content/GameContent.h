@@ -24,8 +24,6 @@ class GameContent {
 public:
     // Reads every data file under dataDir; the error names the file, the field and the problem.
     static engine::Result<std::shared_ptr<GameContent>> Load(const std::string& dataDir);
-    // The data folder of this build (overridable with TOYFRONT_DATA).
-    static std::string DefaultDataDir();
 
     std::vector<core::LevelProperties> levels;
     UnitCatalogueData units;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/LogHistory.h"
+
 namespace engine {
 
 namespace {
@@ -36,6 +38,7 @@ void Log::Write(LogLevel level, std::string_view message) {
     if (level < s.minimum) {
         return;
     }
+    LogHistory::Record(level, message);
     if (s.capturing) {
         s.captured.push_back({level, std::string(message)});
     }

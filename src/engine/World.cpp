@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/Zone.h"
 
 namespace engine {
 
@@ -511,6 +512,7 @@ void World::ProcessDestroys() {
 // ---- Frame ----
 
 void World::Step(float unscaledDelta) {
+    Zone logic("logic");
     m_clock.BeginFrame(unscaledDelta);
     for (auto& s : m_subsystems) {
         s.system->OnInput(*this);
@@ -518,6 +520,7 @@ void World::Step(float unscaledDelta) {
     // Start before the first fixed step too, so a component never steps physics unstarted.
     StartPending();
     int steps = m_clock.TakeFixedSteps();
+    Zone physics("physics");
     for (int i = 0; i < steps; ++i) {
         m_clock.BeginFixedStep();
         ForEachRunning(&Component::OnFixedUpdate);
@@ -526,6 +529,7 @@ void World::Step(float unscaledDelta) {
         }
         m_clock.EndFixedStep();
     }
+    physics.End();
     StartPending();
     ForEachRunning(&Component::OnUpdate);
     m_routines->Tick(m_clock);

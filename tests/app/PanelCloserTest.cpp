@@ -71,7 +71,12 @@ TEST(PanelCloser, EscapeClosesTheOpenPanelAndNothingElse) {
 
     game.OpenSettings();
     // Panels listed above it are closed, so they are passed over.
-    EXPECT_EQ(closer.CloseTopPanel(game.session.World()), "CloseSettings");
+    {
+        // The full path, as a recorded tap names it.
+        auto pressed = closer.CloseTopPanel(game.session.World());
+        ASSERT_TRUE(pressed);
+        EXPECT_TRUE(pressed->ends_with("/CloseSettings")) << *pressed;
+    }
     game.host.StepFrame();
     EXPECT_FALSE(game.SettingsShown());
 }
@@ -97,7 +102,12 @@ TEST(PanelCloser, APanelUnderAFullScreenAdIsNotClosed) {
     ASSERT_TRUE(ads.Canvas().RewardedCloseButton()->Click());
     game.host.StepFrame();
     ASSERT_FALSE(ads.AdOnScreen());
-    EXPECT_EQ(closer.CloseTopPanel(game.session.World()), "CloseSettings");
+    {
+        // The full path, as a recorded tap names it.
+        auto pressed = closer.CloseTopPanel(game.session.World());
+        ASSERT_TRUE(pressed);
+        EXPECT_TRUE(pressed->ends_with("/CloseSettings")) << *pressed;
+    }
 }
 
 TEST(PanelCloser, ALockedCloseButtonIsNotPressed) {
