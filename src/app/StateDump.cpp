@@ -9,12 +9,12 @@
 #include "battle/ObjProperties.h"
 #include "battle/PlayerController.h"
 #include "core/GameData.h"
-#include "core/GameManager.h"
 #include "engine/Log.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "flow/GameManager.h"
 #include "services/SoundManager.h"
 #include "ui/LevelId_Text.h"
 #include "ui/SettingsPanel.h"
@@ -43,7 +43,7 @@ json Prefs(GameSession& s) {
 }
 
 json Level(GameSession&) {
-    core::GameManager* gm = core::GameManager::Instance.Get();
+    flow::GameManager* gm = flow::GameManager::Instance.Get();
     json out = {{"LevelNo", core::GameData::LevelNo()},
                 {"VisibleLevelId", core::GameData::VisibleLevelId()}};
     if (gm) {
@@ -57,7 +57,7 @@ json Level(GameSession&) {
 
 json Screens(GameSession&) {
     json out = json::array();
-    core::GameManager* gm = core::GameManager::Instance.Get();
+    flow::GameManager* gm = flow::GameManager::Instance.Get();
     if (!gm) {
         return out;
     }
@@ -359,7 +359,7 @@ json CoinTexts(GameSession&) {
 
 // The tutorial's step ("complete", "buy", "merge" or "battle") and what it shows.
 json Tutorial(GameSession&) {
-    core::GameManager* gm = core::GameManager::Instance.Get();
+    flow::GameManager* gm = flow::GameManager::Instance.Get();
     const ui::Tutorial_Control* t = gm ? gm->tutorial.Get() : nullptr;
     if (!t) {
         return nullptr;

@@ -7,7 +7,6 @@
 #include "battle/PlayerController.h"
 #include "battle/Toys.h"
 #include "core/GameData.h"
-#include "core/GameManager.h"
 #include "engine/MeshRenderer.h"
 #include "engine/Random.h"
 #include "engine/SceneObject.h"
@@ -19,6 +18,7 @@
 #include "engine/physics/RigidbodyConstraints.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Image.h"
+#include "flow/GameManager.h"
 #include "platform/Vibration.h"
 #include "services/ParticleManager.h"
 #include "services/SoundManager.h"
@@ -364,7 +364,7 @@ void ObjProperties::OnDie() {
         }
         body->SetKinematic(true);
     }
-    core::GameManager* game = core::GameManager::Instance.Get();
+    flow::GameManager* game = flow::GameManager::Instance.Get();
     if (game && game->CurrentLevel().IsBossLevel) {
         KnockAway();
     } else if (Player* p = player.Get()) {

@@ -13,7 +13,6 @@
 #include "battle/ObjProperties.h"
 #include "battle/Player.h"
 #include "core/GameData.h"
-#include "core/GameManager.h"
 #include "engine/Camera.h"
 #include "engine/CameraShake.h"
 #include "engine/Input.h"
@@ -25,6 +24,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "flow/GameManager.h"
 #include "platform/AdService.h"
 #include "services/ParticleManager.h"
 #include "services/SoundManager.h"
@@ -43,8 +43,8 @@ void PlaySound(services::SoundType type) {
     }
 }
 
-core::GameManager* LevelFlow(const char* forWhat) {
-    core::GameManager* flow = core::GameManager::Instance.Get();
+flow::GameManager* LevelFlow(const char* forWhat) {
+    flow::GameManager* flow = flow::GameManager::Instance.Get();
     if (!flow) {
         engine::Log::Warning(std::string("PlayerController: no level flow to ") + forWhat);
     }
@@ -52,7 +52,7 @@ core::GameManager* LevelFlow(const char* forWhat) {
 }
 
 bool IsBossLevel() {
-    core::GameManager* flow = core::GameManager::Instance.Get();
+    flow::GameManager* flow = flow::GameManager::Instance.Get();
     return flow && flow->CurrentLevel().IsBossLevel;
 }
 
@@ -62,7 +62,7 @@ void Remove(std::vector<engine::Ref<ObjProperties>>& army, const ObjProperties& 
 }
 
 ui::Tutorial_Control* Tutorial() {
-    core::GameManager* flow = core::GameManager::Instance.Get();
+    flow::GameManager* flow = flow::GameManager::Instance.Get();
     ui::Tutorial_Control* tutorial = flow ? flow->tutorial.Get() : nullptr;
     if (!tutorial) {
         engine::Log::Warning("PlayerController: no tutorial to tell");
@@ -71,7 +71,7 @@ ui::Tutorial_Control* Tutorial() {
 }
 
 void Shake(float intensity, float duration) {
-    core::GameManager* flow = core::GameManager::Instance.Get();
+    flow::GameManager* flow = flow::GameManager::Instance.Get();
     if (engine::CameraShake* shake = flow ? flow->MMCam.Get() : nullptr) {
         shake->Shake(intensity, duration);
     }
@@ -167,7 +167,7 @@ void PlayerController::Reset() {
     PlayerObjects = {};
     m_resultReported = false;
 
-    if (core::GameManager* flow = LevelFlow("read the level record from")) {
+    if (flow::GameManager* flow = LevelFlow("read the level record from")) {
         // A copy: the bands must not change under the spawning.
         core::LevelProperties level = flow->CurrentLevel();
         if (level.IsBossLevel) {
@@ -272,7 +272,7 @@ void PlayerController::SpawnAi(int MinLevel, int MaxLevel, int targetTotalHealth
 }
 
 void PlayerController::OnStart() {
-    core::GameManager* flow = LevelFlow("take the touch camera from");
+    flow::GameManager* flow = LevelFlow("take the touch camera from");
     Cam = flow ? flow->MainCamera : engine::Ref<engine::Camera>();
     PickedObj = nullptr;
     grid = nullptr;
@@ -330,7 +330,7 @@ void PlayerController::SpawnToy(bool projectile, bool flag) {
         int32_t price = projectile ? SpawningPrize_Projectile : SpawningPrize_Melee;
         core::GameData::SetCoins(core::GameData::Coins() - price);
     }
-    if (core::GameManager* flow = core::GameManager::Instance.Get()) {
+    if (flow::GameManager* flow = flow::GameManager::Instance.Get()) {
         flow->UpdateCoinText();
     }
     Shake(1.5f, 0.25f);
@@ -383,7 +383,7 @@ void PlayerController::UpdateUI() {
     if (SpawnedCount_Melee == 0 && core::GameData::Coins() < SpawningPrize_Melee) {
         core::GameData::SetCoins(SpawningPrize_Melee);
     }
-    if (core::GameManager* flow = core::GameManager::Instance.Get()) {
+    if (flow::GameManager* flow = flow::GameManager::Instance.Get()) {
         flow->UpdateCoinText();
     }
     const int32_t coins = core::GameData::Coins();
@@ -448,7 +448,7 @@ void PlayerController::StartFight() {
         return;
     }
     PlaySound(services::SoundType::BtnClick);
-    if (core::GameManager* flow = LevelFlow("start the battle")) {
+    if (flow::GameManager* flow = LevelFlow("start the battle")) {
         flow->startGame();
     }
     for (GridController* grid : {PlayerGrid.Get(), AiGrid.Get()}) {
@@ -471,7 +471,7 @@ void PlayerController::StartFight() {
         }
     }
     if (core::GameData::Tutorial() == 0) {
-        core::GameManager* flow = core::GameManager::Instance.Get();
+        flow::GameManager* flow = flow::GameManager::Instance.Get();
         if (ui::Tutorial_Control* tutorial = flow ? flow->tutorial.Get() : nullptr) {
             tutorial->OnBattleTutorialCompleted();
         } else {
@@ -584,7 +584,7 @@ void PlayerController::EndBattle(PlayerType winners) {
                                  " for the winners to walk to");
         }
     }
-    if (core::GameManager* flow = LevelFlow("report the result to")) {
+    if (flow::GameManager* flow = LevelFlow("report the result to")) {
         if (playerWon) {
             flow->LvlComplete();
         } else {
@@ -742,7 +742,7 @@ bool PlayerController::CheckForPlayerID(int id) {
 }
 
 void PlayerController::ShowSpawnButtons(bool shown) {
-    if (core::GameManager* flow = LevelFlow("show or hide the spawn buttons of")) {
+    if (flow::GameManager* flow = LevelFlow("show or hide the spawn buttons of")) {
         SetShown(flow->SpawnBtnGroup, shown);
     }
 }

@@ -7,12 +7,12 @@
 #include "battle/GridController.h"
 #include "battle/PlayerController.h"
 #include "content/GameContent.h"
-#include "core/GameManager.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "flow/GameManager.h"
 #include "monetization/AdsUtility.h"
 #include "monetization/FakeRating.h"
 #include "platform/AdService.h"
@@ -51,7 +51,7 @@ T& RequireComponent(SceneObject& root, const std::string& name, const engine::Da
 template <class F>
 std::function<void()> OnGameManager(F f) {
     return [f] {
-        if (core::GameManager* gm = core::GameManager::Instance.Get()) {
+        if (flow::GameManager* gm = flow::GameManager::Instance.Get()) {
             f(*gm);
         }
     };
@@ -125,8 +125,8 @@ std::vector<std::string> SpriteNames(const std::vector<engine::DataNode>& list) 
 // The new unlock panel (in the UI tree), its pictures and the evolved-model view with one
 // model per character ID; every character of the catalogue needs both pictures and a model.
 // Adds the view and the panel's object to `roots`.
-ui::UI_NewUnlock& BuildNewUnlock(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data,
-                                 const GameContent& content,
+ui::UI_NewUnlock& BuildNewUnlock(SceneObject& ui, const engine::DataNode& uiData,
+                                 const engine::DataNode& data, const GameContent& content,
                                  std::vector<std::unique_ptr<SceneObject>>& roots) {
     engine::DataNode unlockData = data.Child("newUnlock");
     NodeBuilder::Operations operations = GameplaySceneBuilder::Operations();
@@ -190,7 +190,8 @@ ui::UI_NewUnlock& BuildNewUnlock(SceneObject& ui, const engine::DataNode& uiData
 
 // The reward multiplier panel on the level-complete screen. The arrow is looked up inside the
 // panel: the new unlock panel has an arrow of its own.
-void BuildRewardPanel(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data) {
+void BuildRewardPanel(SceneObject& ui, const engine::DataNode& uiData,
+                      const engine::DataNode& data) {
     SceneObject& object = NodeBuilder::Require(ui, "XRewardPanel", uiData);
     auto& panel = object.AddComponent<ui::UI_XRewardPanel>();
     panel.EarnMoneyText = &RequireComponent<engine::Text>(object, "EarnMoneyText", uiData);
@@ -336,7 +337,8 @@ std::function<void()> OnSettings(F f) {
     };
 }
 
-ui::BttonsOnOff ToggleLook(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& n) {
+ui::BttonsOnOff ToggleLook(SceneObject& ui, const engine::DataNode& uiData,
+                           const engine::DataNode& n) {
     ui::BttonsOnOff look;
     look.btn = &RequireComponent<engine::Image>(ui, n.String("btn"), uiData);
     look.OnState = n.String("OnState");
@@ -354,7 +356,8 @@ void BuildSettings(SceneObject& ui, const engine::DataNode& uiData, const engine
 }
 
 // The HUD's level label.
-void BuildLevelLabel(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data) {
+void BuildLevelLabel(SceneObject& ui, const engine::DataNode& uiData,
+                     const engine::DataNode& data) {
     engine::DataNode l = data.Child("levelLabel");
     auto& label = RequireComponent<engine::Text>(ui, l.String("label"), uiData);
     auto& level = label.GetSceneObject().AddComponent<ui::LevelId_Text>();
@@ -366,7 +369,7 @@ void BuildLevelLabel(SceneObject& ui, const engine::DataNode& uiData, const engi
 
 NodeBuilder::Operations GameplaySceneBuilder::Operations() {
     NodeBuilder::Operations ops;
-    ops["Restart_Btn"] = OnGameManager([](core::GameManager& gm) { gm.Restart_Btn(); });
+    ops["Restart_Btn"] = OnGameManager([](flow::GameManager& gm) { gm.Restart_Btn(); });
     ops["StartFight"] = [] {
         if (battle::PlayerController* pc = battle::PlayerController::instance.Get()) {
             pc->StartFight();
@@ -529,7 +532,7 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
              .GetTransform();
 
     auto gmObject = SceneObject::Create("GameManager");
-    auto& gm = gmObject->AddComponent<core::GameManager>();
+    auto& gm = gmObject->AddComponent<flow::GameManager>();
     gm.CanTest = content.canTest;
     gm.LevelID = content.levelId;
     gm.Levels = content.levels;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/GameManager.h"
 #include "engine/Delay.h"
 #include "engine/Log.h"
+#include "flow/GameManager.h"
 
 namespace ui {
 
@@ -26,7 +26,7 @@ void KeyBar::ShowKeys(int count) {
 }
 
 bool KeyBar::RefreshFromLevelFlow() {
-    core::GameManager* gm = core::GameManager::Instance.Get();
+    flow::GameManager* gm = flow::GameManager::Instance.Get();
     if (!gm) {
         return false;
     }

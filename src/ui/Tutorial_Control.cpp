@@ -5,10 +5,10 @@
 #include "battle/ObjProperties.h"
 #include "battle/PlayerController.h"
 #include "core/GameData.h"
-#include "core/GameManager.h"
 #include "engine/Log.h"
 #include "engine/tween/LoopType.h"
 #include "engine/tween/Tweens.h"
+#include "flow/GameManager.h"
 
 namespace ui {
 
@@ -27,7 +27,7 @@ void ShowMask(const engine::Ref<engine::Transform>& mask, bool shown) {
 }
 
 void ShowSpawnGroup(bool shown) {
-    if (core::GameManager* gm = core::GameManager::Instance.Get()) {
+    if (flow::GameManager* gm = flow::GameManager::Instance.Get()) {
         Show(gm->SpawnBtnGroup, shown);
     }
 }

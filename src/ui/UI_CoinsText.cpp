@@ -1,6 +1,5 @@
 #include "ui/UI_CoinsText.h"
 
-#include "core/GameManager.h"
 #include "engine/Delay.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -10,6 +9,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "flow/GameManager.h"
 
 namespace ui {
 
@@ -28,7 +28,7 @@ void UI_CoinsText::OnCreate() {
 }
 
 void UI_CoinsText::OnStart() {
-    if (core::GameManager* gm = core::GameManager::Instance.Get()) {
+    if (flow::GameManager* gm = flow::GameManager::Instance.Get()) {
         cam = gm->MainCamera;
     }
 }

@@ -5,7 +5,6 @@
 #include "battle/CharacterEvolution.h"
 #include "battle/PlayerController.h"
 #include "core/GameData.h"
-#include "core/GameManager.h"
 #include "engine/Delay.h"
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -13,6 +12,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "flow/GameManager.h"
 #include "platform/AdService.h"
 #include "services/ParticleManager.h"
 #include "ui/Tutorial_Control.h"
@@ -43,8 +43,8 @@ void AllowMerge() {
     }
 }
 
-core::GameManager* LevelFlow() {
-    core::GameManager* gm = core::GameManager::Instance.Get();
+flow::GameManager* LevelFlow() {
+    flow::GameManager* gm = flow::GameManager::Instance.Get();
     if (!gm) {
         engine::Log::Warning("UI_NewUnlock: no level flow");
     }
@@ -130,7 +130,7 @@ void UI_NewUnlock::ShowNewUnlockPanel(int ID) {
 void UI_NewUnlock::ShowNewUnlockPanel(int ID, engine::Vec3 camPosition,
                                       [[maybe_unused]] engine::Vec3 camRotation,
                                       engine::SceneObject& currentObject) {
-    if (core::GameManager* gm = LevelFlow(); gm && gm->UnlockCam) {
+    if (flow::GameManager* gm = LevelFlow(); gm && gm->UnlockCam) {
         gm->UnlockCam->GetTransform().SetPosition(camPosition);
     }
     StartRoutine(StartUnlockTransition(ID, 3.0f, currentObject));
@@ -148,7 +148,7 @@ engine::Routine UI_NewUnlock::StartUnlockTransition(int ID, float duration,
 
 engine::Routine UI_NewUnlock::UnlockTransition(int ID, float duration,
                                                engine::Ref<SceneObject> currentObject) {
-    core::GameManager* gm = LevelFlow();
+    flow::GameManager* gm = LevelFlow();
     if (gm && gm->MMCam) {
         gm->MMCam->GetSceneObject().SetActive(false);
     }
@@ -183,7 +183,7 @@ engine::Routine UI_NewUnlock::UnlockTransition(int ID, float duration,
     co_await engine::Seconds(duration);
 
     // Looked up again: no raw pointer is kept across a wait.
-    gm = core::GameManager::Instance.Get();
+    gm = flow::GameManager::Instance.Get();
     if (gm && gm->UnlockCam) {
         gm->UnlockCam->SetActive(false);
     }
@@ -284,7 +284,7 @@ void UI_NewUnlock::SetupNewUnlockPanel(int ID) {
 
 void UI_NewUnlock::ShowNewUnlockedPanel(int ID) {
     SetActive(NewUpgradedPanel, true);
-    if (core::GameManager* gm = LevelFlow(); gm && gm->MainCamera) {
+    if (flow::GameManager* gm = LevelFlow(); gm && gm->MainCamera) {
         gm->MainCamera->GetSceneObject().SetActive(false);
     }
     for (size_t i = 0; i < AllModels.size(); ++i) {
@@ -299,7 +299,7 @@ void UI_NewUnlock::BUTTON_ClosePanel(bool Flag) {
     if (Transform* claim = ClaimButton.Get()) {
         engine::Tweens::Kill(*claim);
     }
-    if (core::GameManager* gm = LevelFlow()) {
+    if (flow::GameManager* gm = LevelFlow()) {
         if (core::GameData::Tutorial() != 0) {
             SetActive(gm->SpawnBtnGroup, true);
         } else if (Tutorial_Control* tutorial = gm->tutorial.Get()) {
@@ -345,7 +345,7 @@ engine::Routine UI_NewUnlock::Delay(float t, std::function<void()> callback) {
 }
 
 void UI_NewUnlock::Disable() {
-    if (core::GameManager* gm = LevelFlow(); gm && gm->MainCamera) {
+    if (flow::GameManager* gm = LevelFlow(); gm && gm->MainCamera) {
         gm->MainCamera->GetSceneObject().SetActive(true);
     }
 }

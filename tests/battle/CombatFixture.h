@@ -15,7 +15,6 @@
 #include "battle/ProjectileAttacker.h"
 #include "battle/Toys.h"
 #include "core/GameData.h"
-#include "core/GameManager.h"
 #include "engine/Animator.h"
 #include "engine/MeshRenderer.h"
 #include "engine/Random.h"
@@ -29,6 +28,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/ui/Image.h"
+#include "flow/GameManager.h"
 #include "platform/RecordingVibration.h"
 #include "services/ParticleManager.h"
 #include "services/SoundManager.h"
@@ -284,9 +284,9 @@ public:
         return *m_controller;
     }
 
-    core::GameManager& LevelFlow(bool bossLevel) {
+    flow::GameManager& LevelFlow(bool bossLevel) {
         auto object = engine::SceneObject::Create("GameManager");
-        auto& flow = object->AddComponent<core::GameManager>();
+        auto& flow = object->AddComponent<flow::GameManager>();
         core::LevelProperties level;
         level.IsBossLevel = bossLevel;
         flow.Levels = {level};

@@ -18,7 +18,6 @@
 #include "battle/ProjectileAttacker.h"
 #include "battle/Toys.h"
 #include "core/GameData.h"
-#include "core/GameManager.h"
 #include "core/LevelProperties.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Random.h"
@@ -33,6 +32,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/ui/Image.h"
+#include "flow/GameManager.h"
 #include "services/ParticleManager.h"
 #include "services/SoundManager.h"
 #include "ui/Tutorial_Control.h"
@@ -228,7 +228,7 @@ public:
     battle::GridController* playerGrid = nullptr;
     battle::GridController* aiGrid = nullptr;
     battle::PlayerController* controller = nullptr;
-    core::GameManager* flow = nullptr;
+    flow::GameManager* flow = nullptr;
     ui::Tutorial_Control* tutorial = nullptr;
     services::SoundManager* sound = nullptr;
     engine::SceneObject* portal = nullptr;
@@ -404,7 +404,7 @@ private:
         world.Add(std::move(screens));
 
         auto object = engine::SceneObject::Create("GameManager");
-        auto& gm = object->AddComponent<core::GameManager>();
+        auto& gm = object->AddComponent<flow::GameManager>();
         gm.Levels = m_options.levels;
         gm.tutorial = tutorial;
         gm.MainMenuScreen = mainMenu;

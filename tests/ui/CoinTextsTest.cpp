@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "core/GameData.h"
-#include "core/GameManager.h"
 #include "engine/Camera.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Log.h"
@@ -14,6 +13,7 @@
 #include "engine/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "flow/GameManager.h"
 #include "ui/UIUpdate.h"
 #include "ui/UI_CoinTextPrefeb.h"
 #include "ui/UI_CoinsText.h"
@@ -47,7 +47,7 @@ protected:
         camera = &cameraObject->AddComponent<engine::Camera>();
         world.Add(std::move(cameraObject));
         auto flow = SceneObject::Create("GameManager");
-        auto& gm = flow->AddComponent<core::GameManager>();
+        auto& gm = flow->AddComponent<flow::GameManager>();
         gm.Levels = {core::LevelProperties{}};
         gm.MainCamera = camera;
         world.Add(std::move(flow));

@@ -16,10 +16,10 @@
 #include "battle/PlayerController.h"
 #include "content/GameContent.h"
 #include "core/GameData.h"
-#include "core/GameManager.h"
 #include "engine/HeadlessHost.h"
 #include "engine/ui/ButtonPresser.h"
 #include "engine/ui/TweenAnimation.h"
+#include "flow/GameManager.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ public:
     }
 
     battle::PlayerController& Army() { return *battle::PlayerController::instance; }
-    core::GameManager& Flow() { return *core::GameManager::Instance; }
+    flow::GameManager& Flow() { return *flow::GameManager::Instance; }
     ui::Tutorial_Control& Tutorial() { return *Flow().tutorial; }
     SceneObject& Group() { return *Flow().SpawnBtnGroup; }
     // Inactive buttons too, which World::Find skips.

@@ -15,7 +15,6 @@
 #include "battle/CharacterEvolution.h"
 #include "battle/PlayerController.h"
 #include "content/GameContent.h"
-#include "core/GameManager.h"
 #include "engine/Camera.h"
 #include "engine/CameraShake.h"
 #include "engine/HeadlessHost.h"
@@ -27,6 +26,7 @@
 #include "engine/ui/ButtonPresser.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "flow/GameManager.h"
 #include "platform/ScriptedAdService.h"
 #include "services/ParticleManager.h"
 #include "ui/Tutorial_Control.h"
@@ -141,7 +141,7 @@ public:
         platform::AdService::SetCurrent(&ads);
         engine::World& world = field.world;
         world.AddSubsystem<app::ServicePump>();
-        core::GameManager& gm = *field.flow;
+        flow::GameManager& gm = *field.flow;
 
         auto cameras = SceneObject::Create("Cameras");
         SceneObject& main = cameras->AddChild(SceneObject::Create("MainCamera"));
@@ -762,7 +762,7 @@ TEST(UI_NewUnlockTest, GameplaySceneWiresThePanelFromData) {
     ASSERT_TRUE(engine::ButtonPresser::PressButtonByName(session.World(), "CloseUpgradedView"));
     EXPECT_EQ(dump()["shown"], false);
     EXPECT_EQ(dump()["upgradedView"], false);
-    EXPECT_TRUE(core::GameManager::Instance->MainCamera->GetSceneObject().ActiveSelf());
+    EXPECT_TRUE(flow::GameManager::Instance->MainCamera->GetSceneObject().ActiveSelf());
 
     // A second new character in the same load: the no-thanks button declines it.
     pc.AllowMerge = false;

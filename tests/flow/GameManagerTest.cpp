@@ -13,12 +13,12 @@
 #include "app/GameSession.h"
 #include "content/GameContent.h"
 #include "core/GameData.h"
-#include "core/GameManager.h"
 #include "core/LocalClock.h"
 #include "engine/HeadlessHost.h"
 #include "engine/PrefStore.h"
 #include "engine/ui/ButtonPresser.h"
 #include "engine/ui/Text.h"
+#include "flow/GameManager.h"
 #include "monetization/FakeRating.h"
 #include "platform/AnalyticsEvent.h"
 #include "services/SceneFader.h"
@@ -29,7 +29,7 @@
 namespace {
 
 using core::GameData;
-using core::GameManager;
+using flow::GameManager;
 using Lines = std::vector<std::string>;
 
 std::shared_ptr<content::GameContent> LoadContent() {

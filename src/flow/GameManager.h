@@ -23,7 +23,7 @@ class KeyBar;
 class Tutorial_Control;
 }  // namespace ui
 
-namespace core {
+namespace flow {
 
 // The level flow of the gameplay scene: one load is one attempt at one level, from the reset
 // into preparation, through the battle, to the complete or fail screen.
@@ -36,7 +36,7 @@ public:
     bool CanTest = false;
     int32_t LevelID = 1;
     engine::Ref<battle::PlayerController> player;
-    std::vector<LevelProperties> Levels;
+    std::vector<core::LevelProperties> Levels;
     std::vector<engine::Ref<engine::SceneObject>> AllLevels;
     std::vector<engine::Ref<engine::SceneObject>> levelDots;
     engine::Ref<engine::SceneObject> MainMenuScreen;
@@ -53,15 +53,15 @@ public:
     engine::Ref<engine::SceneObject> UnlockCam;
     engine::Ref<engine::ParticleSystem> FinishConfiti;
     engine::Ref<ui::Tutorial_Control> tutorial;
-    ExitTime exitTime;
-    ExitDate exitDate;
+    core::ExitTime exitTime;
+    core::ExitDate exitDate;
     engine::Ref<engine::Text> coinsText;
 
     int32_t Keys() const;
     void SetKeys(int32_t value);
 
     // The current level record; a stored index outside the list is clamped and stored back.
-    const LevelProperties& CurrentLevel();
+    const core::LevelProperties& CurrentLevel();
     void UpdateMap();
 
     void startGame();
@@ -87,4 +87,4 @@ private:
     static void Show(const engine::Ref<engine::SceneObject>& object, bool shown);
 };
 
-}  // namespace core
+}  // namespace flow

@@ -1,4 +1,4 @@
-#include "core/GameManager.h"
+#include "flow/GameManager.h"
 
 #include <algorithm>
 
@@ -20,7 +20,7 @@
 #include "ui/KeyBar.h"
 #include "ui/Tutorial_Control.h"
 
-namespace core {
+namespace flow {
 
 engine::Ref<GameManager> GameManager::Instance;
 #ifdef NDEBUG
@@ -82,24 +82,24 @@ void GameManager::OnDisable() {
 
 void GameManager::SelectLevel() {
     if (IsDevelopmentBuild && CanTest) {
-        GameData::SetLevelNo(LevelID - 1);
-        GameData::SetVisibleLevelId(LevelID - 1);
+        core::GameData::SetLevelNo(LevelID - 1);
+        core::GameData::SetVisibleLevelId(LevelID - 1);
     }
     int32_t length = static_cast<int32_t>(Levels.size());
-    if (GameData::VisibleLevelId() >= length) {
-        GameData::SetLevelNo(engine::Random::Range(length - 5, length));
+    if (core::GameData::VisibleLevelId() >= length) {
+        core::GameData::SetLevelNo(engine::Random::Range(length - 5, length));
     }
 }
 
-const LevelProperties& GameManager::CurrentLevel() {
-    static const LevelProperties none;
+const core::LevelProperties& GameManager::CurrentLevel() {
+    static const core::LevelProperties none;
     if (Levels.empty()) {
         engine::Log::Error("The level list is empty");
         return none;
     }
     int32_t last = static_cast<int32_t>(Levels.size()) - 1;
-    int32_t index = std::clamp(GameData::LevelNo(), 0, last);
-    GameData::SetLevelNo(index);
+    int32_t index = std::clamp(core::GameData::LevelNo(), 0, last);
+    core::GameData::SetLevelNo(index);
     return Levels[static_cast<size_t>(index)];
 }
 
@@ -107,7 +107,7 @@ void GameManager::UpdateMap() {
     for (size_t i = 0; i < AllLevels.size(); ++i) {
         Show(AllLevels[i], i == 0);
     }
-    int32_t visible = GameData::VisibleLevelId();
+    int32_t visible = core::GameData::VisibleLevelId();
     if (visible % 10 == 0 && !AllLevels.empty()) {
         size_t k = static_cast<size_t>(visible / 10) % AllLevels.size();
         Show(AllLevels[0], false);
@@ -119,7 +119,7 @@ void GameManager::UpdateLevelDots() {
     if (levelDots.empty()) {
         return;
     }
-    int32_t lit = GameData::VisibleLevelId() % static_cast<int32_t>(levelDots.size());
+    int32_t lit = core::GameData::VisibleLevelId() % static_cast<int32_t>(levelDots.size());
     for (size_t i = 0; i < levelDots.size(); ++i) {
         Show(levelDots[i], static_cast<int32_t>(i) <= lit);
     }
@@ -134,12 +134,12 @@ void GameManager::_Reset() {
     Show(SpawnBtnGroup, true);
     Show(MainMenuScreen, true);
     Show(GamePlayScreen, false);
-    GameData::CoinsCollected = 0;
+    core::GameData::CoinsCollected = 0;
     Show(LevelCompleteScreen, false);
     Show(FailScreen, false);
     Show(ShopPanel, false);
     Show(TouchFeild, true);
-    GameData::IsLvlComplete = false;
+    core::GameData::IsLvlComplete = false;
     if (engine::ParticleSystem* confetti = FinishConfiti.Get()) {
         confetti->GetSceneObject().SetActive(false);
     }
@@ -156,7 +156,7 @@ void GameManager::_Reset() {
 }
 
 void GameManager::FakeRateUs() {
-    if (GameData::VisibleLevelId() == 1 && monetization::FakeRating::instance) {
+    if (core::GameData::VisibleLevelId() == 1 && monetization::FakeRating::instance) {
         monetization::FakeRating::instance->ShowFakeRatingPanel();
     }
 }
@@ -169,7 +169,7 @@ void GameManager::startGame() {
     }
     Show(GPCam, true);
     // No garbage collector to ask for a collection here.
-    Report(platform::ProgressionStatus::Start, "Start", GameData::VisibleLevelId() + 1);
+    Report(platform::ProgressionStatus::Start, "Start", core::GameData::VisibleLevelId() + 1);
 }
 
 void GameManager::LvlComplete() {
@@ -188,10 +188,10 @@ void GameManager::LvlComplete() {
             if (engine::Camera* cam = MainCamera.Get()) {
                 cam->GetSceneObject().SetActive(false);
             }
-            GameData::SetLevelNo(GameData::LevelNo() + 1);
-            GameData::SetVisibleLevelId(GameData::VisibleLevelId() + 1);
-            GameData::IsLvlComplete = true;
-            int32_t visible = GameData::VisibleLevelId();
+            core::GameData::SetLevelNo(core::GameData::LevelNo() + 1);
+            core::GameData::SetVisibleLevelId(core::GameData::VisibleLevelId() + 1);
+            core::GameData::IsLvlComplete = true;
+            int32_t visible = core::GameData::VisibleLevelId();
             Report(platform::ProgressionStatus::Complete, "Complete", visible);
             if (visible - 1 > 0 && monetization::AdsUtility::Instance) {
                 monetization::AdsUtility::Instance->ShowInterstitial(nullptr, "Level_Complete");
@@ -206,7 +206,7 @@ void GameManager::LvlComplete() {
 void GameManager::LvlFail() {
     StartRoutine(Delay(
         [this] {
-            std::string key = "FailCount" + std::to_string(GameData::LevelNo());
+            std::string key = "FailCount" + std::to_string(core::GameData::LevelNo());
             engine::PrefStore& prefs = engine::World::Current().Prefs();
             prefs.SetInt(key, prefs.GetInt(key, 1) + 1);
             Show(GamePlayScreen, false);
@@ -215,7 +215,7 @@ void GameManager::LvlFail() {
             if (engine::Camera* cam = MainCamera.Get()) {
                 cam->GetSceneObject().SetActive(false);
             }
-            Report(platform::ProgressionStatus::Fail, "Fail", GameData::VisibleLevelId() + 1);
+            Report(platform::ProgressionStatus::Fail, "Fail", core::GameData::VisibleLevelId() + 1);
             if (services::SoundManager::Instance) {
                 services::SoundManager::Instance->PlayOnShot(services::SoundType::Fail, 1.0f);
             }
@@ -240,12 +240,12 @@ void GameManager::Restart_Btn() {
 
 void GameManager::UpdateCoinText() {
     if (engine::Text* label = coinsText.Get()) {
-        label->text = GameData::Sortrn(static_cast<float>(GameData::Coins()));
+        label->text = core::GameData::Sortrn(static_cast<float>(core::GameData::Coins()));
     }
 }
 
 void GameManager::AddCash(int CashAmount) {
-    GameData::SetCoins(GameData::Coins() + CashAmount);
+    core::GameData::SetCoins(core::GameData::Coins() + CashAmount);
 }
 
 int32_t GameManager::Keys() const {
@@ -276,7 +276,7 @@ void GameManager::UpdateKeys() {
 }
 
 void GameManager::SetExitTime() {
-    std::tm now = LocalClock::Now();
+    std::tm now = core::LocalClock::Now();
     exitDate.SetMonth(now.tm_mon + 1);
     exitDate.SetDay(now.tm_mday);
     exitTime.SetHour(now.tm_hour);
@@ -287,4 +287,4 @@ engine::Routine GameManager::Delay(std::function<void()> Callback, float t) {
     return engine::Delay(std::move(Callback), t);
 }
 
-}  // namespace core
+}  // namespace flow
