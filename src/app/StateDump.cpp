@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/GameSession.h"
+#include "battle/ArmyShop.h"
+#include "battle/BattleReferee.h"
 #include "battle/GridBox.h"
 #include "battle/GridController.h"
+#include "battle/GridDragger.h"
 #include "battle/ObjProperties.h"
 #include "battle/PlayerController.h"
 #include "core/GameData.h"
@@ -171,12 +175,12 @@ json Battle(GameSession& s) {
                          {"active", u->GetSceneObject().ActiveInHierarchy()}});
     }
     battle::PlayerController* pc = battle::PlayerController::instance.Get();
-    return {{"fighting", pc ? pc->IsFighiting : false}, {"units", units}};
+    return {{"fighting", pc && pc->referee ? pc->referee->IsFighiting : false}, {"units", units}};
 }
 
 json NewUnlock(GameSession&) {
     battle::PlayerController* pc = battle::PlayerController::instance.Get();
-    const ui::UI_NewUnlock* panel = pc ? pc->NewUnlockPanel.Get() : nullptr;
+    const ui::UI_NewUnlock* panel = pc && pc->dragger ? pc->dragger->NewUnlockPanel.Get() : nullptr;
     if (!panel) {
         return nullptr;
     }
@@ -257,10 +261,11 @@ json Collection(GameSession&) {
 
 json Prices(GameSession&) {
     battle::PlayerController* pc = battle::PlayerController::instance.Get();
-    if (!pc) {
+    if (!pc || !pc->shop) {
         return nullptr;
     }
-    return {{"melee", pc->SpawningPrize_Melee}, {"projectile", pc->SpawningPrize_Projectile}};
+    return {{"melee", pc->shop->Of(battle::PlayerWeapon::Melee).price},
+            {"projectile", pc->shop->Of(battle::PlayerWeapon::Projectile).price}};
 }
 
 // The first label in the button's tree, depth first: the price on a buy button.
@@ -279,11 +284,14 @@ const engine::Text* LabelOf(const engine::SceneObject& o) {
 json Buttons(GameSession&) {
     json out = json::object();
     battle::PlayerController* pc = battle::PlayerController::instance.Get();
-    if (!pc) {
+    if (!pc || !pc->shop || !pc->referee) {
         return out;
     }
-    for (const auto* r : {&pc->SpawnMelee_Btn, &pc->SpawnProjectile_Btn, &pc->FreeSpawnMelee_Btn,
-                          &pc->FreeSpawnProjectile_Btn, &pc->Battle_Btn}) {
+    const battle::ShopFamily& melee = pc->shop->Of(battle::PlayerWeapon::Melee);
+    const battle::ShopFamily& projectile = pc->shop->Of(battle::PlayerWeapon::Projectile);
+    for (const engine::Ref<engine::SceneObject>* r :
+         {&melee.button, &projectile.button, &melee.videoButton, &projectile.videoButton,
+          &std::as_const(pc->referee->Battle_Btn)}) {
         const engine::SceneObject* o = r->Get();
         if (!o) {
             continue;
@@ -456,7 +464,7 @@ const std::vector<std::pair<std::string, StateDump::Section>>& StateDump::Sectio
         {"allowMerge",
          [](GameSession&) {
              battle::PlayerController* pc = battle::PlayerController::instance.Get();
-             return pc ? json(pc->AllowMerge) : json(nullptr);
+             return pc && pc->dragger ? json(pc->dragger->AllowMerge) : json(nullptr);
          }},
         {"sounds", Sounds},
         {"newUnlock", NewUnlock},

@@ -7,6 +7,7 @@
 #include "battle/PlayerController.h"
 #include "battle/Toys.h"
 #include "core/GameData.h"
+#include "engine/Delay.h"
 #include "engine/MeshRenderer.h"
 #include "engine/Random.h"
 #include "engine/SceneObject.h"
@@ -423,10 +424,9 @@ engine::Routine ObjProperties::DelayedThrow(float Time) {
 }
 
 engine::Routine ObjProperties::Delay(std::function<void()> action, float Time) {
-    co_await engine::Seconds(Time);
-    if (action) {
-        action();
-    }
+    // Without an action this is only a wait; the shared delay wants one.
+    return engine::Delay(
+        action ? std::move(action) : [] {}, Time);
 }
 
 bool ObjProperties::ReadyForNextAttack() const {

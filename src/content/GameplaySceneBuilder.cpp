@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "battle/ArmyShop.h"
+#include "battle/BattleReferee.h"
 #include "battle/CharacterEvolution.h"
 #include "battle/FixedTouchField.h"
 #include "battle/GridController.h"
+#include "battle/GridDragger.h"
 #include "battle/PlayerController.h"
 #include "content/GameContent.h"
 #include "engine/SpriteRenderer.h"
@@ -105,7 +108,8 @@ template <class F>
 std::function<void()> OnNewUnlock(F f) {
     return [f] {
         battle::PlayerController* pc = battle::PlayerController::instance.Get();
-        if (ui::UI_NewUnlock* panel = pc ? pc->NewUnlockPanel.Get() : nullptr) {
+        battle::GridDragger* dragger = pc ? pc->dragger.Get() : nullptr;
+        if (ui::UI_NewUnlock* panel = dragger ? dragger->NewUnlockPanel.Get() : nullptr) {
             f(*panel);
         }
     };
@@ -501,33 +505,38 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     SceneObject& finish = battlefield->AddChild(engine::World::Clone(*content.enemyFinishPoint));
 
     auto playerObject = SceneObject::Create("PlayerController");
-    auto& player = playerObject->AddComponent<battle::PlayerController>();
+    auto& player = battle::PlayerController::AddTo(*playerObject);
     player.PlayerGrid = playerGrid.GetComponent<battle::GridController>();
     player.AiGrid = enemyGrid.GetComponent<battle::GridController>();
     player.ToysList_Melee = content.catalogue.melee;
     player.ToysList_Projectile = content.catalogue.projectile;
     player.ToysList_Bosses = content.catalogue.bosses;
-    player.finalPortal = &portal;
-    player.enemyFinishPoint = &finish;
-    player.Battle_Btn = &NodeBuilder::Require(*ui, "Battle_Btn", uiData);
-    player.SpawnMelee_Btn = &NodeBuilder::Require(*ui, "SpawnMelee_Btn", uiData);
-    player.SpawnProjectile_Btn = &NodeBuilder::Require(*ui, "SpawnProjectile_Btn", uiData);
-    player.FreeSpawnMelee_Btn = &NodeBuilder::Require(*ui, "FreeSpawnMelee_Btn", uiData);
-    player.FreeSpawnProjectile_Btn = &NodeBuilder::Require(*ui, "FreeSpawnProjectile_Btn", uiData);
-    player.SpawnPrizeMelee_Text =
-        &RequireComponent<engine::Text>(*ui, "SpawnPrizeMelee_Text", uiData);
-    player.SpawnPrizeProjectile_Text =
+    player.preparationShake = &mmCam;
+    battle::BattleReferee& referee = *player.referee;
+    referee.finalPortal = &portal;
+    referee.enemyFinishPoint = &finish;
+    referee.Battle_Btn = &NodeBuilder::Require(*ui, "Battle_Btn", uiData);
+    battle::ShopFamily& melee = player.shop->Of(battle::PlayerWeapon::Melee);
+    battle::ShopFamily& projectile = player.shop->Of(battle::PlayerWeapon::Projectile);
+    melee.button = &NodeBuilder::Require(*ui, "SpawnMelee_Btn", uiData);
+    projectile.button = &NodeBuilder::Require(*ui, "SpawnProjectile_Btn", uiData);
+    melee.videoButton = &NodeBuilder::Require(*ui, "FreeSpawnMelee_Btn", uiData);
+    projectile.videoButton = &NodeBuilder::Require(*ui, "FreeSpawnProjectile_Btn", uiData);
+    melee.priceText = &RequireComponent<engine::Text>(*ui, "SpawnPrizeMelee_Text", uiData);
+    projectile.priceText =
         &RequireComponent<engine::Text>(*ui, "SpawnPrizeProjectile_Text", uiData);
+    battle::GridDragger& dragger = *player.dragger;
     engine::DataNode controllerData = data.Child("playerController");
-    player.Layer = LayerMask(content, controllerData, "touchLayers");
-    player.ObjDragOffset = controllerData.Vec3("ObjDragOffset");
+    dragger.Layer = LayerMask(content, controllerData, "touchLayers");
+    dragger.ObjDragOffset = controllerData.Vec3("ObjDragOffset");
+    dragger.Cam = &mainCamera;
     engine::DataNode highlightData = data.Child("placementHighlight");
     SceneObject& highlight = battlefield->AddChild(BuildHighlight(highlightData));
-    player.PlacementGrid = &highlight.GetTransform();
-    player.PlacementGridGreen =
+    dragger.PlacementGrid = &highlight.GetTransform();
+    dragger.PlacementGridGreen =
         &NodeBuilder::Require(highlight, highlightData.Child("green").String("name"), highlightData)
              .GetTransform();
-    player.PlacementGridRed =
+    dragger.PlacementGridRed =
         &NodeBuilder::Require(highlight, highlightData.Child("red").String("name"), highlightData)
              .GetTransform();
 
@@ -563,8 +572,8 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     }
     gm.m_Keybar = &keyBar;
 
-    player.NewUnlockPanel = &BuildNewUnlock(*ui, uiData, data, content, roots);
-    BuildCollection(data, content, *player.NewUnlockPanel, roots);
+    dragger.NewUnlockPanel = &BuildNewUnlock(*ui, uiData, data, content, roots);
+    BuildCollection(data, content, *dragger.NewUnlockPanel, roots);
     BuildRewardPanel(*ui, uiData, data);
     BuildCoinTexts(*ui, uiData, data);
     BuildTutorial(tutorial, *ui, uiData, data);

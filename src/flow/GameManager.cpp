@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Screen.h"
+#include "engine/SetActive.h"
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "monetization/AdsUtility.h"
@@ -57,12 +58,6 @@ void GameManager::VisitRefs(engine::RefVisitor& v) {
     v(coinsText);
 }
 
-void GameManager::Show(const engine::Ref<engine::SceneObject>& object, bool shown) {
-    if (engine::SceneObject* o = object.Get()) {
-        o->SetActive(shown);
-    }
-}
-
 void GameManager::OnCreate() {
     if (!Instance) {
         Instance = this;
@@ -105,13 +100,13 @@ const core::LevelProperties& GameManager::CurrentLevel() {
 
 void GameManager::UpdateMap() {
     for (size_t i = 0; i < AllLevels.size(); ++i) {
-        Show(AllLevels[i], i == 0);
+        engine::SetActive(AllLevels[i], i == 0);
     }
     int32_t visible = core::GameData::VisibleLevelId();
     if (visible % 10 == 0 && !AllLevels.empty()) {
         size_t k = static_cast<size_t>(visible / 10) % AllLevels.size();
-        Show(AllLevels[0], false);
-        Show(AllLevels[k], true);
+        engine::SetActive(AllLevels[0], false);
+        engine::SetActive(AllLevels[k], true);
     }
 }
 
@@ -121,7 +116,7 @@ void GameManager::UpdateLevelDots() {
     }
     int32_t lit = core::GameData::VisibleLevelId() % static_cast<int32_t>(levelDots.size());
     for (size_t i = 0; i < levelDots.size(); ++i) {
-        Show(levelDots[i], static_cast<int32_t>(i) <= lit);
+        engine::SetActive(levelDots[i], static_cast<int32_t>(i) <= lit);
     }
 }
 
@@ -131,14 +126,14 @@ void GameManager::_Reset() {
     if (battle::PlayerController* p = player.Get()) {
         p->Reset();
     }
-    Show(SpawnBtnGroup, true);
-    Show(MainMenuScreen, true);
-    Show(GamePlayScreen, false);
+    engine::SetActive(SpawnBtnGroup, true);
+    engine::SetActive(MainMenuScreen, true);
+    engine::SetActive(GamePlayScreen, false);
     core::GameData::CoinsCollected = 0;
-    Show(LevelCompleteScreen, false);
-    Show(FailScreen, false);
-    Show(ShopPanel, false);
-    Show(TouchFeild, true);
+    engine::SetActive(LevelCompleteScreen, false);
+    engine::SetActive(FailScreen, false);
+    engine::SetActive(ShopPanel, false);
+    engine::SetActive(TouchFeild, true);
     core::GameData::IsLvlComplete = false;
     if (engine::ParticleSystem* confetti = FinishConfiti.Get()) {
         confetti->GetSceneObject().SetActive(false);
@@ -147,7 +142,7 @@ void GameManager::_Reset() {
     if (engine::CameraShake* cam = MMCam.Get()) {
         cam->GetSceneObject().SetActive(true);
     }
-    Show(GPCam, false);
+    engine::SetActive(GPCam, false);
     if (ui::Tutorial_Control* t = tutorial.Get()) {
         t->Setup();
     }
@@ -162,12 +157,12 @@ void GameManager::FakeRateUs() {
 }
 
 void GameManager::startGame() {
-    Show(MainMenuScreen, false);
-    Show(GamePlayScreen, true);
+    engine::SetActive(MainMenuScreen, false);
+    engine::SetActive(GamePlayScreen, true);
     if (engine::CameraShake* cam = MMCam.Get()) {
         cam->GetSceneObject().SetActive(false);
     }
-    Show(GPCam, true);
+    engine::SetActive(GPCam, true);
     // No garbage collector to ask for a collection here.
     Report(platform::ProgressionStatus::Start, "Start", core::GameData::VisibleLevelId() + 1);
 }
@@ -182,9 +177,9 @@ void GameManager::LvlComplete() {
         1.0f));
     StartRoutine(Delay(
         [this] {
-            Show(GamePlayScreen, false);
-            Show(LevelCompleteScreen, true);
-            Show(TouchFeild, false);
+            engine::SetActive(GamePlayScreen, false);
+            engine::SetActive(LevelCompleteScreen, true);
+            engine::SetActive(TouchFeild, false);
             if (engine::Camera* cam = MainCamera.Get()) {
                 cam->GetSceneObject().SetActive(false);
             }
@@ -209,9 +204,9 @@ void GameManager::LvlFail() {
             std::string key = "FailCount" + std::to_string(core::GameData::LevelNo());
             engine::PrefStore& prefs = engine::World::Current().Prefs();
             prefs.SetInt(key, prefs.GetInt(key, 1) + 1);
-            Show(GamePlayScreen, false);
-            Show(FailScreen, true);
-            Show(TouchFeild, false);
+            engine::SetActive(GamePlayScreen, false);
+            engine::SetActive(FailScreen, true);
+            engine::SetActive(TouchFeild, false);
             if (engine::Camera* cam = MainCamera.Get()) {
                 cam->GetSceneObject().SetActive(false);
             }
@@ -263,7 +258,7 @@ void GameManager::UpdateKeys() {
         return;
     }
     for (auto& key : bar->keys) {
-        Show(key, false);
+        engine::SetActive(key, false);
     }
     if (bar->keys.empty()) {
         return;
@@ -271,7 +266,7 @@ void GameManager::UpdateKeys() {
     int32_t keys = Keys();
     for (int32_t j = 0; j < keys; ++j) {
         size_t icon = std::min<size_t>(static_cast<size_t>(std::min(j, 2)), bar->keys.size() - 1);
-        Show(bar->keys[icon], true);
+        engine::SetActive(bar->keys[icon], true);
     }
 }
 

@@ -84,7 +84,6 @@ private:
     void UpdateKeys();
     void FakeRateUs();
     void SetExitTime();
-    static void Show(const engine::Ref<engine::SceneObject>& object, bool shown);
 };
 
 }  // namespace flow

@@ -3,10 +3,12 @@
 #include <string>
 
 #include "battle/CharacterEvolution.h"
+#include "battle/GridDragger.h"
 #include "battle/PlayerController.h"
 #include "core/GameData.h"
 #include "engine/Delay.h"
 #include "engine/Log.h"
+#include "engine/SetActive.h"
 #include "engine/World.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/tween/Tweens.h"
@@ -28,16 +30,11 @@ using engine::Vec3;
 
 const char* const ClaimPlacement = "NewUnlock_claim";
 
-void SetActive(const engine::Ref<SceneObject>& object, bool active) {
-    if (SceneObject* o = object.Get()) {
-        o->SetActive(active);
-    }
-}
-
 // Lets the merge that waits for this panel go on.
 void AllowMerge() {
-    if (battle::PlayerController* pc = battle::PlayerController::instance.Get()) {
-        pc->AllowMerge = true;
+    battle::PlayerController* pc = battle::PlayerController::instance.Get();
+    if (battle::GridDragger* dragger = pc ? pc->dragger.Get() : nullptr) {
+        dragger->AllowMerge = true;
     } else {
         engine::Log::Warning("UI_NewUnlock: no army controller to release the merge");
     }
@@ -103,8 +100,8 @@ engine::Tween SendArrowHome(Transform& arrow, Transform& card, float duration) {
 }  // namespace
 
 void UI_NewUnlock::OnStart() {
-    SetActive(NewUnlockPanel, false);
-    SetActive(NewUpgradedPanel, false);
+    engine::SetActive(NewUnlockPanel, false);
+    engine::SetActive(NewUpgradedPanel, false);
 }
 
 void UI_NewUnlock::VisitRefs(engine::RefVisitor& v) {
@@ -120,7 +117,7 @@ void UI_NewUnlock::VisitRefs(engine::RefVisitor& v) {
 }
 
 void UI_NewUnlock::ShowNewUnlockPanel(int ID) {
-    SetActive(NewUnlockPanel, true);
+    engine::SetActive(NewUnlockPanel, true);
     PanelAnimation();
     ClaimButtonAnimation();
     NoThanksButtonAnimation();
@@ -283,14 +280,14 @@ void UI_NewUnlock::SetupNewUnlockPanel(int ID) {
 }
 
 void UI_NewUnlock::ShowNewUnlockedPanel(int ID) {
-    SetActive(NewUpgradedPanel, true);
+    engine::SetActive(NewUpgradedPanel, true);
     if (flow::GameManager* gm = LevelFlow(); gm && gm->MainCamera) {
         gm->MainCamera->GetSceneObject().SetActive(false);
     }
     for (size_t i = 0; i < AllModels.size(); ++i) {
-        SetActive(AllModels[i], false);
+        engine::SetActive(AllModels[i], false);
         if (static_cast<int>(i) == ID) {
-            SetActive(AllModels[i], true);
+            engine::SetActive(AllModels[i], true);
         }
     }
 }
@@ -301,7 +298,7 @@ void UI_NewUnlock::BUTTON_ClosePanel(bool Flag) {
     }
     if (flow::GameManager* gm = LevelFlow()) {
         if (core::GameData::Tutorial() != 0) {
-            SetActive(gm->SpawnBtnGroup, true);
+            engine::SetActive(gm->SpawnBtnGroup, true);
         } else if (Tutorial_Control* tutorial = gm->tutorial.Get()) {
             tutorial->FirstMergeDone();
         } else {
@@ -319,7 +316,7 @@ void UI_NewUnlock::BUTTON_ClosePanel(bool Flag) {
             ClaimPlacement);
         return;
     }
-    SetActive(NewUnlockPanel, false);
+    engine::SetActive(NewUnlockPanel, false);
     AllowMerge();
 }
 

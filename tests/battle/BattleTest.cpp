@@ -49,7 +49,7 @@ TEST(PlayerControllerReset, PurchaseLevelRisesEveryFiveLevelsUpToTheCatalogueTop
         SCOPED_TRACE(c.visibleLevel);
         GridFixture f({.flowResetsArmy = true, .save = {{"VisibleLevelId", c.visibleLevel}}});
         EXPECT_EQ(core::GameData::SpawnLevel, c.spawnLevel);
-        EXPECT_FALSE(f.controller->IsFighiting);
+        EXPECT_FALSE(f.controller->referee->IsFighiting);
     }
 }
 
@@ -204,7 +204,7 @@ TEST(PlayerControllerStartFight, RefusesABattleWithAnEmptyArmy) {
         f.controller->StartFight();
 
         EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "both sides"));
-        EXPECT_FALSE(f.controller->IsFighiting);
+        EXPECT_FALSE(f.controller->referee->IsFighiting);
         EXPECT_FALSE(f.gamePlayScreen->ActiveSelf()) << "the level flow was not started";
         EXPECT_TRUE(f.PlayerCell(0).SpriteBox->Enabled());
         EXPECT_EQ(f.Cues(SoundType::BtnClick), 0);
@@ -225,7 +225,7 @@ TEST(PlayerControllerStartFight, StartsTheLevelFlowAndEveryUnitOnce) {
         f.PlaceEnemy(PlayerWeapon::Melee, 0, 0), f.PlaceEnemy(PlayerWeapon::Projectile, 0, 1)};
     f.controller->StartFight();
 
-    EXPECT_TRUE(f.controller->IsFighiting);
+    EXPECT_TRUE(f.controller->referee->IsFighiting);
     EXPECT_TRUE(f.gamePlayScreen->ActiveSelf());
     EXPECT_EQ(f.Cues(SoundType::BtnClick), 1);
     EXPECT_EQ(f.world.Prefs().GetInt("Tutorial", -99), 1);
@@ -290,7 +290,7 @@ TEST(PlayerControllerPairing, ThreePlayersShareTwoEnemiesAndEachEnemyFightsItsLa
             }
             EXPECT_EQ(e->Opponent.Get(), lastDrawer);
         }
-        EXPECT_EQ(f.controller->AiOpponent.Get(), players[2]->Opponent.Get());
+        EXPECT_EQ(f.controller->referee->AiOpponent.Get(), players[2]->Opponent.Get());
     }
     EXPECT_EQ(firstDraws.size(), 2u) << "both orders of the first cycle occur";
 }
@@ -411,7 +411,7 @@ TEST(PlayerControllerDeath, SurvivorIsRepairedIfItLostItsOpponentAndIdlesEitherW
             c.side == PlayerType::AI ? f.controller->AIObjects : f.controller->PlayerObjects;
         EXPECT_EQ(std::count(army.begin(), army.end(), dying), 0);
         EXPECT_EQ(f.controller->PlayerObjects.size() + f.controller->AIObjects.size(), 4u);
-        EXPECT_FALSE(f.controller->portalCommand);
+        EXPECT_FALSE(f.controller->referee->portalCommand);
         EXPECT_EQ(f.Cues(SoundType::Sucess), 0) << "the battle goes on";
     }
 }
@@ -454,7 +454,7 @@ TEST(PlayerControllerEnding, VictoryMarchesEveryPlayerUnitToThePortalAndComplete
         EXPECT_EQ(p->finalDestination.Get(), &f.portal->GetTransform());
     }
     EXPECT_EQ(f.Cues(SoundType::Sucess), 1) << "LvlComplete once";
-    EXPECT_TRUE(f.controller->portalCommand);
+    EXPECT_TRUE(f.controller->referee->portalCommand);
 
     // The portal opens 1.5 s later, once, however many winners asked for it.
     f.Seconds(1.4);
@@ -476,7 +476,7 @@ TEST(PlayerControllerEnding, PortalAlreadyCommandedIsNotOpenedAgain) {
     f.PlacePlayer(PlayerWeapon::Melee, 0, 0);
     ObjProperties* enemy = f.PlaceEnemy(PlayerWeapon::Melee, 0, 0);
     f.controller->StartFight();
-    f.controller->portalCommand = true;
+    f.controller->referee->portalCommand = true;
     enemy->OnDie();
     f.Seconds(3);
     EXPECT_FALSE(f.portal->ActiveSelf());
@@ -504,7 +504,7 @@ TEST(PlayerControllerEnding, DefeatMarchesEveryEnemyToTheFinishPointAndFailsOnce
     late->OnDie();
 
     EXPECT_EQ(f.Cues(SoundType::Sucess), 0);
-    EXPECT_FALSE(f.controller->portalCommand);
+    EXPECT_FALSE(f.controller->referee->portalCommand);
     f.Seconds(3.9);
     EXPECT_FALSE(f.failScreen->ActiveSelf());
     f.Seconds(0.2);

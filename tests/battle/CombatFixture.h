@@ -279,7 +279,9 @@ public:
 
     battle::PlayerController& Controller() {
         if (!m_controller) {
-            m_controller = &AddService<battle::PlayerController>("PlayerController");
+            auto object = engine::SceneObject::Create("PlayerController");
+            m_controller = &battle::PlayerController::AddTo(*object);
+            world.Add(std::move(object));
         }
         return *m_controller;
     }

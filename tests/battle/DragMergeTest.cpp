@@ -102,7 +102,7 @@ struct Board {
         rect.sizeDelta = {200, 100};
         buy->AddComponent<engine::Image>();
         buyButton = &buy->AddComponent<engine::Button>();
-        c.SpawnMelee_Btn = &group->AddChild(std::move(buy));
+        c.shop->Of(PlayerWeapon::Melee).button = &group->AddChild(std::move(buy));
         spawnGroup = &canvas->AddChild(std::move(group));
         f.world.Add(std::move(canvas));
 
@@ -114,18 +114,18 @@ struct Board {
             highlight->AddChild(std::move(look));
         }
         engine::SceneObject& h = f.world.Add(std::move(highlight));
-        c.PlacementGrid = &h.GetTransform();
-        c.PlacementGridGreen = &h.Children()[0]->GetTransform();
-        c.PlacementGridRed = &h.Children()[1]->GetTransform();
-        c.Layer = 1 << engine::PhysicsLayers::NameToLayer("GridPoint");
-        c.ObjDragOffset = {0, 0.6f, 0};
+        c.dragger->PlacementGrid = &h.GetTransform();
+        c.dragger->PlacementGridGreen = &h.Children()[0]->GetTransform();
+        c.dragger->PlacementGridRed = &h.Children()[1]->GetTransform();
+        c.dragger->Layer = 1 << engine::PhysicsLayers::NameToLayer("GridPoint");
+        c.dragger->ObjDragOffset = {0, 0.6f, 0};
 
         auto panelObject = engine::SceneObject::Create("UI_NewUnlock");
         panel = &panelObject->AddComponent<ui::UI_NewUnlock>();
         panel->NewUnlockPanel =
             &panelObject->AddChild(engine::SceneObject::Create("NewUnlockPanel"));
         f.world.Add(std::move(panelObject));
-        c.NewUnlockPanel = panel;
+        c.dragger->NewUnlockPanel = panel;
 
         auto cams = engine::SceneObject::Create("Cameras");
         shake = &cams->AddChild(engine::SceneObject::Create("MMCam"))
@@ -139,6 +139,8 @@ struct Board {
         tutorial = &tutorialObject->AddComponent<ProbeTutorial>();
         f.world.Add(std::move(tutorialObject));
 
+        c.dragger->Cam = camera;
+        c.preparationShake = shake;
         f.flow->MainCamera = camera;
         f.flow->SpawnBtnGroup = spawnGroup;
         f.flow->MMCam = shake;
@@ -182,8 +184,8 @@ struct Board {
     // Which look the highlight shows: "green", "red" or "none".
     std::string Look() const {
         const PlayerController& c = *f.controller;
-        bool green = c.PlacementGridGreen->GetSceneObject().ActiveSelf();
-        bool red = c.PlacementGridRed->GetSceneObject().ActiveSelf();
+        bool green = c.dragger->PlacementGridGreen->GetSceneObject().ActiveSelf();
+        bool red = c.dragger->PlacementGridRed->GetSceneObject().ActiveSelf();
         return green && red ? "both" : green ? "green" : red ? "red" : "none";
     }
 
@@ -382,7 +384,7 @@ TEST(PlayerControllerDrop, WhereTheFingerLetsGoDecidesWhereTheUnitGoes) {
         EXPECT_EQ(b.Look(), "none");
         EXPECT_EQ(b.Cells(), c.cells);
         EXPECT_EQ(b.tutorial->calls, c.tutorial);
-        EXPECT_FALSE(b.f.controller->PickedObj);
+        EXPECT_FALSE(b.f.controller->dragger->PickedObj);
         EXPECT_EQ(b.f.controller->PlayerObjects.size(), c.cells.size());
 
         // Every cell's saved value follows what stands in it.
@@ -407,12 +409,12 @@ TEST(PlayerControllerDrop, DraggedUnitFollowsTheFingerAboveTheHighlightedCell) {
     b.Open();
     b.Press(C(0));
     b.Move(C(5));
-    EXPECT_EQ(b.f.controller->PickedObj.Get(), unit);
-    EXPECT_EQ(b.f.controller->grid.Get(), &b.f.PlayerCell(5));
+    EXPECT_EQ(b.f.controller->dragger->PickedObj.Get(), unit);
+    EXPECT_EQ(b.f.controller->dragger->grid.Get(), &b.f.PlayerCell(5));
     const engine::Vec3 cell = b.f.PlayerCell(5).GetTransform().Position();
-    EXPECT_EQ(b.f.controller->PlacementGrid->Position(), cell);
+    EXPECT_EQ(b.f.controller->dragger->PlacementGrid->Position(), cell);
     const engine::Vec3 at = unit->GetTransform().Position();
-    const engine::Vec3 hit = b.f.controller->hit.point;
+    const engine::Vec3 hit = b.f.controller->dragger->hit.point;
     EXPECT_NEAR(at.x, hit.x, 1e-4f);
     EXPECT_NEAR(at.y, hit.y + 0.6f, 1e-4f) << "lifted by the drag offset";
     EXPECT_NEAR(at.z, hit.z, 1e-4f);
@@ -452,7 +454,7 @@ TEST(PlayerControllerDrop, NoInputOnceTheBattleHasStarted) {
     b.f.controller->StartFight();
     b.Press(C(0));
     b.Move(C(4));
-    EXPECT_FALSE(b.f.controller->PickedObj);
+    EXPECT_FALSE(b.f.controller->dragger->PickedObj);
     EXPECT_EQ(b.f.PlayerCell(0).CarryObj.Get(), unit);
     EXPECT_FALSE(b.f.PlayerCell(4).IsOqupied);
     b.Release();
@@ -477,8 +479,8 @@ TEST(PlayerControllerMerge, KnownCharacterMergesAtOnceWithAShake) {
     EXPECT_EQ(army[0]->GetSceneObject().Name(), "Projectile_0_S1");
     EXPECT_EQ(army[1]->UniquePlayerID, 3);
     EXPECT_EQ(army[1]->GetSceneObject().Tag(), "Player");
-    EXPECT_TRUE(b.f.controller->AllowMerge);
-    EXPECT_FALSE(b.f.controller->upgraded);
+    EXPECT_TRUE(b.f.controller->dragger->AllowMerge);
+    EXPECT_FALSE(b.f.controller->dragger->upgraded);
     EXPECT_FALSE(b.PanelShown());
     EXPECT_TRUE(b.spawnGroup->ActiveSelf()) << "the spawn buttons come back";
     EXPECT_TRUE(b.shake->IsShaking());
@@ -509,8 +511,8 @@ TEST(PlayerControllerMerge, NewCharacterWaitsForThePanelWithItsCellReserved) {
     PlayerController& pc = *b.f.controller;
     EXPECT_TRUE(b.PanelShown()) << "no camera point: the panel opens at once";
     EXPECT_EQ(b.panel->CurrentID(), 2);
-    EXPECT_FALSE(pc.AllowMerge);
-    EXPECT_TRUE(pc.upgraded);
+    EXPECT_FALSE(pc.dragger->AllowMerge);
+    EXPECT_TRUE(pc.dragger->upgraded);
     EXPECT_EQ(b.f.world.Prefs().GetInt("NewPlayerID_2", 0), 1);
     EXPECT_EQ(b.Cells(), Calls{"Cell_4:M3"}) << "both merging units are gone";
     EXPECT_EQ(pc.PlayerObjects.size(), 1u);
@@ -524,7 +526,7 @@ TEST(PlayerControllerMerge, NewCharacterWaitsForThePanelWithItsCellReserved) {
     pc.SpawnMeleeToy(false);
     EXPECT_EQ(b.Cells(), (Calls{"Cell_1:M0", "Cell_4:M3"}));
     b.f.Seconds(1);
-    EXPECT_FALSE(pc.AllowMerge) << "it waits as long as the panel is open";
+    EXPECT_FALSE(pc.dragger->AllowMerge) << "it waits as long as the panel is open";
     EXPECT_FALSE(b.f.PlayerCell(0).IsOqupied);
 
     const size_t effects = b.Effects().size();
@@ -532,7 +534,7 @@ TEST(PlayerControllerMerge, NewCharacterWaitsForThePanelWithItsCellReserved) {
     EXPECT_FALSE(b.PanelShown());
     b.f.Frames(1);
     EXPECT_EQ(b.Cells(), (Calls{"Cell_0:M2", "Cell_1:M0", "Cell_4:M3"}));
-    EXPECT_FALSE(pc.upgraded);
+    EXPECT_FALSE(pc.dragger->upgraded);
     EXPECT_FALSE(b.shake->IsShaking()) << "the unlock moment has no shake";
     const std::vector<services::ParticleType> all = b.Effects();
     const std::vector<services::ParticleType> after(all.begin() + static_cast<long>(effects),
@@ -551,7 +553,7 @@ TEST(PlayerControllerMerge, NewCharacterWaitsForThePanelWithItsCellReserved) {
     b.Put(7, M, 1);
     b.Drag(7, 6);
     EXPECT_FALSE(b.PanelShown());
-    EXPECT_TRUE(pc.AllowMerge);
+    EXPECT_TRUE(pc.dragger->AllowMerge);
     EXPECT_EQ(b.Cells(), (Calls{"Cell_0:M2", "Cell_1:M0", "Cell_4:M3", "Cell_6:M2"}));
 }
 
@@ -580,14 +582,14 @@ TEST(PlayerControllerMerge, CameraPointHandsTheTargetUnitToTheUnlockTransition) 
     ASSERT_TRUE(targetRef) << "the panel takes the unit over";
     EXPECT_EQ(targetRef->GetTransform().Parent(), nullptr);
     EXPECT_FALSE(b.f.PlayerCell(0).IsOqupied);
-    EXPECT_FALSE(pc.AllowMerge);
+    EXPECT_FALSE(pc.dragger->AllowMerge);
 
     // The panel shrinks the unit away and lets the merge go on 2 s into its transition.
     b.f.Seconds(1.9 - (b.f.Now() - start));
-    EXPECT_FALSE(pc.AllowMerge);
+    EXPECT_FALSE(pc.dragger->AllowMerge);
     EXPECT_TRUE(b.Cells().empty());
     b.f.Seconds(0.2);
-    EXPECT_TRUE(pc.AllowMerge);
+    EXPECT_TRUE(pc.dragger->AllowMerge);
     EXPECT_FALSE(targetRef);
     EXPECT_EQ(b.Cells(), Calls{"Cell_0:M2"});
     EXPECT_FALSE(b.PanelShown());
@@ -607,7 +609,7 @@ TEST(PlayerControllerMerge, ClaimedCharacterComesOutEvolved) {
     b.panel->BUTTON_ClosePanel(true);
     b.ads.service.Update();  // the video is watched to the end
     b.f.Seconds(0.9);
-    EXPECT_FALSE(b.f.controller->AllowMerge);
+    EXPECT_FALSE(b.f.controller->dragger->AllowMerge);
     b.f.Seconds(0.2);
     EXPECT_EQ(b.f.world.Prefs().GetInt("Player_15_Evolved", 0), 1);
     EXPECT_EQ(b.Cells(), Calls{"Cell_3:P5 stage 2"});

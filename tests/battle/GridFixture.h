@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "battle/ArmyBuilder.h"
+#include "battle/ArmyShop.h"
+#include "battle/BattleReferee.h"
 #include "battle/CharacterEvolution.h"
 #include "battle/ExplodingProjectile.h"
 #include "battle/GridBox.h"
 #include "battle/GridController.h"
+#include "battle/GridDragger.h"
 #include "battle/MeleeAttacker.h"
 #include "battle/ObjProperties.h"
 #include "battle/Player.h"
@@ -377,14 +381,14 @@ private:
 
     void BuildController() {
         auto object = engine::SceneObject::Create("PlayerController");
-        auto& c = object->AddComponent<battle::PlayerController>();
+        auto& c = battle::PlayerController::AddTo(*object);
         c.PlayerGrid = playerGrid;
         c.AiGrid = aiGrid;
         c.ToysList_Melee = m_melee;
         c.ToysList_Projectile = m_projectiles;
         c.ToysList_Bosses = m_bosses;
-        c.finalPortal = portal;
-        c.enemyFinishPoint = finishPoint;
+        c.referee->finalPortal = portal;
+        c.referee->enemyFinishPoint = finishPoint;
         controller = &c;
         world.Add(std::move(object));
     }

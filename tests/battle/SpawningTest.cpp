@@ -55,12 +55,14 @@ struct Shop {
             return &text;
         };
         PlayerController& c = *f.controller;
-        c.SpawnMelee_Btn = button("SpawnMelee_Btn");
-        c.SpawnProjectile_Btn = button("SpawnProjectile_Btn");
-        c.FreeSpawnMelee_Btn = button("FreeSpawnMelee_Btn");
-        c.FreeSpawnProjectile_Btn = button("FreeSpawnProjectile_Btn");
-        c.SpawnPrizeMelee_Text = label(*c.SpawnMelee_Btn, "SpawnPrizeMelee_Text");
-        c.SpawnPrizeProjectile_Text = label(*c.SpawnProjectile_Btn, "SpawnPrizeProjectile_Text");
+        c.shop->Of(PlayerWeapon::Melee).button = button("SpawnMelee_Btn");
+        c.shop->Of(PlayerWeapon::Projectile).button = button("SpawnProjectile_Btn");
+        c.shop->Of(PlayerWeapon::Melee).videoButton = button("FreeSpawnMelee_Btn");
+        c.shop->Of(PlayerWeapon::Projectile).videoButton = button("FreeSpawnProjectile_Btn");
+        c.shop->Of(PlayerWeapon::Melee).priceText =
+            label(*c.shop->Of(PlayerWeapon::Melee).button, "SpawnPrizeMelee_Text");
+        c.shop->Of(PlayerWeapon::Projectile).priceText =
+            label(*c.shop->Of(PlayerWeapon::Projectile).button, "SpawnPrizeProjectile_Text");
         coinLabel = label(*group, "coinsText");
         spawnGroup = &f.world.Add(std::move(group));
 
@@ -72,6 +74,7 @@ struct Shop {
         f.world.Add(std::move(tutorialObject));
 
         f.flow->coinsText = coinLabel;
+        f.controller->preparationShake = shake;
         f.flow->MMCam = shake;
         f.flow->SpawnBtnGroup = spawnGroup;
         f.flow->tutorial = tutorial;
@@ -86,13 +89,17 @@ struct Shop {
     // Which of paid melee, paid projectile, video melee and video projectile are shown.
     std::vector<bool> Showing() const {
         const PlayerController& c = *f.controller;
-        return {Shown(c.SpawnMelee_Btn), Shown(c.SpawnProjectile_Btn), Shown(c.FreeSpawnMelee_Btn),
-                Shown(c.FreeSpawnProjectile_Btn)};
+        return {Shown(c.shop->Of(PlayerWeapon::Melee).button),
+                Shown(c.shop->Of(PlayerWeapon::Projectile).button),
+                Shown(c.shop->Of(PlayerWeapon::Melee).videoButton),
+                Shown(c.shop->Of(PlayerWeapon::Projectile).videoButton)};
     }
     std::vector<bool> Usability() const {
         const PlayerController& c = *f.controller;
-        return {Usable(c.SpawnMelee_Btn), Usable(c.SpawnProjectile_Btn),
-                Usable(c.FreeSpawnMelee_Btn), Usable(c.FreeSpawnProjectile_Btn)};
+        return {Usable(c.shop->Of(PlayerWeapon::Melee).button),
+                Usable(c.shop->Of(PlayerWeapon::Projectile).button),
+                Usable(c.shop->Of(PlayerWeapon::Melee).videoButton),
+                Usable(c.shop->Of(PlayerWeapon::Projectile).videoButton)};
     }
     void Buy(bool projectile) {
         projectile ? f.controller->SpawnProjectileToy(true) : f.controller->SpawnMeleeToy(true);
@@ -167,10 +174,12 @@ TEST(PlayerControllerPrices, EachUnitOfAFamilyCostsMoreAndTheLevelRaisesTheBase)
         const int32_t base = c.prices[0];
         for (size_t k = 0; k < c.prices.size(); ++k) {
             SCOPED_TRACE(k);
-            EXPECT_EQ(c.projectile ? pc.SpawningPrize_Projectile : pc.SpawningPrize_Melee,
+            EXPECT_EQ(c.projectile ? pc.shop->Of(PlayerWeapon::Projectile).price
+                                   : pc.shop->Of(PlayerWeapon::Melee).price,
                       c.prices[k]);
             const engine::Text& label =
-                *(c.projectile ? pc.SpawnPrizeProjectile_Text : pc.SpawnPrizeMelee_Text);
+                *(c.projectile ? pc.shop->Of(PlayerWeapon::Projectile).priceText
+                               : pc.shop->Of(PlayerWeapon::Melee).priceText);
             EXPECT_EQ(label.text, c.labels[k]);
             const int32_t before = core::GameData::Coins();
             s.Buy(c.projectile);
@@ -179,9 +188,15 @@ TEST(PlayerControllerPrices, EachUnitOfAFamilyCostsMoreAndTheLevelRaisesTheBase)
                       core::GameData::Sortrn(static_cast<float>(before - c.prices[k])));
         }
         // The other family's count, and so its price, did not move.
-        EXPECT_EQ(c.projectile ? pc.SpawningPrize_Melee : pc.SpawningPrize_Projectile, base);
-        EXPECT_EQ(c.projectile ? pc.SpawnedCount_Projectile : pc.SpawnedCount_Melee, 4);
-        EXPECT_EQ(c.projectile ? pc.SpawnedCount_Melee : pc.SpawnedCount_Projectile, 0);
+        EXPECT_EQ(c.projectile ? pc.shop->Of(PlayerWeapon::Melee).price
+                               : pc.shop->Of(PlayerWeapon::Projectile).price,
+                  base);
+        EXPECT_EQ(c.projectile ? pc.shop->Of(PlayerWeapon::Projectile).spawnedCount
+                               : pc.shop->Of(PlayerWeapon::Melee).spawnedCount,
+                  4);
+        EXPECT_EQ(c.projectile ? pc.shop->Of(PlayerWeapon::Melee).spawnedCount
+                               : pc.shop->Of(PlayerWeapon::Projectile).spawnedCount,
+                  0);
     }
 }
 
@@ -305,10 +320,12 @@ TEST(PlayerControllerPurchase, VideoPurchaseCountsLikeAPaidOneOnceTheRewardArriv
         EXPECT_EQ(pc.PlayerObjects.size(), 1u) << "nothing before the reward";
 
         s.ads.service.Update();
-        const int32_t count = c.projectile ? pc.SpawnedCount_Projectile : pc.SpawnedCount_Melee;
+        const int32_t count = c.projectile ? pc.shop->Of(PlayerWeapon::Projectile).spawnedCount
+                                           : pc.shop->Of(PlayerWeapon::Melee).spawnedCount;
         EXPECT_EQ(count, c.granted ? 2 : 1);
         EXPECT_EQ(pc.PlayerObjects.size(), c.granted ? 2u : 1u);
-        EXPECT_EQ(c.projectile ? pc.SpawningPrize_Projectile : pc.SpawningPrize_Melee,
+        EXPECT_EQ(c.projectile ? pc.shop->Of(PlayerWeapon::Projectile).price
+                               : pc.shop->Of(PlayerWeapon::Melee).price,
                   c.granted ? 45000 : 22500);
         EXPECT_EQ(core::GameData::Coins(), c.projectile ? 15000 : 0) << "a video costs no coins";
     }
@@ -336,8 +353,9 @@ TEST(PlayerControllerOpening, ReturningPlayerGetsTheSavedGridBack) {
     s.Open();
     EXPECT_EQ(s.PlayerCells(), (Calls{"Cell_2:P3", "Cell_5:M1"}));
     EXPECT_EQ(core::GameData::Coins(), 40000) << "no first-run grant";
-    EXPECT_EQ(s.f.controller->SpawnedCount_Melee, 0) << "restored units are not purchases";
-    EXPECT_EQ(s.f.controller->SpawningPrize_Melee, 15000);
+    EXPECT_EQ(s.f.controller->shop->Of(PlayerWeapon::Melee).spawnedCount, 0)
+        << "restored units are not purchases";
+    EXPECT_EQ(s.f.controller->shop->Of(PlayerWeapon::Melee).price, 15000);
     EXPECT_EQ(s.f.world.Prefs().GetInt("SpawnLevel", -1), 3) << "the highest saved level";
     EXPECT_TRUE(s.tutorial->calls.empty());
 }
@@ -349,8 +367,8 @@ TEST(PlayerControllerOpening, FirstRunStartsTheTutorialWithCoinsAndOneFreeUnit) 
     PlayerController& pc = *s.f.controller;
     EXPECT_EQ(s.PlayerCells(), Calls{"Cell_0:M0"});
     EXPECT_EQ(core::GameData::Coins(), 50000);
-    EXPECT_EQ(pc.SpawnPrizeMelee_Text->text, "Get");
-    EXPECT_EQ(pc.SpawnedCount_Melee, 1);
+    EXPECT_EQ(pc.shop->Of(PlayerWeapon::Melee).priceText->text, "Get");
+    EXPECT_EQ(pc.shop->Of(PlayerWeapon::Melee).spawnedCount, 1);
     s.f.Frames(1);
     EXPECT_EQ(s.f.world.Prefs().GetInt("Grid_Cell_3", -9), -1) << "the next save overwrote it";
     EXPECT_TRUE(s.tutorial->calls.empty()) << "the free unit is not the tutorial's purchase";
@@ -360,7 +378,8 @@ TEST(PlayerControllerOpening, FirstRunStartsTheTutorialWithCoinsAndOneFreeUnit) 
     EXPECT_EQ(core::GameData::Coins(), 50000);
     EXPECT_EQ(s.PlayerCells(), (Calls{"Cell_0:M0", "Cell_1:M0"}));
     EXPECT_EQ(s.tutorial->calls, Calls{"OnSpawnTutorialCompleted"});
-    EXPECT_EQ(pc.SpawnPrizeMelee_Text->text, "45K") << "'Get' lasts until the next refresh";
+    EXPECT_EQ(pc.shop->Of(PlayerWeapon::Melee).priceText->text, "45K")
+        << "'Get' lasts until the next refresh";
 
     // Free units (a video's reward) do not end the step again, paid ones stay free.
     pc.SpawnMeleeToy(false);
@@ -383,16 +402,16 @@ TEST(PlayerControllerFullGrid, PurchaseIsRefusedBeforeAnythingIsChargedAndButton
 
     const int32_t coins = core::GameData::Coins();
     const int clicks = s.f.Cues(SoundType::BtnClick);
-    const int32_t price = pc.SpawningPrize_Melee;
+    const int32_t price = pc.shop->Of(PlayerWeapon::Melee).price;
     engine::LogCapture log;
     s.Buy(false);
     s.Buy(true);
     pc.SpawnWithVideo(false);
     pc.SpawnMeleeToy(false);
     EXPECT_EQ(core::GameData::Coins(), coins);
-    EXPECT_EQ(pc.SpawnedCount_Melee, 2);
-    EXPECT_EQ(pc.SpawnedCount_Projectile, 1);
-    EXPECT_EQ(pc.SpawningPrize_Melee, price);
+    EXPECT_EQ(pc.shop->Of(PlayerWeapon::Melee).spawnedCount, 2);
+    EXPECT_EQ(pc.shop->Of(PlayerWeapon::Projectile).spawnedCount, 1);
+    EXPECT_EQ(pc.shop->Of(PlayerWeapon::Melee).price, price);
     EXPECT_EQ(pc.PlayerObjects.size(), 3u);
     EXPECT_TRUE(s.RewardedRequests().empty()) << "no video for a unit without a cell";
     EXPECT_EQ(s.f.Cues(SoundType::BtnClick), clicks);

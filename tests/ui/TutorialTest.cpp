@@ -12,6 +12,7 @@
 #include "app/ScriptParser.h"
 #include "app/ScriptRunner.h"
 #include "app/StateDump.h"
+#include "battle/BattleReferee.h"
 #include "battle/ObjProperties.h"
 #include "battle/PlayerController.h"
 #include "content/GameContent.h"
@@ -96,7 +97,7 @@ public:
     }
     engine::TweenAnimation& BattleGlow() {
         return *Army()
-                    .Battle_Btn->GetTransform()
+                    .referee->Battle_Btn->GetTransform()
                     .GetChild(1)
                     .GetSceneObject()
                     .GetComponent<engine::TweenAnimation>();

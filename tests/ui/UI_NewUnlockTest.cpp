@@ -13,6 +13,7 @@
 #include "app/ServicePump.h"
 #include "app/StateDump.h"
 #include "battle/CharacterEvolution.h"
+#include "battle/GridDragger.h"
 #include "battle/PlayerController.h"
 #include "content/GameContent.h"
 #include "engine/Camera.h"
@@ -170,7 +171,7 @@ public:
         world.Add(std::move(collection));
 
         BuildPanel();
-        field.controller->NewUnlockPanel = panel;
+        field.controller->dragger->NewUnlockPanel = panel;
         field.Frames(1);
     }
 
@@ -223,7 +224,7 @@ public:
     bool Evolved(int id) {
         return field.world.Prefs().HasKey(battle::CharacterEvolution::EvolvedKey(id));
     }
-    bool AllowMerge() const { return field.controller->AllowMerge; }
+    bool AllowMerge() const { return field.controller->dragger->AllowMerge; }
     bool PanelShown() const { return panel->NewUnlockPanel->ActiveSelf(); }
     bool ViewShown() const { return panel->NewUpgradedPanel->ActiveSelf(); }
     bool MainCameraOn() const { return field.flow->MainCamera->GetSceneObject().ActiveSelf(); }
@@ -418,7 +419,7 @@ TEST(UI_NewUnlockTest, TransitionSwitchesCamerasShrinksTheUnitAndShowsThePanelAf
     engine::Ref<SceneObject> unitRef(unit);
     const Vec3 unitAt = unit.GetTransform().Position();
     const float unitScale = ScaleOf(unit.GetTransform());
-    scene.field.controller->AllowMerge = false;
+    scene.field.controller->dragger->AllowMerge = false;
 
     Timeline& t = *scene.timeline;
     t.Watch("MMCam", [&] { return scene.MMCamOn(); });
@@ -458,7 +459,7 @@ TEST(UI_NewUnlockTest, TransitionSwitchesCamerasShrinksTheUnitAndShowsThePanelAf
 TEST(UI_NewUnlockTest, TransitionReleasesTheMergeWhenTheUnitIsAlreadyGone) {
     UnlockScene scene;
     SceneObject& unit = scene.TakeOut(PlayerWeapon::Projectile, 1, 0);
-    scene.field.controller->AllowMerge = false;
+    scene.field.controller->dragger->AllowMerge = false;
     engine::LogCapture log;
     scene.panel->ShowNewUnlockPanel(11, Vec3{0, 3, -6}, Vec3{}, unit);
     scene.field.world.Destroy(&unit);
@@ -504,7 +505,7 @@ TEST(UI_NewUnlockTest, ClaimEvolvesOnlyWhenTheRewardIsEarned) {
         scene.field.PlacePlayer(PlayerWeapon::Melee, 1, 3);
         ASSERT_EQ(scene.PlayerUnits(), before);
         scene.ads.SetRewardedOutcome(c.outcome);
-        scene.field.controller->AllowMerge = false;
+        scene.field.controller->dragger->AllowMerge = false;
         scene.panel->ShowNewUnlockPanel(c.id);
         scene.field.Seconds(2.0);
 
@@ -551,7 +552,7 @@ TEST(UI_NewUnlockTest, ClaimEvolvesOnlyWhenTheRewardIsEarned) {
 TEST(UI_NewUnlockTest, DeclineClosesAndReleasesWithoutEvolving) {
     UnlockScene scene;
     scene.field.PlacePlayer(PlayerWeapon::Melee, 4, 5);
-    scene.field.controller->AllowMerge = false;
+    scene.field.controller->dragger->AllowMerge = false;
     scene.panel->ShowNewUnlockPanel(4);
     scene.field.Seconds(2.0);
     scene.panel->BUTTON_ClosePanel(false);
@@ -720,7 +721,7 @@ TEST(UI_NewUnlockTest, GameplaySceneWiresThePanelFromData) {
     host.StepFrames(2);
 
     battle::PlayerController& pc = *battle::PlayerController::instance;
-    ui::UI_NewUnlock* panel = pc.NewUnlockPanel.Get();
+    ui::UI_NewUnlock* panel = pc.dragger->NewUnlockPanel.Get();
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(ui::UI_UpgradePanel::Instance.Get(), nullptr);
     auto dump = [&session] { return app::StateDump::Capture(session)["newUnlock"]; };
@@ -746,7 +747,7 @@ TEST(UI_NewUnlockTest, GameplaySceneWiresThePanelFromData) {
     EXPECT_EQ(panel->AllStage1_Models.at(9), "");
     EXPECT_FALSE(panel->AllModels.at(9));
 
-    pc.AllowMerge = false;
+    pc.dragger->AllowMerge = false;
     panel->ShowNewUnlockPanel(3);
     host.StepFrames(1);
     EXPECT_EQ(dump()["shown"], true);
@@ -755,7 +756,7 @@ TEST(UI_NewUnlockTest, GameplaySceneWiresThePanelFromData) {
     ASSERT_TRUE(engine::ButtonPresser::PressButtonByName(session.World(), "ClaimButton"));
     host.AdvanceSeconds(1.3);
     EXPECT_EQ(session.World().Prefs().GetInt("Player_3_Evolved", -1), 1);
-    EXPECT_TRUE(pc.AllowMerge);
+    EXPECT_TRUE(pc.dragger->AllowMerge);
     EXPECT_EQ(dump()["claimButton"], false);
     EXPECT_EQ(dump()["upgradedView"], true);
     EXPECT_EQ(dump()["model"], 3);
@@ -765,12 +766,12 @@ TEST(UI_NewUnlockTest, GameplaySceneWiresThePanelFromData) {
     EXPECT_TRUE(flow::GameManager::Instance->MainCamera->GetSceneObject().ActiveSelf());
 
     // A second new character in the same load: the no-thanks button declines it.
-    pc.AllowMerge = false;
+    pc.dragger->AllowMerge = false;
     panel->ShowNewUnlockPanel(12);
     host.AdvanceSeconds(2.1);
     EXPECT_EQ(dump()["noThanksButton"], true);
     ASSERT_TRUE(engine::ButtonPresser::PressButtonByName(session.World(), "NoThanksButton"));
-    EXPECT_TRUE(pc.AllowMerge);
+    EXPECT_TRUE(pc.dragger->AllowMerge);
     EXPECT_EQ(dump()["shown"], false);
     EXPECT_FALSE(session.World().Prefs().HasKey("Player_12_Evolved"));
 }
