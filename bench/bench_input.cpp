@@ -35,7 +35,8 @@ struct Preparation {
     static FixtureOptions Options() {
         FixtureOptions o;
         o.physics = true;
-        o.flowResetsArmy = true;
+        o.resetArmy = true;
+        o.recordEvents = false;
         o.seed = 42;
         return o;
     }
@@ -53,7 +54,6 @@ struct Preparation {
         camera = &cameraObject->AddComponent<engine::Camera>();
         f.world.Add(std::move(cameraObject));
         c.dragger->Cam = camera;
-        f.flow->MainCamera = camera;
 
         auto canvas = engine::SceneObject::Create("Canvas");
         canvas->AddComponent<engine::Canvas>();

@@ -13,26 +13,8 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/SceneObject.h"
-#include "flow/GameManager.h"
 
 namespace battle {
-
-namespace {
-
-flow::GameManager* LevelFlow() {
-    flow::GameManager* flow = flow::GameManager::Instance.Get();
-    if (!flow) {
-        engine::Log::Warning("PlayerController: no level flow to read the level record from");
-    }
-    return flow;
-}
-
-bool IsBossLevel() {
-    flow::GameManager* flow = flow::GameManager::Instance.Get();
-    return flow && flow->CurrentLevel().IsBossLevel;
-}
-
-}  // namespace
 
 void ArmyBuilder::VisitRefs(engine::RefVisitor& v) {
     Cloneable::VisitRefs(v);
@@ -52,17 +34,13 @@ void ArmyBuilder::Reset() {
     army.PlayerObjects = {};
     army.referee->Rearm();
 
-    if (flow::GameManager* flow = LevelFlow()) {
-        // A copy: the bands must not change under the spawning.
-        core::LevelProperties level = flow->CurrentLevel();
-        if (level.IsBossLevel) {
-            SpawnAi(level.Boss.MinLevel, level.Boss.MaxLevel, level.Boss.MaxHealth, true);
-        } else {
-            SpawnAi(level.ProjectilePlayer.MinLevel, level.ProjectilePlayer.MaxLevel,
-                    level.ProjectilePlayer.MaxHealth, true);
-            SpawnAi(level.MeleePlayer.MinLevel, level.MeleePlayer.MaxLevel,
-                    level.MeleePlayer.MaxHealth, false);
-        }
+    if (level.IsBossLevel) {
+        SpawnAi(level.Boss.MinLevel, level.Boss.MaxLevel, level.Boss.MaxHealth, true);
+    } else {
+        SpawnAi(level.ProjectilePlayer.MinLevel, level.ProjectilePlayer.MaxLevel,
+                level.ProjectilePlayer.MaxHealth, true);
+        SpawnAi(level.MeleePlayer.MinLevel, level.MeleePlayer.MaxLevel, level.MeleePlayer.MaxHealth,
+                false);
     }
 }
 
@@ -116,7 +94,7 @@ void ArmyBuilder::Spawn(const Toys& toy, int index, GridBox* box, PlayerType _Pl
 
 void ArmyBuilder::SpawnAi(int MinLevel, int MaxLevel, int targetTotalHealth, bool isProjectile) {
     const PlayerController& army = *controller;
-    bool boss = IsBossLevel();
+    const bool boss = level.IsBossLevel;
     const std::vector<Toys>& list =
         boss ? army.ToysList_Bosses
              : (isProjectile ? army.ToysList_Projectile : army.ToysList_Melee);

@@ -16,6 +16,8 @@ class PlayerController;
 class ArmyBuilder : public engine::Cloneable<ArmyBuilder> {
 public:
     engine::Ref<PlayerController> controller;
+    // The record of the level being played, handed down by the level flow before each reset.
+    core::LevelProperties level;
 
     // Level reset: the purchase level and the enemy army of the current level.
     void Reset();

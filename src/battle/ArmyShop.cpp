@@ -17,9 +17,7 @@
 #include "engine/SetActive.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "flow/GameManager.h"
 #include "platform/AdService.h"
-#include "ui/Tutorial_Control.h"
 
 namespace battle {
 
@@ -40,12 +38,6 @@ int32_t PriceOf(int32_t count, int64_t base) {
                        ? static_cast<double>(base)
                        : std::floor(static_cast<float>(count * 1.5f) * static_cast<float>(base));
     return static_cast<int32_t>(std::min(price, static_cast<double>(INT32_MAX)));
-}
-
-void UpdateCoinText() {
-    if (flow::GameManager* flow = flow::GameManager::Instance.Get()) {
-        flow->UpdateCoinText();
-    }
 }
 
 }  // namespace
@@ -101,7 +93,7 @@ void ArmyShop::SpawnToy(PlayerWeapon family, bool flag) {
     if (flag && tutorialDone) {
         core::GameData::SetCoins(core::GameData::Coins() - bought.price);
     }
-    UpdateCoinText();
+    OnCoinsChanged.Invoke();
     if (engine::CameraShake* shake = army.preparationShake.Get()) {
         shake->Shake(1.5f, 0.25f);
     }
@@ -113,14 +105,7 @@ void ArmyShop::SpawnToy(PlayerWeapon family, bool flag) {
     army.Spawn(list[static_cast<size_t>(level)], level, cell, PlayerType::Player, false);
     bought.spawnedCount += 1;
     UpdateUI();
-    if (!tutorialDone && flag) {
-        flow::GameManager* flow = flow::GameManager::Instance.Get();
-        if (ui::Tutorial_Control* tutorial = flow ? flow->tutorial.Get() : nullptr) {
-            tutorial->OnSpawnTutorialCompleted();
-        } else {
-            engine::Log::Warning("PlayerController: no tutorial to tell");
-        }
-    }
+    OnUnitBought.Invoke(family, flag);
     ArmyCues::Play(services::SoundType::BtnClick);
 }
 
@@ -155,7 +140,7 @@ void ArmyShop::UpdateUI() {
     if (melee.spawnedCount == 0 && core::GameData::Coins() < melee.price) {
         core::GameData::SetCoins(melee.price);
     }
-    UpdateCoinText();
+    OnCoinsChanged.Invoke();
     const int32_t coins = core::GameData::Coins();
     for (PlayerWeapon f : {PlayerWeapon::Projectile, PlayerWeapon::Melee}) {
         const ShopFamily& family = Of(f);

@@ -6,6 +6,7 @@
 #include "battle/PlayerWeapon.h"
 #include "battle/ShopFamily.h"
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/Ref.h"
 
 namespace battle {
@@ -25,6 +26,13 @@ public:
     engine::Ref<PlayerController> controller;
     // Indexed by family (PlayerWeapon).
     std::array<ShopFamily, 2> families;
+
+    // A unit has been bought: its family, and whether it was a paid purchase (false for a
+    // video's reward or a free unit).
+    engine::Event<PlayerWeapon, bool> OnUnitBought;
+    // The shop has charged or topped up the balance, or shown new prices: labels that show
+    // the balance should read it again.
+    engine::Event<> OnCoinsChanged;
 
     ShopFamily& Of(PlayerWeapon family) { return families[static_cast<size_t>(family)]; }
     const ShopFamily& Of(PlayerWeapon family) const {

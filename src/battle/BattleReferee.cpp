@@ -13,22 +13,8 @@
 #include "engine/Random.h"
 #include "engine/SceneObject.h"
 #include "engine/physics/Rigidbody.h"
-#include "flow/GameManager.h"
-#include "ui/Tutorial_Control.h"
 
 namespace battle {
-
-namespace {
-
-flow::GameManager* LevelFlow(const char* forWhat) {
-    flow::GameManager* flow = flow::GameManager::Instance.Get();
-    if (!flow) {
-        engine::Log::Warning(std::string("PlayerController: no level flow to ") + forWhat);
-    }
-    return flow;
-}
-
-}  // namespace
 
 void BattleReferee::VisitRefs(engine::RefVisitor& v) {
     Cloneable::VisitRefs(v);
@@ -61,9 +47,6 @@ void BattleReferee::StartFight() {
         return;
     }
     ArmyCues::Play(services::SoundType::BtnClick);
-    if (flow::GameManager* flow = LevelFlow("start the battle")) {
-        flow->startGame();
-    }
     for (GridController* grid : {army.PlayerGrid.Get(), army.AiGrid.Get()}) {
         if (grid) {
             grid->ActiveGrid(false);
@@ -83,14 +66,7 @@ void BattleReferee::StartFight() {
             }
         }
     }
-    if (core::GameData::Tutorial() == 0) {
-        flow::GameManager* flow = flow::GameManager::Instance.Get();
-        if (ui::Tutorial_Control* tutorial = flow ? flow->tutorial.Get() : nullptr) {
-            tutorial->OnBattleTutorialCompleted();
-        } else {
-            engine::Log::Warning("PlayerController: no tutorial to mark finished");
-        }
-    }
+    OnBattleStarted.Invoke();
 }
 
 void BattleReferee::AssignRandomPlayer() {
@@ -145,8 +121,13 @@ void BattleReferee::AssignRandomOpponent(ObjProperties& item) {
     }
 }
 
+void BattleReferee::ReportHit(const Hit& hit) {
+    OnHit.Invoke(hit);
+}
+
 void BattleReferee::OnSomeoneDie(ObjProperties& item) {
     PlayerController& army = *controller;
+    OnDeath.Invoke(item);
     ObjProperties* survivor = item.Opponent.Get();
     if (!survivor) {
         return;
@@ -202,13 +183,7 @@ void BattleReferee::EndBattle(PlayerType winners) {
                                  " for the winners to walk to");
         }
     }
-    if (flow::GameManager* flow = LevelFlow("report the result to")) {
-        if (playerWon) {
-            flow->LvlComplete();
-        } else {
-            flow->LvlFail();
-        }
-    }
+    OnBattleEnded.Invoke(BattleResult{winners, core::GameData::CoinsCollected});
 }
 
 engine::Transform* BattleReferee::GetPortalTransform() {

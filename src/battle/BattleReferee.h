@@ -1,8 +1,11 @@
 #pragma once
 
+#include "battle/BattleResult.h"
+#include "battle/Hit.h"
 #include "battle/PlayerType.h"
 #include "battle/SequenceRandom.h"
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 
@@ -18,7 +21,8 @@ class PlayerController;
 
 // The army controller's battle: pairs every unit with an opponent of the other side, re-pairs
 // the survivor of every death, and when one army is empty sends the winners on their victory
-// walk and reports the result once.
+// walk. It announces what happens, for the level flow and the screens to follow: the start,
+// every hit, every death and, once, the result.
 class BattleReferee : public engine::Cloneable<BattleReferee> {
 public:
     engine::Ref<PlayerController> controller;
@@ -35,6 +39,14 @@ public:
     engine::Ref<ObjProperties> temp;
     bool portalCommand = false;
 
+    // Every unit has been told to fight.
+    engine::Event<> OnBattleStarted;
+    engine::Event<const Hit&> OnHit;
+    // A unit has died; its opponent is still set.
+    engine::Event<ObjProperties&> OnDeath;
+    // Once per battle, when one army is empty.
+    engine::Event<BattleResult> OnBattleEnded;
+
     // The battle button. Refused while a battle runs or while either army is empty.
     void StartFight();
     void AssignRandomPlayer();
@@ -42,6 +54,8 @@ public:
     void AssignRandomOpponent(ObjProperties& item);
     // Told by every unit as it dies: re-pairs its survivor or ends the battle.
     void OnSomeoneDie(ObjProperties& item);
+    // Told by every unit that takes a blow.
+    void ReportHit(const Hit& hit);
     // A new level: no battle, no result yet.
     void Rearm();
 

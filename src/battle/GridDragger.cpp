@@ -13,31 +13,18 @@
 #include "battle/GridController.h"
 #include "battle/ObjProperties.h"
 #include "battle/PlayerController.h"
-#include "core/GameData.h"
 #include "engine/Camera.h"
 #include "engine/CameraShake.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
-#include "engine/SetActive.h"
 #include "engine/World.h"
 #include "engine/physics/Physics.h"
-#include "flow/GameManager.h"
-#include "ui/Tutorial_Control.h"
 #include "ui/UI_NewUnlock.h"
 
 namespace battle {
 
 namespace {
-
-ui::Tutorial_Control* Tutorial() {
-    flow::GameManager* flow = flow::GameManager::Instance.Get();
-    ui::Tutorial_Control* tutorial = flow ? flow->tutorial.Get() : nullptr;
-    if (!tutorial) {
-        engine::Log::Warning("PlayerController: no tutorial to tell");
-    }
-    return tutorial;
-}
 
 // Two units merge when they are of one family and one level.
 bool Equal(const ObjProperties& a, const ObjProperties& b) {
@@ -154,9 +141,7 @@ void GridDragger::DropObj() {
                 ReturnHome(*held);
             }
         } else if (target && !IsReserved(*target)) {
-            if (ui::Tutorial_Control* tutorial = Tutorial()) {
-                tutorial->AnimateHand();
-            }
+            OnUnitPlaced.Invoke();
             target->DropObj(*held);
         } else {
             ReturnHome(*held);
@@ -223,12 +208,6 @@ bool GridDragger::CheckForPlayerID(int id) {
            prefs.HasKey(CharacterEvolution::EvolvedKey(id));
 }
 
-void GridDragger::ShowSpawnButtons(bool shown) {
-    if (flow::GameManager* flow = flow::GameManager::Instance.Get()) {
-        engine::SetActive(flow->SpawnBtnGroup, shown);
-    }
-}
-
 engine::Routine GridDragger::MergeObject(engine::Ref<GridBox> _Box,
                                          engine::Ref<ObjProperties> _PickObj) {
     GridBox* box = _Box.Get();
@@ -266,24 +245,11 @@ engine::Routine GridDragger::MergeObject(engine::Ref<GridBox> _Box,
         ID = std::clamp(ID, 10, std::max(projectileCount + 9, 10));
     }
 
-    const bool tutorialDone = core::GameData::Tutorial() != 0;
-    if (!tutorialDone) {
-        if (ui::Tutorial_Control* tutorial = Tutorial()) {
-            tutorial->OnObjectsMerged();
-        }
-    }
-    // As the panel does when it closes: the buttons come back, or the tutorial moves on.
-    auto afterPanel = [this, tutorialDone] {
-        if (tutorialDone) {
-            ShowSpawnButtons(true);
-        } else if (ui::Tutorial_Control* tutorial = Tutorial()) {
-            tutorial->FirstMergeDone();
-        }
-    };
+    OnMergeStarted.Invoke();
 
     const bool newCharacter = !CheckForPlayerID(ID);
     if (!newCharacter) {
-        afterPanel();
+        OnMergeWithoutPanel.Invoke();
         box->PickObj();
         world.Destroy(&target->GetSceneObject());
         AllowMerge = true;
@@ -296,14 +262,14 @@ engine::Routine GridDragger::MergeObject(engine::Ref<GridBox> _Box,
             engine::Log::Warning("PlayerController: no new unlock panel; the merge goes on");
             box->PickObj();
             world.Destroy(&target->GetSceneObject());
-            afterPanel();
+            OnMergeWithoutPanel.Invoke();
             AllowMerge = true;
         } else if ((camPosition - engine::Vec3::Zero()).SqrMagnitude() < 1e-10f) {
             box->PickObj();
             world.Destroy(&target->GetSceneObject());
             panel->ShowNewUnlockPanel(ID);
         } else {
-            ShowSpawnButtons(false);
+            OnUnlockTransition.Invoke();
             box->PickObj();
             // The panel's transition shrinks the unit away and destroys it.
             panel->ShowNewUnlockPanel(ID, camPosition, camRotation, target->GetSceneObject());

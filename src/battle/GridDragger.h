@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/Vec3.h"
@@ -25,7 +26,8 @@ class PlayerController;
 
 // The army controller's touch input while the player prepares: picks a unit up under the
 // finger, drags it over the player's cells and drops it there, back home, or onto an equal
-// unit to merge the two into the next level.
+// unit to merge the two into the next level. It announces the drops and the steps of a merge,
+// for the tutorial and the spawn buttons to follow.
 class GridDragger : public engine::Cloneable<GridDragger> {
 public:
     static constexpr std::string_view gridTag = "GridPoint";
@@ -53,6 +55,16 @@ public:
     // The merge in progress produced a character never produced before.
     bool upgraded = false;
     engine::Ref<ui::UI_NewUnlock> NewUnlockPanel;
+
+    // A unit is about to be dropped into a free cell.
+    engine::Event<> OnUnitPlaced;
+    // A merge has begun: both units are out of the army.
+    engine::Event<> OnMergeStarted;
+    // The merge produced a character met before (or there is no panel to show a new one):
+    // nothing holds it up.
+    engine::Event<> OnMergeWithoutPanel;
+    // The merge hands the target unit to the unlock panel's camera transition.
+    engine::Event<> OnUnlockTransition;
 
     // One step of the touch input: pick a unit up, drag it over the cells, or drop it.
     void ControllPlayer();
@@ -84,7 +96,6 @@ private:
     void GridColor(bool action);
     // The character was produced or evolved before.
     bool CheckForPlayerID(int id);
-    void ShowSpawnButtons(bool shown);
 
     // Target cells of merges that wait for the new unlock panel: free, but promised to the
     // merged unit.

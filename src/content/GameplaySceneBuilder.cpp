@@ -16,6 +16,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "flow/GameManager.h"
+#include "flow/TutorialFlow.h"
 #include "monetization/AdsUtility.h"
 #include "monetization/FakeRating.h"
 #include "platform/AdService.h"
@@ -194,8 +195,8 @@ ui::UI_NewUnlock& BuildNewUnlock(SceneObject& ui, const engine::DataNode& uiData
 
 // The reward multiplier panel on the level-complete screen. The arrow is looked up inside the
 // panel: the new unlock panel has an arrow of its own.
-void BuildRewardPanel(SceneObject& ui, const engine::DataNode& uiData,
-                      const engine::DataNode& data) {
+ui::UI_XRewardPanel& BuildRewardPanel(SceneObject& ui, const engine::DataNode& uiData,
+                                      const engine::DataNode& data) {
     SceneObject& object = NodeBuilder::Require(ui, "XRewardPanel", uiData);
     auto& panel = object.AddComponent<ui::UI_XRewardPanel>();
     panel.EarnMoneyText = &RequireComponent<engine::Text>(object, "EarnMoneyText", uiData);
@@ -210,11 +211,13 @@ void BuildRewardPanel(SceneObject& ui, const engine::DataNode& uiData,
     }
     engine::DataNode tuning = data.Child("xRewardPanel");
     panel.currentMultiplier = tuning.IntIn("currentMultiplier", -1, 3);
+    return panel;
 }
 
 // The hit fly-out on its layer of the canvas, with its hidden text template, and the coin
 // counters on their labels.
-void BuildCoinTexts(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data) {
+void BuildCoinTexts(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data,
+                    engine::Camera& mainCamera) {
     engine::DataNode texts = data.Child("coinTexts");
     SceneObject& layer = NodeBuilder::Require(ui, texts.String("layer"), uiData);
     SceneObject& templateObject = NodeBuilder::Require(layer, texts.String("template"), uiData);
@@ -224,7 +227,9 @@ void BuildCoinTexts(SceneObject& ui, const engine::DataNode& uiData, const engin
     auto& prefeb = templateObject.AddComponent<ui::UI_CoinTextPrefeb>();
     prefeb.CollectedCash =
         &RequireComponent<engine::Text>(templateObject, texts.String("label"), uiData);
-    layer.AddComponent<ui::UI_CoinsText>().Prefeb = &prefeb;
+    auto& fly = layer.AddComponent<ui::UI_CoinsText>();
+    fly.Prefeb = &prefeb;
+    fly.cam = &mainCamera;
 
     for (const engine::DataNode& c : data.Array("coinCounters")) {
         auto& counter = RequireComponent<engine::Text>(ui, c.String("label"), uiData)
@@ -572,11 +577,21 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     }
     gm.m_Keybar = &keyBar;
 
-    dragger.NewUnlockPanel = &BuildNewUnlock(*ui, uiData, data, content, roots);
-    BuildCollection(data, content, *dragger.NewUnlockPanel, roots);
-    BuildRewardPanel(*ui, uiData, data);
-    BuildCoinTexts(*ui, uiData, data);
+    ui::UI_NewUnlock& unlock = BuildNewUnlock(*ui, uiData, data, content, roots);
+    unlock.MainCamera = &mainCamera;
+    unlock.MMCam = &mmCam;
+    unlock.UnlockCam = &unlockCam;
+    dragger.NewUnlockPanel = &unlock;
+    BuildCollection(data, content, unlock, roots);
+    gm.rewardPanel = &BuildRewardPanel(*ui, uiData, data);
+    BuildCoinTexts(*ui, uiData, data, mainCamera);
     BuildTutorial(tutorial, *ui, uiData, data);
+    tutorial.SpawnBtnGroup = gm.SpawnBtnGroup;
+    auto& tutorialFlow = tutorialObject->AddComponent<flow::TutorialFlow>();
+    tutorialFlow.player = &player;
+    tutorialFlow.tutorial = &tutorial;
+    tutorialFlow.unlockPanel = &unlock;
+    tutorialFlow.SpawnBtnGroup = gm.SpawnBtnGroup;
     BuildSettings(*ui, uiData, data);
     BuildLevelLabel(*ui, uiData, data);
 

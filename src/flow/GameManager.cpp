@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "battle/ArmyBuilder.h"
+#include "battle/ArmyShop.h"
+#include "battle/BattleReferee.h"
 #include "battle/PlayerController.h"
 #include "core/GameData.h"
 #include "core/LocalClock.h"
@@ -20,6 +23,7 @@
 #include "services/SoundManager.h"
 #include "ui/KeyBar.h"
 #include "ui/Tutorial_Control.h"
+#include "ui/UI_XRewardPanel.h"
 
 namespace flow {
 
@@ -56,15 +60,51 @@ void GameManager::VisitRefs(engine::RefVisitor& v) {
     v(FinishConfiti);
     v(tutorial);
     v(coinsText);
+    v(rewardPanel);
 }
 
 void GameManager::OnCreate() {
     if (!Instance) {
         Instance = this;
     }
+    FollowTheBattle();
     SelectLevel();
     engine::Time::SetTargetFrameRate(engine::Screen::RefreshRate());
     _Reset();
+    UpdateKeys();
+}
+
+void GameManager::OnDestroy() {
+    for (auto* s : {&m_battleStarted, &m_battleEnded, &m_shopCoins, &m_rewardPaid}) {
+        s->Drop();
+    }
+}
+
+void GameManager::FollowTheBattle() {
+    if (battle::PlayerController* army = player.Get()) {
+        if (battle::BattleReferee* referee = army->referee.Get()) {
+            m_battleStarted.Listen(*referee, &battle::BattleReferee::OnBattleStarted,
+                                   [this] { startGame(); });
+            m_battleEnded.Listen(*referee, &battle::BattleReferee::OnBattleEnded,
+                                 [this](battle::BattleResult result) { OnBattleEnded(result); });
+        }
+        if (battle::ArmyShop* shop = army->shop.Get()) {
+            m_shopCoins.Listen(*shop, &battle::ArmyShop::OnCoinsChanged,
+                               [this] { UpdateCoinText(); });
+        }
+    }
+    if (ui::UI_XRewardPanel* panel = rewardPanel.Get()) {
+        m_rewardPaid.Listen(*panel, &ui::UI_XRewardPanel::OnPaid,
+                            [this](int32_t) { UpdateCoinText(); });
+    }
+}
+
+void GameManager::OnBattleEnded(const battle::BattleResult& result) {
+    if (result.winner == battle::PlayerType::Player) {
+        LvlComplete();
+    } else {
+        LvlFail();
+    }
 }
 
 void GameManager::OnStart() {
@@ -124,6 +164,7 @@ void GameManager::_Reset() {
     engine::Time::SetTimeScale(1);
     UpdateMap();
     if (battle::PlayerController* p = player.Get()) {
+        p->builder->level = CurrentLevel();
         p->Reset();
     }
     engine::SetActive(SpawnBtnGroup, true);
@@ -253,20 +294,8 @@ void GameManager::SetKeys(int32_t value) {
 }
 
 void GameManager::UpdateKeys() {
-    ui::KeyBar* bar = m_Keybar.Get();
-    if (!bar) {
-        return;
-    }
-    for (auto& key : bar->keys) {
-        engine::SetActive(key, false);
-    }
-    if (bar->keys.empty()) {
-        return;
-    }
-    int32_t keys = Keys();
-    for (int32_t j = 0; j < keys; ++j) {
-        size_t icon = std::min<size_t>(static_cast<size_t>(std::min(j, 2)), bar->keys.size() - 1);
-        engine::SetActive(bar->keys[icon], true);
+    if (ui::KeyBar* bar = m_Keybar.Get()) {
+        bar->ShowKeys(Keys());
     }
 }
 

@@ -12,7 +12,6 @@
 #include "engine/SetActive.h"
 #include "engine/tween/LoopType.h"
 #include "engine/tween/Tweens.h"
-#include "flow/GameManager.h"
 
 namespace ui {
 
@@ -21,12 +20,6 @@ namespace {
 void ShowMask(const engine::Ref<engine::Transform>& mask, bool shown) {
     if (engine::Transform* t = mask.Get()) {
         t->GetSceneObject().SetActive(shown);
-    }
-}
-
-void ShowSpawnGroup(bool shown) {
-    if (flow::GameManager* gm = flow::GameManager::Instance.Get()) {
-        engine::SetActive(gm->SpawnBtnGroup, shown);
     }
 }
 
@@ -86,6 +79,7 @@ void Tutorial_Control::VisitRefs(engine::RefVisitor& v) {
     v(span_projectile);
     v(span_melee);
     v(Hand);
+    v(SpawnBtnGroup);
 }
 
 void Tutorial_Control::Setup() {
@@ -132,14 +126,14 @@ void Tutorial_Control::StopPulses(bool resetScale) {
 
 void Tutorial_Control::OnBattleTutorialCompleted() {
     core::GameData::SetTutorial(1);
-    ShowSpawnGroup(false);
+    engine::SetActive(SpawnBtnGroup, false);
     StopPulses(true);
     engine::SetActive(Hand, false);
     ShowMask(Mask, false);
 }
 
 void Tutorial_Control::OnSpawnTutorialCompleted() {
-    ShowSpawnGroup(false);
+    engine::SetActive(SpawnBtnGroup, false);
     StopPulses(true);
     engine::SetActive(Hand, true);
     flag = true;
@@ -183,7 +177,7 @@ void Tutorial_Control::OnObjectsMerged() {
 
 void Tutorial_Control::FirstMergeDone() {
     flag = false;
-    ShowSpawnGroup(true);
+    engine::SetActive(SpawnBtnGroup, true);
     StopPulses(false);
     ShowMask(Mask, true);
     if (std::optional<ButtonBar> bar = BarOf("stack the battle step's buttons of")) {

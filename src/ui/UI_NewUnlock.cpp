@@ -5,7 +5,8 @@
 #include "battle/CharacterEvolution.h"
 #include "battle/GridDragger.h"
 #include "battle/PlayerController.h"
-#include "core/GameData.h"
+#include "engine/Camera.h"
+#include "engine/CameraShake.h"
 #include "engine/Delay.h"
 #include "engine/Log.h"
 #include "engine/SetActive.h"
@@ -14,10 +15,8 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "flow/GameManager.h"
 #include "platform/AdService.h"
 #include "services/ParticleManager.h"
-#include "ui/Tutorial_Control.h"
 #include "ui/UI_UpgradePanel.h"
 
 namespace ui {
@@ -38,14 +37,6 @@ void AllowMerge() {
     } else {
         engine::Log::Warning("UI_NewUnlock: no army controller to release the merge");
     }
-}
-
-flow::GameManager* LevelFlow() {
-    flow::GameManager* gm = flow::GameManager::Instance.Get();
-    if (!gm) {
-        engine::Log::Warning("UI_NewUnlock: no level flow");
-    }
-    return gm;
 }
 
 // The card an image sits in.
@@ -114,6 +105,9 @@ void UI_NewUnlock::VisitRefs(engine::RefVisitor& v) {
     v(Arrow);
     v(NewUpgradedPanel);
     v.All(AllModels);
+    v(MainCamera);
+    v(MMCam);
+    v(UnlockCam);
 }
 
 void UI_NewUnlock::ShowNewUnlockPanel(int ID) {
@@ -127,8 +121,8 @@ void UI_NewUnlock::ShowNewUnlockPanel(int ID) {
 void UI_NewUnlock::ShowNewUnlockPanel(int ID, engine::Vec3 camPosition,
                                       [[maybe_unused]] engine::Vec3 camRotation,
                                       engine::SceneObject& currentObject) {
-    if (flow::GameManager* gm = LevelFlow(); gm && gm->UnlockCam) {
-        gm->UnlockCam->GetTransform().SetPosition(camPosition);
+    if (SceneObject* unlockCam = UnlockCam.Get()) {
+        unlockCam->GetTransform().SetPosition(camPosition);
     }
     StartRoutine(StartUnlockTransition(ID, 3.0f, currentObject));
 }
@@ -145,17 +139,16 @@ engine::Routine UI_NewUnlock::StartUnlockTransition(int ID, float duration,
 
 engine::Routine UI_NewUnlock::UnlockTransition(int ID, float duration,
                                                engine::Ref<SceneObject> currentObject) {
-    flow::GameManager* gm = LevelFlow();
-    if (gm && gm->MMCam) {
-        gm->MMCam->GetSceneObject().SetActive(false);
+    if (engine::CameraShake* preparation = MMCam.Get()) {
+        preparation->GetSceneObject().SetActive(false);
     }
-    if (gm && gm->UnlockCam) {
-        if (auto* cam = gm->UnlockCam->GetComponent<engine::VirtualCamera>()) {
+    if (SceneObject* unlockCam = UnlockCam.Get()) {
+        if (auto* cam = unlockCam->GetComponent<engine::VirtualCamera>()) {
             cam->lookAt = currentObject ? &currentObject->GetTransform() : nullptr;
         } else {
             engine::Log::Warning("UI_NewUnlock: the unlock camera has no virtual camera to aim");
         }
-        gm->UnlockCam->SetActive(true);
+        unlockCam->SetActive(true);
     }
     co_await engine::Seconds(duration * 0.5f);
 
@@ -179,13 +172,9 @@ engine::Routine UI_NewUnlock::UnlockTransition(int ID, float duration,
     }
     co_await engine::Seconds(duration);
 
-    // Looked up again: no raw pointer is kept across a wait.
-    gm = flow::GameManager::Instance.Get();
-    if (gm && gm->UnlockCam) {
-        gm->UnlockCam->SetActive(false);
-    }
-    if (gm && gm->MMCam) {
-        gm->MMCam->GetSceneObject().SetActive(true);
+    engine::SetActive(UnlockCam, false);
+    if (engine::CameraShake* preparation = MMCam.Get()) {
+        preparation->GetSceneObject().SetActive(true);
     }
     co_await engine::Seconds(duration * 0.5f);
 
@@ -281,8 +270,8 @@ void UI_NewUnlock::SetupNewUnlockPanel(int ID) {
 
 void UI_NewUnlock::ShowNewUnlockedPanel(int ID) {
     engine::SetActive(NewUpgradedPanel, true);
-    if (flow::GameManager* gm = LevelFlow(); gm && gm->MainCamera) {
-        gm->MainCamera->GetSceneObject().SetActive(false);
+    if (engine::Camera* main = MainCamera.Get()) {
+        main->GetSceneObject().SetActive(false);
     }
     for (size_t i = 0; i < AllModels.size(); ++i) {
         engine::SetActive(AllModels[i], false);
@@ -296,15 +285,7 @@ void UI_NewUnlock::BUTTON_ClosePanel(bool Flag) {
     if (Transform* claim = ClaimButton.Get()) {
         engine::Tweens::Kill(*claim);
     }
-    if (flow::GameManager* gm = LevelFlow()) {
-        if (core::GameData::Tutorial() != 0) {
-            engine::SetActive(gm->SpawnBtnGroup, true);
-        } else if (Tutorial_Control* tutorial = gm->tutorial.Get()) {
-            tutorial->FirstMergeDone();
-        } else {
-            engine::Log::Warning("UI_NewUnlock: no tutorial to tell the first merge is done");
-        }
-    }
+    OnClosed.Invoke();
     if (Flag) {
         engine::Ref<UI_NewUnlock> self(this);
         platform::AdService::Current().ShowRewarded(
@@ -342,8 +323,8 @@ engine::Routine UI_NewUnlock::Delay(float t, std::function<void()> callback) {
 }
 
 void UI_NewUnlock::Disable() {
-    if (flow::GameManager* gm = LevelFlow(); gm && gm->MainCamera) {
-        gm->MainCamera->GetSceneObject().SetActive(true);
+    if (engine::Camera* main = MainCamera.Get()) {
+        main->GetSceneObject().SetActive(true);
     }
 }
 

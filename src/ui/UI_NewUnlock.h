@@ -5,12 +5,18 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/SceneObject.h"
 #include "engine/Transform.h"
 #include "engine/Vec3.h"
 #include "engine/ui/Image.h"
+
+namespace engine {
+class Camera;
+class CameraShake;
+}  // namespace engine
 
 namespace ui {
 
@@ -33,6 +39,14 @@ public:
     engine::Ref<engine::SceneObject> NewUpgradedPanel;
     // Evolved models indexed by character ID; null where there is no character.
     std::vector<engine::Ref<engine::SceneObject>> AllModels;
+    // The level's cameras, handed down by the scene builder: the main rendering camera, the
+    // preparation view and the unlock view the transition switches between.
+    engine::Ref<engine::Camera> MainCamera;
+    engine::Ref<engine::CameraShake> MMCam;
+    engine::Ref<engine::SceneObject> UnlockCam;
+
+    // The panel has been closed or claimed: the spawn buttons or the tutorial may go on.
+    engine::Event<> OnClosed;
 
     // Shows the panel at once.
     void ShowNewUnlockPanel(int ID);

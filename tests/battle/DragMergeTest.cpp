@@ -31,17 +31,6 @@ using battle::GridBox;
 using battle::PlayerController;
 using Calls = std::vector<std::string>;
 
-// Records the tutorial hooks the army controller calls, in order.
-class ProbeTutorial : public engine::Cloneable<ProbeTutorial, ui::Tutorial_Control> {
-public:
-    Calls calls;
-
-    void OnSpawnTutorialCompleted() override { calls.push_back("OnSpawnTutorialCompleted"); }
-    void AnimateHand() override { calls.push_back("AnimateHand"); }
-    void OnObjectsMerged() override { calls.push_back("OnObjectsMerged"); }
-    void FirstMergeDone() override { calls.push_back("FirstMergeDone"); }
-};
-
 struct InstalledAds {
     InstalledAds() { platform::AdService::SetCurrent(&service); }
     platform::ScriptedAdService service;
@@ -50,7 +39,7 @@ struct InstalledAds {
 FixtureOptions Physical(std::map<std::string, int32_t> save, int playerCells) {
     FixtureOptions o;
     o.physics = true;
-    o.flowResetsArmy = true;
+    o.resetArmy = true;
     o.playerCells = playerCells;
     o.save = std::move(save);
     return o;
@@ -71,8 +60,8 @@ const Spot OffGrid{Spot::Off, 0};
 
 // The battlefield with the touch input as the game wires it: the main camera, the touch
 // area on a canvas that pointer events reach through UiInput, the cell highlight with its two
-// looks, the real new unlock panel, the spawn button group, the preparation and unlock
-// cameras and a recording tutorial. Units stand where each test puts them before Open.
+// looks, the real new unlock panel, a buy button, and the preparation and unlock cameras.
+// Units stand where each test puts them before Open.
 struct Board {
     explicit Board(std::map<std::string, int32_t> save = {{"Tutorial", 1}}, int playerCells = 9)
         : f(Physical(std::move(save), playerCells)),
@@ -103,7 +92,7 @@ struct Board {
         buy->AddComponent<engine::Image>();
         buyButton = &buy->AddComponent<engine::Button>();
         c.shop->Of(PlayerWeapon::Melee).button = &group->AddChild(std::move(buy));
-        spawnGroup = &canvas->AddChild(std::move(group));
+        canvas->AddChild(std::move(group));
         f.world.Add(std::move(canvas));
 
         auto highlight = engine::SceneObject::Create("PlacementGrid");
@@ -135,17 +124,11 @@ struct Board {
         unlockCam = &cams->AddChild(std::move(unlock));
         f.world.Add(std::move(cams));
 
-        auto tutorialObject = engine::SceneObject::Create("Tutorial");
-        tutorial = &tutorialObject->AddComponent<ProbeTutorial>();
-        f.world.Add(std::move(tutorialObject));
-
         c.dragger->Cam = camera;
         c.preparationShake = shake;
-        f.flow->MainCamera = camera;
-        f.flow->SpawnBtnGroup = spawnGroup;
-        f.flow->MMCam = shake;
-        f.flow->UnlockCam = unlockCam;
-        f.flow->tutorial = tutorial;
+        panel->MainCamera = camera;
+        panel->MMCam = shake;
+        panel->UnlockCam = unlockCam;
     }
 
     // The opening step, then past the units' entrance.
@@ -229,12 +212,10 @@ struct Board {
     FixedTouchField* touch = nullptr;
     engine::SceneObject* touchArea = nullptr;
     engine::SceneObject* help = nullptr;
-    engine::SceneObject* spawnGroup = nullptr;
     engine::Button* buyButton = nullptr;
     ui::UI_NewUnlock* panel = nullptr;
     engine::CameraShake* shake = nullptr;
     engine::SceneObject* unlockCam = nullptr;
-    ProbeTutorial* tutorial = nullptr;
 };
 
 struct Unit {
@@ -300,7 +281,7 @@ TEST(PlayerControllerDrop, WhereTheFingerLetsGoDecidesWhereTheUnitGoes) {
         std::vector<Spot> path;  // pressed at the first spot, slid over the others, released
         Calls looks;             // the highlight after each spot
         Calls cells;             // after the release
-        Calls tutorial;
+        Calls announced;         // what the controller announced of the drop
         std::map<std::string, int32_t> save = {};
     };
     const Case cases[] = {
@@ -309,13 +290,13 @@ TEST(PlayerControllerDrop, WhereTheFingerLetsGoDecidesWhereTheUnitGoes) {
          {C(0), C(1), C(4)},
          {"green", "green", "green"},
          {"Cell_4:M1"},
-         {"AnimateHand"}},
+         {"placed"}},
         {"back into its own cell",
          {{0, M, 1}},
          {C(0), C(1), C(0)},
          {"green", "green", "green"},
          {"Cell_0:M1"},
-         {"AnimateHand"}},
+         {"placed"}},
         {"onto the other family",
          {{0, M, 1}, {1, P, 1}},
          {C(0), C(1)},
@@ -333,32 +314,32 @@ TEST(PlayerControllerDrop, WhereTheFingerLetsGoDecidesWhereTheUnitGoes) {
          {C(0), C(1)},
          {"green", "green"},
          {"Cell_1:M2"},
-         {},
+         {"merge:started", "merge:no panel"},
          {{"NewPlayerID_2", 1}}},
         {"a press on an empty cell takes the first unit it slides onto",
          {{0, M, 1}},
          {C(3), C(0), C(4)},
          {"none", "green", "green"},
          {"Cell_4:M1"},
-         {"AnimateHand"}},
+         {"placed"}},
         {"off the grid drops it into the last cell at once",
          {{0, M, 1}},
          {C(0), C(4), OffGrid},
          {"green", "green", "none"},
          {"Cell_4:M1"},
-         {"AnimateHand"}},
+         {"placed"}},
         {"and sliding back picks it up again",
          {{0, M, 1}},
          {C(0), C(4), OffGrid, C(4), C(2)},
          {"green", "green", "none", "green", "green"},
          {"Cell_2:M1"},
-         {"AnimateHand", "AnimateHand"}},
+         {"placed", "placed"}},
         {"the enemy's cells are off the grid",
          {{0, M, 1}, {4, M, 3}},
          {C(0), C(1), E(4)},
          {"green", "green", "none"},
          {"Cell_1:M1", "Cell_4:M3"},
-         {"AnimateHand"}},
+         {"placed"}},
         {"released off the grid with no cell entered",
          {{0, M, 1}},
          {OffGrid},
@@ -383,7 +364,7 @@ TEST(PlayerControllerDrop, WhereTheFingerLetsGoDecidesWhereTheUnitGoes) {
         b.Release();
         EXPECT_EQ(b.Look(), "none");
         EXPECT_EQ(b.Cells(), c.cells);
-        EXPECT_EQ(b.tutorial->calls, c.tutorial);
+        EXPECT_EQ(b.f.announced, c.announced);
         EXPECT_FALSE(b.f.controller->dragger->PickedObj);
         EXPECT_EQ(b.f.controller->PlayerObjects.size(), c.cells.size());
 
@@ -469,7 +450,6 @@ TEST(PlayerControllerMerge, KnownCharacterMergesAtOnceWithAShake) {
     b.Put(1, M, 2);
     b.Put(7, P, 0);
     b.Open();
-    b.spawnGroup->SetActive(false);
     const int merges = b.f.Cues(services::SoundType::merge);
     b.Drag(4, 1);
 
@@ -482,7 +462,8 @@ TEST(PlayerControllerMerge, KnownCharacterMergesAtOnceWithAShake) {
     EXPECT_TRUE(b.f.controller->dragger->AllowMerge);
     EXPECT_FALSE(b.f.controller->dragger->upgraded);
     EXPECT_FALSE(b.PanelShown());
-    EXPECT_TRUE(b.spawnGroup->ActiveSelf()) << "the spawn buttons come back";
+    EXPECT_EQ(b.f.announced, (Calls{"merge:started", "merge:no panel"}))
+        << "nothing holds the merge up";
     EXPECT_TRUE(b.shake->IsShaking());
     EXPECT_FLOAT_EQ(b.shake->Amplitude(), 2.5f);
     EXPECT_EQ(b.Effects(), (std::vector<services::ParticleType>{services::ParticleType::MergeDecal,
@@ -577,7 +558,8 @@ TEST(PlayerControllerMerge, CameraPointHandsTheTargetUnitToTheUnlockTransition) 
     b.Drag(1, 0);
 
     PlayerController& pc = *b.f.controller;
-    EXPECT_FALSE(b.spawnGroup->ActiveSelf()) << "the buttons make way for the unlock moment";
+    EXPECT_EQ(b.f.announced, (Calls{"merge:started", "merge:transition"}))
+        << "the buttons make way for the unlock moment";
     EXPECT_EQ(b.unlockCam->GetTransform().Position(), camPoint);
     ASSERT_TRUE(targetRef) << "the panel takes the unit over";
     EXPECT_EQ(targetRef->GetTransform().Parent(), nullptr);
@@ -650,19 +632,22 @@ TEST(PlayerControllerMerge, HighestLevelMergesIntoTheHighestLevel) {
     }
 }
 
-TEST(PlayerControllerMerge, TutorialHearsOfTheMergeAndOfItsEnd) {
+// The first run's merge, as the tutorial follows it: the free unit, the tutorial's purchase,
+// then the merge's steps. A new character's merge waits for the panel, whose closing (not the
+// merge) ends the tutorial's step.
+TEST(PlayerControllerMerge, FirstRunMergeAnnouncesItsSteps) {
     struct Case {
         const char* name;
         std::map<std::string, int32_t> save;
         bool panel;
-        Calls calls;  // after the merge, before any panel is closed
+        Calls announced;  // after the merge, before any panel is closed
     };
     const Case cases[] = {
         {"character already reached",
          {{"NewPlayerID_1", 1}},
          false,
-         {"OnSpawnTutorialCompleted", "OnObjectsMerged", "FirstMergeDone"}},
-        {"new character", {}, true, {"OnSpawnTutorialCompleted", "OnObjectsMerged"}},
+         {"bought:melee free", "bought:melee paid", "merge:started", "merge:no panel"}},
+        {"new character", {}, true, {"bought:melee free", "bought:melee paid", "merge:started"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -671,16 +656,14 @@ TEST(PlayerControllerMerge, TutorialHearsOfTheMergeAndOfItsEnd) {
         ASSERT_EQ(b.Cells(), Calls{"Cell_0:M0"}) << "the free unit of the first run";
         b.f.controller->SpawnMeleeToy(true);
         b.f.Seconds(0.6);
-        b.spawnGroup->SetActive(false);  // as the tutorial hides them after the purchase
         b.Drag(1, 0);
-        EXPECT_EQ(b.tutorial->calls, c.calls);
+        EXPECT_EQ(b.f.announced, c.announced);
         EXPECT_EQ(b.PanelShown(), c.panel);
         if (c.panel) {
             b.panel->BUTTON_ClosePanel(false);
-            EXPECT_EQ(b.tutorial->calls.back(), "FirstMergeDone") << "the panel ends the step";
+            EXPECT_EQ(b.f.announced, c.announced) << "the panel, not the merge, says it closed";
         }
         b.f.Frames(1);
-        EXPECT_FALSE(b.spawnGroup->ActiveSelf()) << "the tutorial brings the buttons back";
         EXPECT_EQ(b.Cells(), Calls{"Cell_0:M1"});
     }
 }

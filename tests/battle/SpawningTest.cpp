@@ -19,17 +19,6 @@ using battle::PlayerController;
 using Calls = std::vector<std::string>;
 using services::SoundType;
 
-// Records the tutorial hooks the army controller calls, in order.
-class ProbeTutorial : public engine::Cloneable<ProbeTutorial, ui::Tutorial_Control> {
-public:
-    Calls calls;
-
-    void OnSpawnTutorialCompleted() override { calls.push_back("OnSpawnTutorialCompleted"); }
-    void AnimateHand() override { calls.push_back("AnimateHand"); }
-    void OnObjectsMerged() override { calls.push_back("OnObjectsMerged"); }
-    void FirstMergeDone() override { calls.push_back("FirstMergeDone"); }
-};
-
 // Installed before the scene is built: the level reset already asks for the banner.
 struct InstalledAds {
     InstalledAds() { platform::AdService::SetCurrent(&service); }
@@ -37,11 +26,11 @@ struct InstalledAds {
 };
 
 // The battlefield with the shop wired as the game wires it: the four buy buttons in the spawn
-// button group, their price labels, the coin label, the preparation camera's shake and a
-// recording tutorial. The opening step runs at the first frame (Open).
+// button group, their price labels and the preparation camera's shake. The opening step runs
+// at the first frame (Open).
 struct Shop {
     explicit Shop(std::map<std::string, int32_t> save, int playerCells = 9)
-        : f({.flowResetsArmy = true, .playerCells = playerCells, .save = std::move(save)}) {
+        : f({.resetArmy = true, .playerCells = playerCells, .save = std::move(save)}) {
         auto group = engine::SceneObject::Create("SpawnBtnGroup");
         auto button = [&group](const char* name) {
             auto o = engine::SceneObject::Create(name);
@@ -63,21 +52,12 @@ struct Shop {
             label(*c.shop->Of(PlayerWeapon::Melee).button, "SpawnPrizeMelee_Text");
         c.shop->Of(PlayerWeapon::Projectile).priceText =
             label(*c.shop->Of(PlayerWeapon::Projectile).button, "SpawnPrizeProjectile_Text");
-        coinLabel = label(*group, "coinsText");
-        spawnGroup = &f.world.Add(std::move(group));
+        f.world.Add(std::move(group));
 
         auto camera = engine::SceneObject::Create("MMCam");
         shake = &camera->AddComponent<engine::CameraShake>();
         f.world.Add(std::move(camera));
-        auto tutorialObject = engine::SceneObject::Create("Tutorial");
-        tutorial = &tutorialObject->AddComponent<ProbeTutorial>();
-        f.world.Add(std::move(tutorialObject));
-
-        f.flow->coinsText = coinLabel;
         f.controller->preparationShake = shake;
-        f.flow->MMCam = shake;
-        f.flow->SpawnBtnGroup = spawnGroup;
-        f.flow->tutorial = tutorial;
     }
 
     void Open() { f.Frames(1); }
@@ -103,6 +83,10 @@ struct Shop {
     }
     void Buy(bool projectile) {
         projectile ? f.controller->SpawnProjectileToy(true) : f.controller->SpawnMeleeToy(true);
+    }
+    // The balance the shop last said had changed; -1 when it has said nothing.
+    int32_t AnnouncedCoins() const {
+        return f.coinsAnnounced.empty() ? -1 : f.coinsAnnounced.back();
     }
     std::vector<platform::AdRequest> RewardedRequests() const {
         std::vector<platform::AdRequest> out;
@@ -130,10 +114,7 @@ struct Shop {
 
     InstalledAds ads;
     GridFixture f;
-    engine::Text* coinLabel = nullptr;
-    engine::SceneObject* spawnGroup = nullptr;
     engine::CameraShake* shake = nullptr;
-    ProbeTutorial* tutorial = nullptr;
 };
 
 const std::map<std::string, int32_t> Returning = {{"Tutorial", 1}};
@@ -184,8 +165,7 @@ TEST(PlayerControllerPrices, EachUnitOfAFamilyCostsMoreAndTheLevelRaisesTheBase)
             const int32_t before = core::GameData::Coins();
             s.Buy(c.projectile);
             EXPECT_EQ(core::GameData::Coins(), before - c.prices[k]);
-            EXPECT_EQ(s.coinLabel->text,
-                      core::GameData::Sortrn(static_cast<float>(before - c.prices[k])));
+            EXPECT_EQ(s.AnnouncedCoins(), before - c.prices[k]);
         }
         // The other family's count, and so its price, did not move.
         EXPECT_EQ(c.projectile ? pc.shop->Of(PlayerWeapon::Melee).price
@@ -224,7 +204,7 @@ TEST(PlayerControllerPrices, FirstMeleeUnitOfTheLevelIsAlwaysAffordable) {
         EXPECT_EQ(core::GameData::Coins(), c.coinsAtOpening);
         EXPECT_EQ(s.f.world.Prefs().GetInt("Coins", -1), c.coinsAtOpening);
         EXPECT_EQ(s.Showing(), (std::vector<bool>{true, true, false, false}));
-        EXPECT_EQ(s.coinLabel->text, core::GameData::Sortrn(static_cast<float>(c.coinsAtOpening)));
+        EXPECT_EQ(s.AnnouncedCoins(), c.coinsAtOpening);
 
         s.Buy(c.firstBuyProjectile);
         EXPECT_EQ(core::GameData::Coins(), c.coinsAfter);
@@ -357,7 +337,7 @@ TEST(PlayerControllerOpening, ReturningPlayerGetsTheSavedGridBack) {
         << "restored units are not purchases";
     EXPECT_EQ(s.f.controller->shop->Of(PlayerWeapon::Melee).price, 15000);
     EXPECT_EQ(s.f.world.Prefs().GetInt("SpawnLevel", -1), 3) << "the highest saved level";
-    EXPECT_TRUE(s.tutorial->calls.empty());
+    EXPECT_TRUE(s.f.Announced("bought").empty()) << "restored units are not purchases";
 }
 
 TEST(PlayerControllerOpening, FirstRunStartsTheTutorialWithCoinsAndOneFreeUnit) {
@@ -371,21 +351,23 @@ TEST(PlayerControllerOpening, FirstRunStartsTheTutorialWithCoinsAndOneFreeUnit) 
     EXPECT_EQ(pc.shop->Of(PlayerWeapon::Melee).spawnedCount, 1);
     s.f.Frames(1);
     EXPECT_EQ(s.f.world.Prefs().GetInt("Grid_Cell_3", -9), -1) << "the next save overwrote it";
-    EXPECT_TRUE(s.tutorial->calls.empty()) << "the free unit is not the tutorial's purchase";
+    EXPECT_EQ(s.f.announced, Calls{"bought:melee free"})
+        << "the free unit is not the tutorial's purchase";
 
     // The tutorial's purchase with the paid button charges nothing and ends the buying step.
     s.Buy(false);
     EXPECT_EQ(core::GameData::Coins(), 50000);
     EXPECT_EQ(s.PlayerCells(), (Calls{"Cell_0:M0", "Cell_1:M0"}));
-    EXPECT_EQ(s.tutorial->calls, Calls{"OnSpawnTutorialCompleted"});
+    EXPECT_EQ(s.f.announced, (Calls{"bought:melee free", "bought:melee paid"}));
     EXPECT_EQ(pc.shop->Of(PlayerWeapon::Melee).priceText->text, "45K")
         << "'Get' lasts until the next refresh";
 
-    // Free units (a video's reward) do not end the step again, paid ones stay free.
+    // A video's unit is a free one; paid ones stay free of charge.
     pc.SpawnMeleeToy(false);
     s.Buy(true);
     EXPECT_EQ(core::GameData::Coins(), 50000);
-    EXPECT_EQ(s.tutorial->calls, (Calls{"OnSpawnTutorialCompleted", "OnSpawnTutorialCompleted"}));
+    EXPECT_EQ(s.f.Announced("bought"), (Calls{"bought:melee free", "bought:melee paid",
+                                              "bought:melee free", "bought:projectile paid"}));
 }
 
 // ---- A full grid ----
@@ -414,6 +396,7 @@ TEST(PlayerControllerFullGrid, PurchaseIsRefusedBeforeAnythingIsChargedAndButton
     EXPECT_EQ(pc.shop->Of(PlayerWeapon::Melee).price, price);
     EXPECT_EQ(pc.PlayerObjects.size(), 3u);
     EXPECT_TRUE(s.RewardedRequests().empty()) << "no video for a unit without a cell";
+    EXPECT_EQ(s.f.Announced("bought").size(), 3u) << "a refused purchase is no purchase";
     EXPECT_EQ(s.f.Cues(SoundType::BtnClick), clicks);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "full"));
 }

@@ -28,6 +28,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "flow/GameManager.h"
+#include "flow/TutorialFlow.h"
 #include "platform/ScriptedAdService.h"
 #include "services/ParticleManager.h"
 #include "ui/Tutorial_Control.h"
@@ -44,7 +45,7 @@ using Lines = std::vector<std::string>;
 
 constexpr double Frame = engine::HeadlessHost::FrameSeconds;
 
-// Records the tutorial hooks the panel calls.
+// Records the tutorial hooks called as the panel closes.
 class TutorialProbe : public engine::Cloneable<TutorialProbe, ui::Tutorial_Control> {
 public:
     Lines calls;
@@ -129,9 +130,10 @@ bool Near(Vec2 a, Vec2 b, float eps = 0.01f) {
     return (a - b).Length() <= eps;
 }
 
-// The battlefield of the grid tests with everything the panel reaches: cameras, the spawn
-// buttons, a tutorial probe, the collection panel, the rewarded-ad service and the panel
-// itself on a canvas. The card row is scaled and the arrow sits outside it, so the arrow's
+// The battlefield of the grid tests with everything the panel reaches: cameras, the collection
+// panel, the rewarded-ad service and the panel itself on a canvas; and, as in the game, the
+// tutorial's flow that follows the merge and the panel with the spawn buttons and a tutorial
+// probe. The card row is scaled and the arrow sits outside it, so the arrow's
 // trip from the stage-1 card crosses frames of different scale.
 class UnlockScene {
 public:
@@ -142,29 +144,18 @@ public:
         platform::AdService::SetCurrent(&ads);
         engine::World& world = field.world;
         world.AddSubsystem<app::ServicePump>();
-        flow::GameManager& gm = *field.flow;
 
         auto cameras = SceneObject::Create("Cameras");
         SceneObject& main = cameras->AddChild(SceneObject::Create("MainCamera"));
-        gm.MainCamera = &main.AddComponent<engine::Camera>();
+        mainCamera = &main.AddComponent<engine::Camera>();
         SceneObject& mm = cameras->AddChild(SceneObject::Create("MMCam"));
-        gm.MMCam = &mm.AddComponent<engine::CameraShake>();
+        mmCam = &mm.AddComponent<engine::CameraShake>();
         mm.AddComponent<engine::VirtualCamera>();
         SceneObject& unlock = cameras->AddChild(SceneObject::Create("UnlockCam"));
         unlockCamera = &unlock.AddComponent<engine::VirtualCamera>();
         unlockCamera->priority = 20;
         unlock.SetActive(false);
-        gm.UnlockCam = &unlock;
         world.Add(std::move(cameras));
-
-        auto spawnButtons = SceneObject::Create("SpawnBtnGroup");
-        spawnButtons->SetActive(false);
-        gm.SpawnBtnGroup = &world.Add(std::move(spawnButtons));
-
-        auto tutorialObject = SceneObject::Create("TutorialProbe");
-        tutorial = &tutorialObject->AddComponent<TutorialProbe>();
-        gm.tutorial = tutorial;
-        world.Add(std::move(tutorialObject));
 
         auto collection = SceneObject::Create("UI_UpgradePanel");
         collection->AddComponent<ui::UI_UpgradePanel>();
@@ -172,6 +163,18 @@ public:
 
         BuildPanel();
         field.controller->dragger->NewUnlockPanel = panel;
+
+        auto spawnButtons = SceneObject::Create("SpawnBtnGroup");
+        spawnButtons->SetActive(false);
+        spawnGroup = &world.Add(std::move(spawnButtons));
+        auto tutorialObject = SceneObject::Create("TutorialProbe");
+        tutorial = &tutorialObject->AddComponent<TutorialProbe>();
+        auto& tutorialFlow = tutorialObject->AddComponent<flow::TutorialFlow>();
+        tutorialFlow.player = field.controller;
+        tutorialFlow.tutorial = tutorial;
+        tutorialFlow.unlockPanel = panel;
+        tutorialFlow.SpawnBtnGroup = spawnGroup;
+        world.Add(std::move(tutorialObject));
         field.Frames(1);
     }
 
@@ -227,10 +230,10 @@ public:
     bool AllowMerge() const { return field.controller->dragger->AllowMerge; }
     bool PanelShown() const { return panel->NewUnlockPanel->ActiveSelf(); }
     bool ViewShown() const { return panel->NewUpgradedPanel->ActiveSelf(); }
-    bool MainCameraOn() const { return field.flow->MainCamera->GetSceneObject().ActiveSelf(); }
-    bool MMCamOn() const { return field.flow->MMCam->GetSceneObject().ActiveSelf(); }
-    bool UnlockCamOn() const { return field.flow->UnlockCam->ActiveSelf(); }
-    bool SpawnButtonsOn() const { return field.flow->SpawnBtnGroup->ActiveSelf(); }
+    bool MainCameraOn() const { return mainCamera->GetSceneObject().ActiveSelf(); }
+    bool MMCamOn() const { return mmCam->GetSceneObject().ActiveSelf(); }
+    bool UnlockCamOn() const { return unlockCamera->GetSceneObject().ActiveSelf(); }
+    bool SpawnButtonsOn() const { return spawnGroup->ActiveSelf(); }
     bool ClaimShown() const { return panel->ClaimButton->GetSceneObject().ActiveSelf(); }
     engine::Transform& Card1() const { return *panel->Stage1_Model->GetTransform().Parent(); }
     engine::Transform& Card2() const { return *panel->Stage2_Model->GetTransform().Parent(); }
@@ -249,6 +252,9 @@ public:
     battletest::GridFixture field;
     ui::UI_NewUnlock* panel = nullptr;
     TutorialProbe* tutorial = nullptr;
+    engine::SceneObject* spawnGroup = nullptr;
+    engine::Camera* mainCamera = nullptr;
+    engine::CameraShake* mmCam = nullptr;
     engine::VirtualCamera* unlockCamera = nullptr;
     Timeline* timeline = nullptr;
     Vec2 arrowHome;
@@ -312,6 +318,9 @@ private:
         p.Arrow = &arrow.GetTransform();
         p.NewUpgradedPanel = view.get();
         p.AllModels = models;
+        p.MainCamera = mainCamera;
+        p.MMCam = mmCam;
+        p.UnlockCam = &unlockCamera->GetSceneObject();
         timeline = &holder->AddComponent<Timeline>();
 
         // Both views start open: the panel itself must hide them before its first frame.
@@ -434,8 +443,7 @@ TEST(UI_NewUnlockTest, TransitionSwitchesCamerasShrinksTheUnitAndShowsThePanelAf
     const Vec3 camAt{1, 4, -9};
     scene.panel->ShowNewUnlockPanel(4, camAt, Vec3{12, 180, 0}, unit);
     EXPECT_EQ(scene.unlockCamera->lookAt.Get(), &unit.GetTransform());
-    EXPECT_NEAR((scene.field.flow->UnlockCam->GetTransform().Position() - camAt).Magnitude(), 0,
-                1e-4);
+    EXPECT_NEAR((scene.unlockCamera->GetTransform().Position() - camAt).Magnitude(), 0, 1e-4);
     scene.field.Seconds(7.0);
 
     ExpectTimeline(t.Notes(), {{"MMCam off", 0},
@@ -657,7 +665,7 @@ TEST(UI_NewUnlockTest, TransitionReleasesTheMergeAfterTwoSecondsAndALaterClaimEv
     camPoint.GetTransform().SetLocalPosition({0, 2, 3});
     target->unlockCamTransform = &camPoint.GetTransform();
     engine::Ref<SceneObject> targetObject(target->GetSceneObject());
-    scene.field.flow->SpawnBtnGroup->SetActive(true);
+    scene.spawnGroup->SetActive(true);
     scene.field.Seconds(1.0);
 
     Merge(scene, 3, 4);

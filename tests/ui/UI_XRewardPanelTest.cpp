@@ -139,6 +139,7 @@ private:
         }
         panel.RewardBtn = &Child(panelObject, "RewardBtn").AddComponent<engine::Button>();
         panel.NoThanks = &Child(panelObject, "NoThanks").AddComponent<engine::Button>();
+        gm.rewardPanel = &panel;
         m_panel = &panel;
         m_screen = screen.get();
         scene.AddRoot(std::move(screen));
