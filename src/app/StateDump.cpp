@@ -180,7 +180,9 @@ json Battle(GameSession& s) {
 
 json NewUnlock(GameSession&) {
     battle::PlayerController* pc = battle::PlayerController::instance.Get();
-    const ui::UI_NewUnlock* panel = pc && pc->dragger ? pc->dragger->NewUnlockPanel.Get() : nullptr;
+    const ui::UI_NewUnlock* panel =
+        pc && pc->dragger ? engine::RefCast<ui::UI_NewUnlock>(pc->dragger->NewUnlockPanel).Get()
+                          : nullptr;
     if (!panel) {
         return nullptr;
     }

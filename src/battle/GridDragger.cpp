@@ -13,6 +13,7 @@
 #include "battle/GridController.h"
 #include "battle/ObjProperties.h"
 #include "battle/PlayerController.h"
+#include "battle/UnlockPresenter.h"
 #include "engine/Camera.h"
 #include "engine/CameraShake.h"
 #include "engine/Input.h"
@@ -20,7 +21,6 @@
 #include "engine/SceneObject.h"
 #include "engine/World.h"
 #include "engine/physics/Physics.h"
-#include "ui/UI_NewUnlock.h"
 
 namespace battle {
 
@@ -248,39 +248,43 @@ engine::Routine GridDragger::MergeObject(engine::Ref<GridBox> _Box,
     OnMergeStarted.Invoke();
 
     const bool newCharacter = !CheckForPlayerID(ID);
+    // What the panel returns: the wait until it lets this merge go on.
+    engine::Routine panelWait;
     if (!newCharacter) {
         OnMergeWithoutPanel.Invoke();
         box->PickObj();
         world.Destroy(&target->GetSceneObject());
-        AllowMerge = true;
     } else {
         upgraded = true;
         // Free until the merged unit arrives, but promised to it.
         m_reservedCells.emplace_back(box);
-        ui::UI_NewUnlock* panel = NewUnlockPanel.Get();
+        UnlockPresenter* panel = NewUnlockPanel.Get();
         if (!panel) {
             engine::Log::Warning("PlayerController: no new unlock panel; the merge goes on");
             box->PickObj();
             world.Destroy(&target->GetSceneObject());
             OnMergeWithoutPanel.Invoke();
-            AllowMerge = true;
         } else if ((camPosition - engine::Vec3::Zero()).SqrMagnitude() < 1e-10f) {
             box->PickObj();
             world.Destroy(&target->GetSceneObject());
-            panel->ShowNewUnlockPanel(ID);
+            panelWait = panel->ShowNewUnlockPanel(ID);
         } else {
             OnUnlockTransition.Invoke();
             box->PickObj();
             // The panel's transition shrinks the unit away and destroys it.
-            panel->ShowNewUnlockPanel(ID, camPosition, camRotation, target->GetSceneObject());
+            panelWait =
+                panel->ShowNewUnlockPanel(ID, camPosition, camRotation, target->GetSceneObject());
         }
         world.Prefs().SetInt("NewPlayerID_" + std::to_string(ID), 1);
     }
     ArmyCues::Play(services::SoundType::merge);
 
-    if (!AllowMerge) {
-        co_await engine::Until([this] { return AllowMerge; });
+    if (panelWait.Pending()) {
+        ++m_waitingMerges;
+        co_await panelWait;
+        --m_waitingMerges;
     }
+    AllowMerge = m_waitingMerges == 0;
     std::erase_if(m_reservedCells,
                   [&_Box](const engine::Ref<GridBox>& r) { return !r || r == _Box; });
     box = _Box.Get();

@@ -14,15 +14,12 @@ namespace engine {
 class Camera;
 class Transform;
 }  // namespace engine
-namespace ui {
-class UI_NewUnlock;
-}
-
 namespace battle {
 
 class GridBox;
 class ObjProperties;
 class PlayerController;
+class UnlockPresenter;
 
 // The army controller's touch input while the player prepares: picks a unit up under the
 // finger, drags it over the player's cells and drops it there, back home, or onto an equal
@@ -50,11 +47,11 @@ public:
     // The last touch ray and what it met (its pointers are only read in the frame of the cast).
     engine::Ray ray;
     engine::RaycastHit hit;
-    // False while a merge waits for the new unlock panel; the panel sets it to let it go on.
+    // False while a merge waits for the new unlock panel to let it go on.
     bool AllowMerge = true;
     // The merge in progress produced a character never produced before.
     bool upgraded = false;
-    engine::Ref<ui::UI_NewUnlock> NewUnlockPanel;
+    engine::Ref<UnlockPresenter> NewUnlockPanel;
 
     // A unit is about to be dropped into a free cell.
     engine::Event<> OnUnitPlaced;
@@ -100,6 +97,8 @@ private:
     // Target cells of merges that wait for the new unlock panel: free, but promised to the
     // merged unit.
     std::vector<engine::Ref<GridBox>> m_reservedCells;
+    // Merges waiting for the panel; AllowMerge mirrors that none does.
+    int m_waitingMerges = 0;
 };
 
 }  // namespace battle

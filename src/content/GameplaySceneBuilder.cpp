@@ -110,7 +110,9 @@ std::function<void()> OnNewUnlock(F f) {
     return [f] {
         battle::PlayerController* pc = battle::PlayerController::instance.Get();
         battle::GridDragger* dragger = pc ? pc->dragger.Get() : nullptr;
-        if (ui::UI_NewUnlock* panel = dragger ? dragger->NewUnlockPanel.Get() : nullptr) {
+        if (ui::UI_NewUnlock* panel =
+                dragger ? engine::RefCast<ui::UI_NewUnlock>(dragger->NewUnlockPanel).Get()
+                        : nullptr) {
             f(*panel);
         }
     };

@@ -3,8 +3,6 @@
 #include <string>
 
 #include "battle/CharacterEvolution.h"
-#include "battle/GridDragger.h"
-#include "battle/PlayerController.h"
 #include "engine/Camera.h"
 #include "engine/CameraShake.h"
 #include "engine/Delay.h"
@@ -28,16 +26,6 @@ using engine::Vec2;
 using engine::Vec3;
 
 const char* const ClaimPlacement = "NewUnlock_claim";
-
-// Lets the merge that waits for this panel go on.
-void AllowMerge() {
-    battle::PlayerController* pc = battle::PlayerController::instance.Get();
-    if (battle::GridDragger* dragger = pc ? pc->dragger.Get() : nullptr) {
-        dragger->AllowMerge = true;
-    } else {
-        engine::Log::Warning("UI_NewUnlock: no army controller to release the merge");
-    }
-}
 
 // The card an image sits in.
 Transform* CardOf(const engine::Ref<engine::Image>& image) {
@@ -110,7 +98,14 @@ void UI_NewUnlock::VisitRefs(engine::RefVisitor& v) {
     v(UnlockCam);
 }
 
-void UI_NewUnlock::ShowNewUnlockPanel(int ID) {
+engine::Routine UI_NewUnlock::HoldMerge() {
+    if (m_release.IsOpen()) {
+        m_release = engine::Gate();
+    }
+    return m_release.Wait();
+}
+
+void UI_NewUnlock::Show(int ID) {
     engine::SetActive(NewUnlockPanel, true);
     PanelAnimation();
     ClaimButtonAnimation();
@@ -118,17 +113,25 @@ void UI_NewUnlock::ShowNewUnlockPanel(int ID) {
     SetupNewUnlockPanel(ID);
 }
 
-void UI_NewUnlock::ShowNewUnlockPanel(int ID, engine::Vec3 camPosition,
-                                      [[maybe_unused]] engine::Vec3 camRotation,
-                                      engine::SceneObject& currentObject) {
+engine::Routine UI_NewUnlock::ShowNewUnlockPanel(int ID) {
+    engine::Routine wait = HoldMerge();
+    Show(ID);
+    return wait;
+}
+
+engine::Routine UI_NewUnlock::ShowNewUnlockPanel(int ID, engine::Vec3 camPosition,
+                                                 [[maybe_unused]] engine::Vec3 camRotation,
+                                                 engine::SceneObject& currentObject) {
+    engine::Routine wait = HoldMerge();
     if (SceneObject* unlockCam = UnlockCam.Get()) {
         unlockCam->GetTransform().SetPosition(camPosition);
     }
     StartRoutine(StartUnlockTransition(ID, 3.0f, currentObject));
+    return wait;
 }
 
 void UI_NewUnlock::ShowUnlockPanel(int ID) {
-    ShowNewUnlockPanel(ID);
+    Show(ID);
 }
 
 engine::Routine UI_NewUnlock::StartUnlockTransition(int ID, float duration,
@@ -157,10 +160,13 @@ engine::Routine UI_NewUnlock::UnlockTransition(int ID, float duration,
             fx->spawnParticles(services::ParticleType::MergeUpgrade,
                                unit->GetTransform().Position(), Vec3::Zero(), nullptr);
         }
+        engine::Ref<UI_NewUnlock> self(this);
         engine::Tweens::Scale(unit->GetTransform(), 0.0f, 0.5f)
             .SetEase(engine::Ease::InQuad)
-            .OnComplete([currentObject] {
-                AllowMerge();
+            .OnComplete([self, currentObject] {
+                if (UI_NewUnlock* panel = self.Get()) {
+                    panel->ReleaseMerge();
+                }
                 if (engine::World* world = engine::World::TryCurrent()) {
                     world->Destroy(currentObject.Get());
                 }
@@ -168,7 +174,7 @@ engine::Routine UI_NewUnlock::UnlockTransition(int ID, float duration,
     } else {
         // Nothing left to shrink; the merge must not wait for a tween that never ends.
         engine::Log::Warning("UI_NewUnlock: the unit of the transition is gone");
-        AllowMerge();
+        ReleaseMerge();
     }
     co_await engine::Seconds(duration);
 
@@ -298,7 +304,7 @@ void UI_NewUnlock::BUTTON_ClosePanel(bool Flag) {
         return;
     }
     engine::SetActive(NewUnlockPanel, false);
-    AllowMerge();
+    ReleaseMerge();
 }
 
 void UI_NewUnlock::OnClaimRewarded() {
@@ -307,10 +313,13 @@ void UI_NewUnlock::OnClaimRewarded() {
     }
     engine::Ref<UI_NewUnlock> self(this);
     StartRoutine(Delay(1.0f, [self] {
-        if (UI_NewUnlock* panel = self.Get(); panel && panel->OnRewardedAd) {
+        UI_NewUnlock* panel = self.Get();
+        if (panel && panel->OnRewardedAd) {
             panel->OnRewardedAd();
         }
-        AllowMerge();
+        if (panel) {
+            panel->ReleaseMerge();
+        }
     }));
 }
 

@@ -538,6 +538,29 @@ TEST(PlayerControllerMerge, NewCharacterWaitsForThePanelWithItsCellReserved) {
     EXPECT_EQ(b.Cells(), (Calls{"Cell_0:M2", "Cell_1:M0", "Cell_4:M3", "Cell_6:M2"}));
 }
 
+// Each merge waits for its own release: a merge that needs no panel, made while another waits
+// for the panel, lets only itself go on.
+TEST(PlayerControllerMerge, AMergeWithoutPanelDoesNotReleaseOneThatWaits) {
+    Board b({{"Tutorial", 1}, {"NewPlayerID_1", 1}});
+    b.Put(0, M, 1);
+    b.Put(1, M, 1);
+    b.Put(3, M, 0);
+    b.Put(4, M, 0);
+    b.Open();
+    b.Drag(1, 0);
+    ASSERT_TRUE(b.PanelShown());
+    b.Drag(4, 3);
+    b.f.Frames(2);
+    PlayerController& pc = *b.f.controller;
+    EXPECT_EQ(b.Cells(), Calls{"Cell_3:M1"}) << "the first merge still waits for the panel";
+    EXPECT_FALSE(pc.dragger->AllowMerge);
+
+    b.panel->BUTTON_ClosePanel(false);
+    b.f.Frames(1);
+    EXPECT_EQ(b.Cells(), (Calls{"Cell_0:M2", "Cell_3:M1"}));
+    EXPECT_TRUE(pc.dragger->AllowMerge);
+}
+
 TEST(PlayerControllerMerge, CameraPointHandsTheTargetUnitToTheUnlockTransition) {
     Board b;
     // The unit templates of level 1 carry the point the unlock camera looks from.

@@ -115,6 +115,10 @@ void ExpectTimeline(const std::vector<Timeline::Note>& actual,
     EXPECT_TRUE(same) << "actual:\n" << show(actual) << "expected:\n" << show(expected);
 }
 
+// A showing without a merge behind it: the wait it returns goes unused, and the tests read the
+// hold from the panel itself.
+void NoMerge(engine::Routine) {}
+
 float ScaleOf(const engine::Transform& t) {
     return t.LocalScale().x;
 }
@@ -227,6 +231,9 @@ public:
     bool Evolved(int id) {
         return field.world.Prefs().HasKey(battle::CharacterEvolution::EvolvedKey(id));
     }
+    // The panel lets the merge it holds go on.
+    bool MergeReleased() const { return !panel->HoldsMerge(); }
+    // The merge itself goes on.
     bool AllowMerge() const { return field.controller->dragger->AllowMerge; }
     bool PanelShown() const { return panel->NewUnlockPanel->ActiveSelf(); }
     bool ViewShown() const { return panel->NewUpgradedPanel->ActiveSelf(); }
@@ -348,7 +355,7 @@ TEST(UI_NewUnlockTest, StartsHiddenAndShowsTheCharactersPictures) {
     for (const Case& c : {Case{3, "char_3_s1", "char_3_s2"}, Case{14, "char_14_s1", "char_14_s2"},
                           Case{0, "char_0_s1", "char_0_s2"}}) {
         SCOPED_TRACE(c.id);
-        scene.panel->ShowNewUnlockPanel(c.id);
+        NoMerge(scene.panel->ShowNewUnlockPanel(c.id));
         EXPECT_TRUE(scene.PanelShown());
         EXPECT_EQ(scene.panel->Stage1_Model->sprite, c.stage1);
         EXPECT_EQ(scene.panel->Stage2_Model->sprite, c.stage2);
@@ -372,9 +379,9 @@ TEST(UI_NewUnlockTest, CardsArrowAndButtonsAnimateOnTheirSchedule) {
     t.Watch("card2", [&] { return ScaleOf(scene.Card2()) > 0; });
     t.Watch("noThanks", [&] { return ScaleOf(noThanks) > 0; });
     t.Watch("noThanks grown", [&] { return ScaleOf(noThanks) >= 1; });
-    t.Watch("merge released", [&] { return scene.AllowMerge(); });
+    t.Watch("merge released", [&] { return scene.MergeReleased(); });
 
-    scene.panel->ShowNewUnlockPanel(2);
+    NoMerge(scene.panel->ShowNewUnlockPanel(2));
     t.Arm();
     // Set at once: everything starts from nothing, the arrow turned and on the stage-1 card.
     EXPECT_EQ(ScaleOf(scene.Card1()), 0);
@@ -407,10 +414,10 @@ TEST(UI_NewUnlockTest, CardsArrowAndButtonsAnimateOnTheirSchedule) {
 TEST(UI_NewUnlockTest, ShowingAgainMidAnimationKeepsTheArrowsHome) {
     UnlockScene scene;
     engine::Transform& arrow = *scene.panel->Arrow;
-    scene.panel->ShowNewUnlockPanel(2);
+    NoMerge(scene.panel->ShowNewUnlockPanel(2));
     scene.field.Seconds(0.6);  // the arrow is on its way
     ASSERT_FALSE(Near(Pivot(arrow.GetSceneObject()), scene.arrowHome));
-    scene.panel->ShowNewUnlockPanel(3);
+    NoMerge(scene.panel->ShowNewUnlockPanel(3));
     EXPECT_TRUE(Near(Pivot(arrow.GetSceneObject()), Pivot(scene.Card1().GetSceneObject())));
     scene.field.Seconds(2.0);
     EXPECT_TRUE(Near(Pivot(arrow.GetSceneObject()), scene.arrowHome));
@@ -428,20 +435,19 @@ TEST(UI_NewUnlockTest, TransitionSwitchesCamerasShrinksTheUnitAndShowsThePanelAf
     engine::Ref<SceneObject> unitRef(unit);
     const Vec3 unitAt = unit.GetTransform().Position();
     const float unitScale = ScaleOf(unit.GetTransform());
-    scene.field.controller->dragger->AllowMerge = false;
 
     Timeline& t = *scene.timeline;
     t.Watch("MMCam", [&] { return scene.MMCamOn(); });
     t.Watch("UnlockCam", [&] { return scene.UnlockCamOn(); });
     t.Watch("effect", [&] { return scene.Effects(services::ParticleType::MergeUpgrade) > 0; });
     t.Watch("shrinking", [&] { return !unitRef || ScaleOf(unitRef->GetTransform()) < unitScale; });
-    t.Watch("merge released", [&] { return scene.AllowMerge(); });
+    t.Watch("merge released", [&] { return scene.MergeReleased(); });
     t.Watch("unit", [&] { return static_cast<bool>(unitRef); });
     t.Watch("panel", [&] { return scene.PanelShown(); });
     t.Arm();
 
     const Vec3 camAt{1, 4, -9};
-    scene.panel->ShowNewUnlockPanel(4, camAt, Vec3{12, 180, 0}, unit);
+    NoMerge(scene.panel->ShowNewUnlockPanel(4, camAt, Vec3{12, 180, 0}, unit));
     EXPECT_EQ(scene.unlockCamera->lookAt.Get(), &unit.GetTransform());
     EXPECT_NEAR((scene.unlockCamera->GetTransform().Position() - camAt).Magnitude(), 0, 1e-4);
     scene.field.Seconds(7.0);
@@ -467,12 +473,11 @@ TEST(UI_NewUnlockTest, TransitionSwitchesCamerasShrinksTheUnitAndShowsThePanelAf
 TEST(UI_NewUnlockTest, TransitionReleasesTheMergeWhenTheUnitIsAlreadyGone) {
     UnlockScene scene;
     SceneObject& unit = scene.TakeOut(PlayerWeapon::Projectile, 1, 0);
-    scene.field.controller->dragger->AllowMerge = false;
     engine::LogCapture log;
-    scene.panel->ShowNewUnlockPanel(11, Vec3{0, 3, -6}, Vec3{}, unit);
+    NoMerge(scene.panel->ShowNewUnlockPanel(11, Vec3{0, 3, -6}, Vec3{}, unit));
     scene.field.world.Destroy(&unit);
     scene.field.Seconds(1.6);
-    EXPECT_TRUE(scene.AllowMerge());
+    EXPECT_TRUE(scene.MergeReleased());
     EXPECT_EQ(scene.Effects(services::ParticleType::MergeUpgrade), 0);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "gone"));
     scene.field.Seconds(4.5);
@@ -513,15 +518,14 @@ TEST(UI_NewUnlockTest, ClaimEvolvesOnlyWhenTheRewardIsEarned) {
         scene.field.PlacePlayer(PlayerWeapon::Melee, 1, 3);
         ASSERT_EQ(scene.PlayerUnits(), before);
         scene.ads.SetRewardedOutcome(c.outcome);
-        scene.field.controller->dragger->AllowMerge = false;
-        scene.panel->ShowNewUnlockPanel(c.id);
+        NoMerge(scene.panel->ShowNewUnlockPanel(c.id));
         scene.field.Seconds(2.0);
 
         scene.panel->BUTTON_ClosePanel(true);
         EXPECT_TRUE(scene.PanelShown());
         scene.field.Seconds(0.9);
         // The reward's effects wait a second after the ad closes.
-        EXPECT_FALSE(scene.AllowMerge());
+        EXPECT_FALSE(scene.MergeReleased());
         EXPECT_FALSE(scene.Evolved(c.id));
         EXPECT_EQ(scene.ClaimShown(), c.outcome != RewardedOutcome::Earn);
         float claimScale = ScaleOf(*scene.panel->ClaimButton);
@@ -536,7 +540,7 @@ TEST(UI_NewUnlockTest, ClaimEvolvesOnlyWhenTheRewardIsEarned) {
         EXPECT_EQ(
             scene.field.world.Prefs().GetInt(battle::CharacterEvolution::EvolvedKey(c.id), -1),
             earned ? 1 : -1);
-        EXPECT_EQ(scene.AllowMerge(), earned);
+        EXPECT_EQ(scene.MergeReleased(), earned);
         EXPECT_EQ(scene.ViewShown(), earned);
         EXPECT_EQ(scene.ShownModels(), earned ? std::vector<int>{c.id} : std::vector<int>{});
         EXPECT_EQ(scene.MainCameraOn(), !earned);
@@ -548,7 +552,7 @@ TEST(UI_NewUnlockTest, ClaimEvolvesOnlyWhenTheRewardIsEarned) {
             // The player may still decline, which lets the merge go on with nothing granted.
             scene.panel->BUTTON_ClosePanel(false);
             EXPECT_FALSE(scene.PanelShown());
-            EXPECT_TRUE(scene.AllowMerge());
+            EXPECT_TRUE(scene.MergeReleased());
             EXPECT_FALSE(scene.Evolved(c.id));
         } else {
             scene.panel->Disable();
@@ -560,12 +564,11 @@ TEST(UI_NewUnlockTest, ClaimEvolvesOnlyWhenTheRewardIsEarned) {
 TEST(UI_NewUnlockTest, DeclineClosesAndReleasesWithoutEvolving) {
     UnlockScene scene;
     scene.field.PlacePlayer(PlayerWeapon::Melee, 4, 5);
-    scene.field.controller->dragger->AllowMerge = false;
-    scene.panel->ShowNewUnlockPanel(4);
+    NoMerge(scene.panel->ShowNewUnlockPanel(4));
     scene.field.Seconds(2.0);
     scene.panel->BUTTON_ClosePanel(false);
     EXPECT_FALSE(scene.PanelShown());
-    EXPECT_TRUE(scene.AllowMerge());
+    EXPECT_TRUE(scene.MergeReleased());
     float claimScale = ScaleOf(*scene.panel->ClaimButton);
     scene.field.Seconds(2.0);
     EXPECT_FALSE(scene.Evolved(4));
@@ -588,7 +591,7 @@ TEST(UI_NewUnlockTest, ClosingShowsTheSpawnButtonsOrFinishesTheTutorialsMerge) {
           Case{0, false, false, {"FirstMergeDone"}}, Case{0, true, false, {"FirstMergeDone"}}}) {
         SCOPED_TRACE(std::to_string(c.tutorial) + (c.claim ? " claim" : " decline"));
         UnlockScene scene(c.tutorial);
-        scene.panel->ShowNewUnlockPanel(1);
+        NoMerge(scene.panel->ShowNewUnlockPanel(1));
         scene.field.Frames(2);
         scene.panel->BUTTON_ClosePanel(c.claim);
         EXPECT_EQ(scene.SpawnButtonsOn(), c.spawnButtons);
@@ -599,7 +602,7 @@ TEST(UI_NewUnlockTest, ClosingShowsTheSpawnButtonsOrFinishesTheTutorialsMerge) {
 
 TEST(UI_NewUnlockTest, EvolvedModelViewSwitchesTheMainCameraUntilDisable) {
     UnlockScene scene;
-    scene.panel->ShowNewUnlockPanel(17);
+    NoMerge(scene.panel->ShowNewUnlockPanel(17));
     scene.field.Frames(2);
     scene.panel->BUTTON_ClosePanel(true);
     scene.field.Seconds(1.2);
@@ -729,7 +732,7 @@ TEST(UI_NewUnlockTest, GameplaySceneWiresThePanelFromData) {
     host.StepFrames(2);
 
     battle::PlayerController& pc = *battle::PlayerController::instance;
-    ui::UI_NewUnlock* panel = pc.dragger->NewUnlockPanel.Get();
+    ui::UI_NewUnlock* panel = engine::RefCast<ui::UI_NewUnlock>(pc.dragger->NewUnlockPanel).Get();
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(ui::UI_UpgradePanel::Instance.Get(), nullptr);
     auto dump = [&session] { return app::StateDump::Capture(session)["newUnlock"]; };
@@ -755,8 +758,7 @@ TEST(UI_NewUnlockTest, GameplaySceneWiresThePanelFromData) {
     EXPECT_EQ(panel->AllStage1_Models.at(9), "");
     EXPECT_FALSE(panel->AllModels.at(9));
 
-    pc.dragger->AllowMerge = false;
-    panel->ShowNewUnlockPanel(3);
+    NoMerge(panel->ShowNewUnlockPanel(3));
     host.StepFrames(1);
     EXPECT_EQ(dump()["shown"], true);
     EXPECT_EQ(dump()["id"], 3);
@@ -764,7 +766,7 @@ TEST(UI_NewUnlockTest, GameplaySceneWiresThePanelFromData) {
     ASSERT_TRUE(engine::ButtonPresser::PressButtonByName(session.World(), "ClaimButton"));
     host.AdvanceSeconds(1.3);
     EXPECT_EQ(session.World().Prefs().GetInt("Player_3_Evolved", -1), 1);
-    EXPECT_TRUE(pc.dragger->AllowMerge);
+    EXPECT_FALSE(panel->HoldsMerge());
     EXPECT_EQ(dump()["claimButton"], false);
     EXPECT_EQ(dump()["upgradedView"], true);
     EXPECT_EQ(dump()["model"], 3);
@@ -774,12 +776,11 @@ TEST(UI_NewUnlockTest, GameplaySceneWiresThePanelFromData) {
     EXPECT_TRUE(flow::GameManager::Instance->MainCamera->GetSceneObject().ActiveSelf());
 
     // A second new character in the same load: the no-thanks button declines it.
-    pc.dragger->AllowMerge = false;
-    panel->ShowNewUnlockPanel(12);
+    NoMerge(panel->ShowNewUnlockPanel(12));
     host.AdvanceSeconds(2.1);
     EXPECT_EQ(dump()["noThanksButton"], true);
     ASSERT_TRUE(engine::ButtonPresser::PressButtonByName(session.World(), "NoThanksButton"));
-    EXPECT_TRUE(pc.dragger->AllowMerge);
+    EXPECT_FALSE(panel->HoldsMerge());
     EXPECT_EQ(dump()["shown"], false);
     EXPECT_FALSE(session.World().Prefs().HasKey("Player_12_Evolved"));
 }
