@@ -1,16 +1,12 @@
 #include "battle/PlayerController.h"
 
-#include <algorithm>
-
 #include "battle/ArmyBuilder.h"
 #include "battle/ArmyShop.h"
 #include "battle/BattleReferee.h"
-#include "battle/GridController.h"
 #include "battle/GridDragger.h"
 #include "battle/ObjProperties.h"
 #include "core/GameData.h"
 #include "engine/Camera.h"
-#include "engine/CameraShake.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
 #include "engine/World.h"

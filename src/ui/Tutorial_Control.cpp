@@ -17,10 +17,10 @@ namespace ui {
 
 namespace {
 
-void ShowMask(const engine::Ref<engine::Transform>& mask, bool shown) {
-    if (engine::Transform* t = mask.Get()) {
-        t->GetSceneObject().SetActive(shown);
-    }
+// The object a transform reference belongs to, for engine::SetActive.
+engine::Ref<engine::SceneObject> ObjectOf(const engine::Ref<engine::Transform>& transform) {
+    engine::Transform* t = transform.Get();
+    return t ? &t->GetSceneObject() : nullptr;
 }
 
 void SetPulse(const engine::Ref<engine::TweenAnimation>& pulse, bool on) {
@@ -85,7 +85,7 @@ void Tutorial_Control::VisitRefs(engine::RefVisitor& v) {
 void Tutorial_Control::Setup() {
     ++m_setupCount;
     if (core::GameData::Tutorial() != 0) {
-        ShowMask(Mask, false);
+        engine::SetActive(ObjectOf(Mask), false);
         GetSceneObject().SetActive(false);
         return;
     }
@@ -95,7 +95,7 @@ void Tutorial_Control::Setup() {
         span_melee = PulseOf(bar->melee.button);
     }
     GetSceneObject().SetActive(true);
-    ShowMask(Mask, true);
+    engine::SetActive(ObjectOf(Mask), true);
     if (bar) {
         Restack(TransformOf(bar->projectile.videoButton), 0);
         Restack(TransformOf(bar->melee.videoButton), 0);
@@ -129,7 +129,7 @@ void Tutorial_Control::OnBattleTutorialCompleted() {
     engine::SetActive(SpawnBtnGroup, false);
     StopPulses(true);
     engine::SetActive(Hand, false);
-    ShowMask(Mask, false);
+    engine::SetActive(ObjectOf(Mask), false);
 }
 
 void Tutorial_Control::OnSpawnTutorialCompleted() {
@@ -137,7 +137,7 @@ void Tutorial_Control::OnSpawnTutorialCompleted() {
     StopPulses(true);
     engine::SetActive(Hand, true);
     flag = true;
-    ShowMask(Mask, false);
+    engine::SetActive(ObjectOf(Mask), false);
     AnimateHand();
 }
 
@@ -179,7 +179,7 @@ void Tutorial_Control::FirstMergeDone() {
     flag = false;
     engine::SetActive(SpawnBtnGroup, true);
     StopPulses(false);
-    ShowMask(Mask, true);
+    engine::SetActive(ObjectOf(Mask), true);
     if (std::optional<ButtonBar> bar = BarOf("stack the battle step's buttons of")) {
         Restack(TransformOf(bar->melee.videoButton), 0);
         Restack(TransformOf(bar->projectile.videoButton), 0);
