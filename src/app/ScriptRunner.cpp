@@ -8,13 +8,13 @@
 #include "battle/GridBox.h"
 #include "battle/GridController.h"
 #include "battle/PlayerController.h"
-#include "core/GameManager.h"
 #include "engine/Camera.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Input.h"
 #include "engine/Random.h"
 #include "engine/ui/ButtonPresser.h"
 #include "engine/ui/UiInput.h"
+#include "flow/GameManager.h"
 
 namespace app {
 
@@ -46,7 +46,7 @@ std::optional<engine::Vec2> ParsePoint(const std::string& s) {
 // on cells go through the touch ray as a finger's would.
 std::optional<engine::Vec2> PlayerCellOnScreen(const std::string& name) {
     battle::PlayerController* army = battle::PlayerController::instance.Get();
-    core::GameManager* flow = core::GameManager::Instance.Get();
+    flow::GameManager* flow = flow::GameManager::Instance.Get();
     battle::GridController* cells = army ? army->PlayerGrid.Get() : nullptr;
     engine::Camera* camera = flow ? flow->MainCamera.Get() : nullptr;
     if (!cells || !camera) {

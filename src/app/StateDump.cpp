@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/GameSession.h"
 #include "app/SessionRecords.h"
+#include "battle/ArmyShop.h"
+#include "battle/BattleReferee.h"
 #include "battle/GridBox.h"
 #include "battle/GridController.h"
+#include "battle/GridDragger.h"
 #include "battle/ObjProperties.h"
 #include "battle/PlayerController.h"
 #include "core/GameData.h"
-#include "core/GameManager.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/audio/Audio.h"
@@ -19,6 +22,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "monetization/AdBlockerDetector.h"
+#include "flow/GameManager.h"
 #include "services/SoundManager.h"
 #include "ui/LevelId_Text.h"
 #include "ui/SettingsPanel.h"
@@ -47,7 +51,7 @@ json Prefs(GameSession& s) {
 }
 
 json Level(GameSession&) {
-    core::GameManager* gm = core::GameManager::Instance.Get();
+    flow::GameManager* gm = flow::GameManager::Instance.Get();
     json out = {{"LevelNo", core::GameData::LevelNo()},
                 {"VisibleLevelId", core::GameData::VisibleLevelId()}};
     if (gm) {
@@ -61,7 +65,7 @@ json Level(GameSession&) {
 
 json Screens(GameSession&) {
     json out = json::array();
-    core::GameManager* gm = core::GameManager::Instance.Get();
+    flow::GameManager* gm = flow::GameManager::Instance.Get();
     if (!gm) {
         return out;
     }
@@ -182,12 +186,14 @@ json Battle(GameSession& s) {
                          {"active", u->GetSceneObject().ActiveInHierarchy()}});
     }
     battle::PlayerController* pc = battle::PlayerController::instance.Get();
-    return {{"fighting", pc ? pc->IsFighiting : false}, {"units", units}};
+    return {{"fighting", pc && pc->referee ? pc->referee->IsFighiting : false}, {"units", units}};
 }
 
 json NewUnlock(GameSession&) {
     battle::PlayerController* pc = battle::PlayerController::instance.Get();
-    const ui::UI_NewUnlock* panel = pc ? pc->NewUnlockPanel.Get() : nullptr;
+    const ui::UI_NewUnlock* panel =
+        pc && pc->dragger ? engine::RefCast<ui::UI_NewUnlock>(pc->dragger->NewUnlockPanel).Get()
+                          : nullptr;
     if (!panel) {
         return nullptr;
     }
@@ -268,10 +274,11 @@ json Collection(GameSession&) {
 
 json Prices(GameSession&) {
     battle::PlayerController* pc = battle::PlayerController::instance.Get();
-    if (!pc) {
+    if (!pc || !pc->shop) {
         return nullptr;
     }
-    return {{"melee", pc->SpawningPrize_Melee}, {"projectile", pc->SpawningPrize_Projectile}};
+    return {{"melee", pc->shop->Of(battle::PlayerWeapon::Melee).price},
+            {"projectile", pc->shop->Of(battle::PlayerWeapon::Projectile).price}};
 }
 
 // The first label in the button's tree, depth first: the price on a buy button.
@@ -290,11 +297,14 @@ const engine::Text* LabelOf(const engine::SceneObject& o) {
 json Buttons(GameSession&) {
     json out = json::object();
     battle::PlayerController* pc = battle::PlayerController::instance.Get();
-    if (!pc) {
+    if (!pc || !pc->shop || !pc->referee) {
         return out;
     }
-    for (const auto* r : {&pc->SpawnMelee_Btn, &pc->SpawnProjectile_Btn, &pc->FreeSpawnMelee_Btn,
-                          &pc->FreeSpawnProjectile_Btn, &pc->Battle_Btn}) {
+    const battle::ShopFamily& melee = pc->shop->Of(battle::PlayerWeapon::Melee);
+    const battle::ShopFamily& projectile = pc->shop->Of(battle::PlayerWeapon::Projectile);
+    for (const engine::Ref<engine::SceneObject>* r :
+         {&melee.button, &projectile.button, &melee.videoButton, &projectile.videoButton,
+          &std::as_const(pc->referee->Battle_Btn)}) {
         const engine::SceneObject* o = r->Get();
         if (!o) {
             continue;
@@ -373,7 +383,7 @@ json CoinTexts(GameSession& s) {
 
 // The tutorial's step ("complete", "buy", "merge" or "battle") and what it shows.
 json Tutorial(GameSession&) {
-    core::GameManager* gm = core::GameManager::Instance.Get();
+    flow::GameManager* gm = flow::GameManager::Instance.Get();
     const ui::Tutorial_Control* t = gm ? gm->tutorial.Get() : nullptr;
     if (!t) {
         return nullptr;
@@ -500,7 +510,7 @@ const std::vector<std::pair<std::string, StateDump::Section>>& StateDump::Sectio
         {"allowMerge",
          [](GameSession&) {
              battle::PlayerController* pc = battle::PlayerController::instance.Get();
-             return pc ? json(pc->AllowMerge) : json(nullptr);
+             return pc && pc->dragger ? json(pc->dragger->AllowMerge) : json(nullptr);
          }},
         {"sounds", Sounds},
         {"newUnlock", NewUnlock},

@@ -1,6 +1,9 @@
 #include "ui/UI_CoinsText.h"
 
-#include "core/GameManager.h"
+#include "battle/BattleReferee.h"
+#include "battle/ObjProperties.h"
+#include "battle/PlayerController.h"
+#include "core/GameData.h"
 #include "engine/Delay.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -28,8 +31,23 @@ void UI_CoinsText::OnCreate() {
 }
 
 void UI_CoinsText::OnStart() {
-    if (core::GameManager* gm = core::GameManager::Instance.Get()) {
-        cam = gm->MainCamera;
+    if (!cam) {
+        cam = engine::Camera::Main(engine::World::Current());
+    }
+    battle::PlayerController* army = battle::PlayerController::instance.Get();
+    if (battle::BattleReferee* referee = army ? army->referee.Get() : nullptr) {
+        m_hits.Listen(*referee, &battle::BattleReferee::OnHit,
+                      [this](const battle::Hit& hit) { OnHit(hit); });
+    }
+}
+
+void UI_CoinsText::OnDestroy() {
+    m_hits.Drop();
+}
+
+void UI_CoinsText::OnHit(const battle::Hit& hit) {
+    if (hit.victim && hit.victim->_PlayerType == battle::PlayerType::AI) {
+        Spawn(hit.point, core::GameData::Sortrn(static_cast<float>(hit.coins)));
     }
 }
 

@@ -4,9 +4,11 @@
 #include <functional>
 #include <string>
 
+#include "battle/Hit.h"
 #include "engine/Camera.h"
 #include "engine/Component.h"
 #include "engine/Event.h"
+#include "engine/EventSubscription.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/Vec2.h"
@@ -16,6 +18,7 @@
 namespace ui {
 
 // Pops a short-lived coin text where an enemy unit is hit, recycling a small pool of texts.
+// It follows the hits the battle announces.
 class UI_CoinsText : public engine::Cloneable<UI_CoinsText> {
 public:
     static constexpr size_t PoolSize = 5;
@@ -52,8 +55,13 @@ public:
     // Texts made because the pool was full; they are never reused.
     int ExtraTexts() const { return m_extraTexts; }
 
+    // A text for a hit on an enemy unit, with its prize.
+    void OnHit(const battle::Hit& hit);
+
     void OnCreate() override;
+    // Takes the main camera and starts following the battle's hits.
     void OnStart() override;
+    void OnDestroy() override;
     void VisitRefs(engine::RefVisitor& v) override;
 
 private:
@@ -62,6 +70,7 @@ private:
 
     int m_extraTexts = 0;
     bool m_warnedNoCamera = false;
+    engine::EventSubscription m_hits;
 };
 
 }  // namespace ui

@@ -9,7 +9,6 @@
 #include "app/GameSession.h"
 #include "content/GameContent.h"
 #include "content/NodeBuilder.h"
-#include "core/GameManager.h"
 #include "engine/Camera.h"
 #include "engine/CameraShake.h"
 #include "engine/HeadlessHost.h"
@@ -19,6 +18,7 @@
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/data/DataError.h"
+#include "flow/GameManager.h"
 #include "services/HightAdjust.h"
 #include "services/LookAtCam.h"
 
@@ -296,7 +296,7 @@ struct GameplayCameras : CameraFramingTest {
         host = std::make_unique<engine::HeadlessHost>(session->World());
         session->Start(false);
         host->StepFrame();
-        ASSERT_TRUE(core::GameManager::Instance);
+        ASSERT_TRUE(flow::GameManager::Instance);
         // The first run's free unit shakes the view as a purchase does; let it settle.
         host->StepFrames(30);
         ASSERT_FALSE(gm().MMCam->IsShaking());
@@ -307,7 +307,7 @@ struct GameplayCameras : CameraFramingTest {
         CameraFramingTest::TearDown();
     }
 
-    core::GameManager& gm() { return *core::GameManager::Instance; }
+    flow::GameManager& gm() { return *flow::GameManager::Instance; }
     engine::CameraBrain& brain() {
         return *gm().MainCamera->GetSceneObject().GetComponent<engine::CameraBrain>();
     }

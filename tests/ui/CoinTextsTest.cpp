@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "battle/BattleReferee.h"
+#include "battle/ObjProperties.h"
+#include "battle/PlayerController.h"
 #include "core/GameData.h"
-#include "core/GameManager.h"
 #include "engine/Camera.h"
 #include "engine/EventRecorder.h"
 #include "engine/HeadlessHost.h"
@@ -30,8 +32,8 @@ using ui::UIUpdate;
 
 constexpr double Frame = engine::HeadlessHost::FrameSeconds;
 
-// A canvas with the fly-out's layer and its hidden text template, a camera at the origin
-// looking down +z handed to the fly-out by the level flow, as the gameplay scene has them.
+// A canvas with the fly-out's layer and its hidden text template, and the main camera at the
+// origin looking down +z, as the gameplay scene has them.
 class CoinTexts : public ::testing::Test {
 protected:
     engine::World world;
@@ -46,13 +48,9 @@ protected:
         engine::Random::Seed(5);
         engine::Log::BeginCapture();
         auto cameraObject = SceneObject::Create("MainCamera");
+        cameraObject->SetTag(engine::Camera::MainTag);
         camera = &cameraObject->AddComponent<engine::Camera>();
         world.Add(std::move(cameraObject));
-        auto flow = SceneObject::Create("GameManager");
-        auto& gm = flow->AddComponent<core::GameManager>();
-        gm.Levels = {core::LevelProperties{}};
-        gm.MainCamera = camera;
-        world.Add(std::move(flow));
 
         auto canvas = SceneObject::Create("Canvas");
         canvas->AddComponent<engine::Canvas>();
@@ -241,6 +239,47 @@ TEST_F(CoinTexts, WithoutATemplateAHitIsOnlyNoted) {
     EXPECT_EQ(requests.Values()[1].text, "5K");
     EXPECT_EQ(Texts(), 0);
     EXPECT_FALSE(engine::Log::Captured().empty());
+}
+
+// The same layer with an army whose battle announces its hits, as in the gameplay scene.
+class CoinTextsInBattle : public CoinTexts {
+protected:
+    battle::BattleReferee* referee = nullptr;
+
+    void SetUp() override {
+        world.Prefs().SetInt("Tutorial", 1);
+        auto army = SceneObject::Create("PlayerController");
+        referee = battle::PlayerController::AddTo(*army).referee.Get();
+        world.Add(std::move(army));
+        CoinTexts::SetUp();
+    }
+
+    battle::ObjProperties& Unit(battle::PlayerType side) {
+        auto o = SceneObject::Create(side == battle::PlayerType::AI ? "Enemy" : "Ally");
+        auto& unit = o->AddComponent<battle::ObjProperties>();
+        unit._PlayerType = side;
+        world.Add(std::move(o));
+        return unit;
+    }
+};
+
+TEST_F(CoinTextsInBattle, AHitOnAnEnemyShowsItsPrizeWhereItLandedAndOneOnTheArmyShowsNothing) {
+    battle::ObjProperties& ally = Unit(battle::PlayerType::Player);
+    battle::ObjProperties& enemy = Unit(battle::PlayerType::AI);
+    referee->ReportHit({&ally, &enemy, 20, 45000, {2, 1, 8}});
+    ASSERT_EQ(requests.Values().size(), 1u);
+    EXPECT_EQ(requests.Values()[0].text, "45K");
+    EXPECT_EQ(requests.Values()[0].worldPoint, (Vec3{2, 1, 8}));
+    EXPECT_EQ(Texts(), 1);
+
+    referee->ReportHit({&enemy, &ally, 20, 0, {0, 0, 10}});
+    EXPECT_EQ(requests.Values().size(), 1u);
+
+    // Gone with its layer, the fly-out no longer listens.
+    world.Destroy(&fly->GetSceneObject());
+    host.StepFrame();
+    EXPECT_EQ(referee->OnHit.ListenerCount(), 0u);
+    referee->ReportHit({&ally, &enemy, 20, 15000, {0, 0, 10}});
 }
 
 // A coin label with a counter, and a probe of every text it shows with the time it appeared.

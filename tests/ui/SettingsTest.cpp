@@ -13,10 +13,10 @@
 #include "app/StateDump.h"
 #include "content/GameContent.h"
 #include "core/GameData.h"
-#include "core/GameManager.h"
 #include "engine/HeadlessHost.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/ButtonPresser.h"
+#include "flow/GameManager.h"
 #include "platform/AdRequest.h"
 #include "services/SoundManager.h"
 #include "ui/KeyBar.h"
@@ -47,7 +47,7 @@ public:
     nlohmann::json Settings() { return app::StateDump::Capture(session)["settings"]; }
     float MusicVolume() { return services::SoundManager::Instance->BgSound->Volume(); }
     int32_t Stored(const char* key) { return session.World().Prefs().GetInt(key, -1); }
-    ui::KeyBar& Keys() { return *core::GameManager::Instance->m_Keybar; }
+    ui::KeyBar& Keys() { return *flow::GameManager::Instance->m_Keybar; }
     std::vector<bool> KeysShown() {
         std::vector<bool> shown;
         for (const auto& key : Keys().keys) {

@@ -13,14 +13,15 @@
 #include "app/ScriptParser.h"
 #include "app/ScriptRunner.h"
 #include "app/StateDump.h"
+#include "battle/BattleReferee.h"
 #include "battle/ObjProperties.h"
 #include "battle/PlayerController.h"
 #include "content/GameContent.h"
 #include "core/GameData.h"
-#include "core/GameManager.h"
 #include "engine/HeadlessHost.h"
 #include "engine/ui/ButtonPresser.h"
 #include "engine/ui/TweenAnimation.h"
+#include "flow/GameManager.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ public:
     }
 
     battle::PlayerController& Army() { return *battle::PlayerController::instance; }
-    core::GameManager& Flow() { return *core::GameManager::Instance; }
+    flow::GameManager& Flow() { return *flow::GameManager::Instance; }
     ui::Tutorial_Control& Tutorial() { return *Flow().tutorial; }
     SceneObject& Group() { return *Flow().SpawnBtnGroup; }
     // Inactive buttons too, which World::Find skips.
@@ -88,7 +89,7 @@ public:
     }
     engine::TweenAnimation& BattleGlow() {
         return *Army()
-                    .Battle_Btn->GetTransform()
+                    .referee->Battle_Btn->GetTransform()
                     .GetChild(1)
                     .GetSceneObject()
                     .GetComponent<engine::TweenAnimation>();

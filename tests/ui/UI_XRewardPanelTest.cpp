@@ -10,11 +10,12 @@
 
 #include "app/ServicePump.h"
 #include "core/GameData.h"
-#include "core/GameManager.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "engine/ui/Image.h"
+#include "flow/GameManager.h"
+#include "platform/ScriptedAdService.h"
 #include "services/SceneFader.h"
 
 namespace {
@@ -61,7 +62,7 @@ protected:
 
     UI_XRewardPanel& Panel() { return *m_panel; }
     engine::Transform& NoThanksTransform() { return m_panel->NoThanks->GetTransform(); }
-    const std::string& CoinLabel() { return core::GameManager::Instance->coinsText->text; }
+    const std::string& CoinLabel() { return flow::GameManager::Instance->coinsText->text; }
 
     // Stops the swing and puts the arrow at `degrees`; the panel reads it in the next frame.
     void HoldArrowAt(float degrees) {
@@ -115,7 +116,7 @@ private:
 
         auto flow = SceneObject::Create("GameManager");
         auto& coins = Child(*flow, "coinsText").AddComponent<engine::Text>();
-        auto& gm = flow->AddComponent<core::GameManager>();
+        auto& gm = flow->AddComponent<flow::GameManager>();
         gm.Levels = {core::LevelProperties{}};
         gm.coinsText = &coins;
 
@@ -133,6 +134,7 @@ private:
         }
         panel.RewardBtn = &Child(panelObject, "RewardBtn").AddComponent<engine::Button>();
         panel.NoThanks = &Child(panelObject, "NoThanks").AddComponent<engine::Button>();
+        gm.rewardPanel = &panel;
         m_panel = &panel;
         m_screen = screen.get();
         scene.AddRoot(std::move(screen));

@@ -13,26 +13,30 @@
 #include "../support/AdProbe.h"
 #include "../support/ShippedData.h"
 #include "app/GameSession.h"
+#include "battle/ArmyShop.h"
+#include "battle/BattleReferee.h"
+#include "battle/PlayerController.h"
 #include "content/GameContent.h"
 #include "core/GameData.h"
-#include "core/GameManager.h"
 #include "core/LocalClock.h"
 #include "engine/EventRecorder.h"
 #include "engine/HeadlessHost.h"
 #include "engine/PrefStore.h"
 #include "engine/ui/ButtonPresser.h"
 #include "engine/ui/Text.h"
+#include "flow/GameManager.h"
 #include "monetization/FakeRating.h"
 #include "platform/AnalyticsEvent.h"
 #include "services/SceneFader.h"
 #include "services/SoundManager.h"
 #include "ui/KeyBar.h"
 #include "ui/Tutorial_Control.h"
+#include "ui/UI_XRewardPanel.h"
 
 namespace {
 
 using core::GameData;
-using core::GameManager;
+using flow::GameManager;
 using Lines = std::vector<std::string>;
 
 // One run of the game headless on the gameplay scene, from a save that already holds `save`.
@@ -450,6 +454,49 @@ TEST(GameManagerFlow, DefeatShowsTheFailScreenAfterFourSecondsAndKeepsTheLevel) 
     run.host.AdvanceSeconds(4.0);
     EXPECT_EQ(run.Pref("FailCount6"), 3);
     EXPECT_EQ(run.Pref("LevelNo"), 6);
+}
+
+// The flow follows what the battle announces: its start, and each result once per
+// announcement, with the level's counters moving only after a victory.
+TEST(GameManagerFlow, FollowsTheBattlesStartAndResult) {
+    struct Case {
+        battle::PlayerType winner;
+        double screenAfter;
+        const char* screen;
+        int levelNo;
+    };
+    const Case cases[] = {{battle::PlayerType::Player, 6.5, "LevelCompleteScreen", 3},
+                          {battle::PlayerType::AI, 4.0, "FailScreen", 2}};
+    auto content = testsupport::ShippedContent();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        Game run(content, {{"VisibleLevelId", 2}, {"LevelNo", 2}, {"Tutorial", 1}});
+        run.Frames(1);
+        battle::BattleReferee& referee = *battle::PlayerController::instance->referee;
+        referee.OnBattleStarted.Invoke();
+        EXPECT_EQ(run.ActiveScreens(), std::vector<std::string>{"GamePlayScreen"});
+        EXPECT_EQ(run.Events().front(), Custom("LVL_3", "Start"));
+
+        referee.OnBattleEnded.Invoke({c.winner, 30000});
+        run.host.AdvanceSeconds(c.screenAfter - 0.05);
+        EXPECT_EQ(run.ActiveScreens(), std::vector<std::string>{"GamePlayScreen"});
+        run.host.AdvanceSeconds(0.1);
+        EXPECT_EQ(run.ActiveScreens(), std::vector<std::string>{c.screen});
+        EXPECT_EQ(run.Pref("LevelNo"), c.levelNo);
+    }
+}
+
+// The coin label follows the balance the shop and the reward panel announce.
+TEST(GameManagerCoins, LabelFollowsTheShopAndTheRewardPanel) {
+    Game run(testsupport::ShippedContent(), {{"Coins", 900}, {"Tutorial", 1}});
+    run.Frames(1);
+    GameData::SetCoins(45000);
+    EXPECT_NE(run.gm().coinsText->text, "45K");
+    battle::PlayerController::instance->shop->OnCoinsChanged.Invoke();
+    EXPECT_EQ(run.gm().coinsText->text, "45K");
+    GameData::SetCoins(60000);
+    run.gm().rewardPanel->OnPaid.Invoke(15000);
+    EXPECT_EQ(run.gm().coinsText->text, "60K");
 }
 
 TEST(GameManagerFlow, RestartRequestsTheAdAndReloadsThroughTheFader) {
