@@ -7,10 +7,9 @@
 #include "app/GameSession.h"
 #include "app/ScriptParser.h"
 #include "app/ScriptRunner.h"
+#include "app/ScriptSession.h"
 #include "app/StateDump.h"
 #include "content/TestAdSettingsLoader.h"
-#include "core/GameData.h"
-#include "core/LocalClock.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Log.h"
 #include "engine/audio/AudioBackend.h"
@@ -68,31 +67,15 @@ int RunScript(const Options& options) {
         }
         window = std::move(*opened);
     }
-    // The log is captured for the dump and still shown on standard error.
-    engine::LogCapture log(true);
-    // A headless run keeps its own calendar, so that the exit-time keys it saves repeat from
-    // run to run: it starts on a fixed date and moves with the game's real time.
-    core::LocalClock::SetSource([] {
-        std::tm t{};
-        t.tm_year = 126;
-        t.tm_mon = 0;
-        t.tm_mday = 1;
-        t.tm_hour = 12;
-        engine::World* w = engine::World::TryCurrent();
-        long long seconds = w ? static_cast<long long>(w->GetClock().UnscaledTime()) : 0;
-        t.tm_min = static_cast<int>(seconds / 60 % 60);
-        t.tm_hour += static_cast<int>(seconds / 3600 % 12);
-        t.tm_sec = static_cast<int>(seconds % 60);
-        return t;
-    });
     int rc = ScriptRunner::Done;
     {
-        GameSession session(*content, SettingsFrom(options, false));
-        ScriptRunner runner(session, std::cout, std::cerr);
+        ScriptSession run(*content, SettingsFrom(options, false), std::cout, std::cerr);
+        GameSession& session = run.Session();
         if (window) {
-            runner.SetAfterFrame([&] { window->PresentScriptFrame(session.World()); });
+            window->ApplyDisplay();
+            run.Runner().SetAfterFrame([&] { window->PresentScriptFrame(session.World()); });
         }
-        rc = runner.Run(*commands, inWindow || options.fromSplash);
+        rc = run.Run(*commands, inWindow || options.fromSplash);
         if (rc != ScriptRunner::Done) {
             std::cerr << "toyfront: " << options.scriptFile << " stopped\n";
         }
@@ -142,6 +125,7 @@ int RunWindowGame(const Options& options) {
     int rc = 0;
     {
         GameSession session(*content, settings);
+        (*window)->ApplyDisplay();
         session.Start(true);
         rc = (*window)->Play(session);
     }

@@ -21,11 +21,6 @@ namespace app {
 namespace {
 using Kind = ScriptCommand::Kind;
 
-std::vector<ScriptRunner::TargetResolver>& Resolvers() {
-    static std::vector<ScriptRunner::TargetResolver> resolvers;
-    return resolvers;
-}
-
 std::optional<engine::Vec2> ParsePoint(const std::string& s) {
     size_t comma = s.find(',');
     if (comma == std::string::npos) {
@@ -71,15 +66,20 @@ bool NeedsGame(Kind k) {
 }
 }  // namespace
 
+ScriptRunner::ScriptRunner(GameSession& session, std::ostream& out, std::ostream& err)
+    : m_session(session), m_out(out), m_err(err) {
+    AddTargetResolver(PlayerCellOnScreen);
+}
+
 void ScriptRunner::AddTargetResolver(TargetResolver resolver) {
-    Resolvers().push_back(std::move(resolver));
+    m_resolvers.push_back(std::move(resolver));
 }
 
 std::optional<engine::Vec2> ScriptRunner::Resolve(const std::string& target) {
     if (auto p = ParsePoint(target)) {
         return p;
     }
-    for (const auto& r : Resolvers()) {
+    for (const auto& r : m_resolvers) {
         if (auto p = r(target)) {
             return p;
         }
@@ -93,11 +93,6 @@ int ScriptRunner::Fail(const ScriptCommand& c, const std::string& why) {
 }
 
 int ScriptRunner::Run(const std::vector<ScriptCommand>& commands, bool fromSplash) {
-    static const bool cellsRegistered = [] {
-        AddTargetResolver(PlayerCellOnScreen);
-        return true;
-    }();
-    (void)cellsRegistered;
     for (const ScriptCommand& c : commands) {
         if (NeedsGame(c.kind) && !m_session.Started()) {
             m_session.Start(fromSplash);

@@ -33,8 +33,6 @@
 
 namespace battle {
 
-engine::Ref<PlayerController> PlayerController::instance;
-
 namespace {
 
 void PlaySound(services::SoundType type) {

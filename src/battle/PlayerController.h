@@ -11,6 +11,7 @@
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/Vec3.h"
+#include "engine/WorldRef.h"
 #include "engine/physics/RaycastHit.h"
 
 namespace engine {
@@ -33,7 +34,7 @@ class ObjProperties;
 // player's units, lets the player drag and merge them, and runs the battle between them.
 class PlayerController : public engine::Cloneable<PlayerController> {
 public:
-    static engine::Ref<PlayerController> instance;
+    static inline engine::WorldRef<PlayerController> instance;
     // Every purchase costs this much more per level shown to the player.
     static constexpr int32_t BasePrice = 15000;
     // The first run's balance, for the tutorial.

@@ -10,9 +10,11 @@
 #include "engine/CameraShake.h"
 #include "engine/Component.h"
 #include "engine/ParticleSystem.h"
+#include "engine/PerWorld.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/SceneObject.h"
+#include "engine/WorldRef.h"
 #include "engine/ui/Text.h"
 
 namespace battle {
@@ -29,9 +31,14 @@ namespace core {
 // into preparation, through the battle, to the complete or fail screen.
 class GameManager : public engine::Cloneable<GameManager> {
 public:
-    static engine::Ref<GameManager> Instance;
-    // Development builds honour CanTest; release builds ignore it.
-    static bool IsDevelopmentBuild;
+    static inline engine::WorldRef<GameManager> Instance;
+    // Development builds honour CanTest; release builds ignore it. Per world, so that a test
+    // can pretend either build for its own world.
+#ifdef NDEBUG
+    static inline engine::PerWorld<bool> IsDevelopmentBuild{false};
+#else
+    static inline engine::PerWorld<bool> IsDevelopmentBuild{true};
+#endif
 
     bool CanTest = false;
     int32_t LevelID = 1;

@@ -9,7 +9,8 @@
 namespace engine {
 
 namespace {
-World* g_current = nullptr;
+// The newest live world of this thread; each links to the one made before it.
+constinit thread_local World* g_current = nullptr;
 
 void CollectComponents(SceneObject& root, std::vector<Handle>& out) {
     for (const auto& c : root.Components()) {
@@ -67,6 +68,7 @@ World::World()
     // Worlds nest: the newest is current until it goes, then the previous one is again.
     m_previous = g_current;
     g_current = this;
+    WorldContext::t_current = &m_context;
 }
 
 World::~World() {
@@ -82,6 +84,15 @@ World::~World() {
     m_subsystems.clear();
     if (g_current == this) {
         g_current = m_previous;
+        WorldContext::t_current = m_previous ? &m_previous->m_context : nullptr;
+    } else {
+        // Destroyed out of order: the newer world that links here skips it.
+        for (World* w = g_current; w; w = w->m_previous) {
+            if (w->m_previous == this) {
+                w->m_previous = m_previous;
+                break;
+            }
+        }
     }
 }
 

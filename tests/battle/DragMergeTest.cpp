@@ -43,12 +43,13 @@ public:
 };
 
 struct InstalledAds {
-    InstalledAds() { platform::AdService::SetCurrent(&service); }
     platform::ScriptedAdService service;
 };
 
-FixtureOptions Physical(std::map<std::string, int32_t> save, int playerCells) {
+FixtureOptions Physical(std::map<std::string, int32_t> save, int playerCells,
+                        platform::AdService& ads) {
     FixtureOptions o;
+    o.ads = &ads;
     o.physics = true;
     o.flowResetsArmy = true;
     o.playerCells = playerCells;
@@ -75,7 +76,7 @@ const Spot OffGrid{Spot::Off, 0};
 // cameras and a recording tutorial. Units stand where each test puts them before Open.
 struct Board {
     explicit Board(std::map<std::string, int32_t> save = {{"Tutorial", 1}}, int playerCells = 9)
-        : f(Physical(std::move(save), playerCells)),
+        : f(Physical(std::move(save), playerCells, ads.service)),
           input(f.world.AddSubsystem<engine::UiInput>()) {
         PlayerController& c = *f.controller;
 

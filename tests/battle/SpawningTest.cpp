@@ -32,7 +32,6 @@ public:
 
 // Installed before the scene is built: the level reset already asks for the banner.
 struct InstalledAds {
-    InstalledAds() { platform::AdService::SetCurrent(&service); }
     platform::ScriptedAdService service;
 };
 
@@ -41,7 +40,10 @@ struct InstalledAds {
 // recording tutorial. The opening step runs at the first frame (Open).
 struct Shop {
     explicit Shop(std::map<std::string, int32_t> save, int playerCells = 9)
-        : f({.flowResetsArmy = true, .playerCells = playerCells, .save = std::move(save)}) {
+        : f({.flowResetsArmy = true,
+             .playerCells = playerCells,
+             .save = std::move(save),
+             .ads = &ads.service}) {
         auto group = engine::SceneObject::Create("SpawnBtnGroup");
         auto button = [&group](const char* name) {
             auto o = engine::SceneObject::Create(name);

@@ -11,13 +11,13 @@
 #include <nlohmann/json.hpp>
 
 #include "ShippedData.h"
-#include "engine/data/DataError.h"
 #include "content/GameContent.h"
 #include "content/GameplaySceneBuilder.h"
 #include "content/ParticleCatalogueLoader.h"
 #include "engine/HeadlessHost.h"
 #include "engine/ParticleSystem.h"
 #include "engine/World.h"
+#include "engine/data/DataError.h"
 #include "platform/ScriptedAdService.h"
 #include "services/ParticleManager.h"
 
@@ -57,10 +57,10 @@ TEST(ParticleCatalogue, ShippedFileHasAPlayableEffectForEveryKind) {
     }
 
     platform::ScriptedAdService ads;
-    platform::AdService::SetCurrent(&ads);
     {
         engine::World world;
         engine::HeadlessHost host(world);
+        platform::AdService::SetCurrent(&ads);
         auto root = engine::SceneObject::Create("ParticleManager");
         root->AddComponent<services::ParticleManager>().particleData = c.particleData;
         world.Add(std::move(root));
@@ -81,8 +81,8 @@ TEST(ParticleCatalogue, ShippedFileHasAPlayableEffectForEveryKind) {
         for (const auto& fx : spawned) {
             EXPECT_FALSE(fx);
         }
+        platform::AdService::SetCurrent(nullptr);
     }
-    platform::AdService::SetCurrent(nullptr);
 }
 
 TEST(ParticleCatalogue, BrokenValuesStopLoadingWithFileFieldAndProblem) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -39,13 +40,17 @@ std::shared_ptr<content::GameContent> LoadContent() {
 }
 
 // One run of the game headless on the gameplay scene, from a save that already holds `save`.
+// `prepare` runs in the run's world before its scene is built.
 struct Game {
     explicit Game(std::shared_ptr<const content::GameContent> content,
                   const std::map<std::string, int32_t>& save = {}, uint64_t seed = 0,
-                  std::string prefsPath = "")
+                  std::string prefsPath = "", const std::function<void()>& prepare = {})
         : session(std::move(content), {std::move(prefsPath), "", seed}), host(session.World()) {
         for (const auto& [key, value] : save) {
             session.World().Prefs().SetInt(key, value);
+        }
+        if (prepare) {
+            prepare();
         }
         session.Start(false);
     }
@@ -253,17 +258,15 @@ TEST(GameManagerSelection, CurrentLevelClampsTheStoredIndexAndStoresIt) {
 }
 
 TEST(GameManagerSelection, DevelopmentStartHonoursTheTestSwitch) {
-    struct Restore {
-        bool saved = GameManager::IsDevelopmentBuild;
-        ~Restore() { GameManager::IsDevelopmentBuild = saved; }
-    } restore;
     auto content = LoadContent();
     content->canTest = true;
     content->levelId = 7;
+    auto build = [](bool development) {
+        return [development] { GameManager::IsDevelopmentBuild = development; };
+    };
 
-    GameManager::IsDevelopmentBuild = true;
     {
-        Game run(content, {{"VisibleLevelId", 2}, {"LevelNo", 2}});
+        Game run(content, {{"VisibleLevelId", 2}, {"LevelNo", 2}}, 0, "", build(true));
         EXPECT_EQ(run.Pref("LevelNo"), 6);
         EXPECT_EQ(run.Pref("VisibleLevelId"), 6);
         EXPECT_EQ(&run.gm().CurrentLevel(), &run.gm().Levels[6]);
@@ -271,9 +274,8 @@ TEST(GameManagerSelection, DevelopmentStartHonoursTheTestSwitch) {
         run.gm().startGame();
         EXPECT_EQ(run.Events().front(), Custom("LVL_7", "Start"));
     }
-    GameManager::IsDevelopmentBuild = false;
     {
-        Game run(content, {{"VisibleLevelId", 2}, {"LevelNo", 2}});
+        Game run(content, {{"VisibleLevelId", 2}, {"LevelNo", 2}}, 0, "", build(false));
         EXPECT_EQ(run.Pref("LevelNo"), 2) << "release builds ignore CanTest";
         EXPECT_EQ(run.Pref("VisibleLevelId"), 2);
     }
@@ -518,23 +520,20 @@ TEST(GameManagerRating, SecondLevelOffersTheRatingAtEveryLoadUntilRated) {
 
 // ---- Exit time ----
 
-struct FixedClock {
-    FixedClock() {
-        core::LocalClock::SetSource([] {
-            std::tm t{};
-            t.tm_mon = 1;  // February
-            t.tm_mday = 29;
-            t.tm_hour = 23;
-            t.tm_min = 58;
-            return t;
-        });
-    }
-    ~FixedClock() { core::LocalClock::SetSource(nullptr); }
-};
+// Installs a fixed calendar in the current world.
+void FixClock() {
+    core::LocalClock::SetSource([] {
+        std::tm t{};
+        t.tm_mon = 1;  // February
+        t.tm_mday = 29;
+        t.tm_hour = 23;
+        t.tm_min = 58;
+        return t;
+    });
+}
 
 TEST(GameManagerExit, ExitTimeIsStoredWhenTheSceneUnloads) {
-    FixedClock clock;
-    Game run(LoadContent());
+    Game run(LoadContent(), {}, 0, "", FixClock);
     run.Frames(1);
     for (const char* key : {"ExitMonth", "ExitDay", "ExitHour", "ExitMinute"}) {
         EXPECT_FALSE(run.prefs().HasKey(key)) << key << " written before the controller left";
@@ -548,13 +547,12 @@ TEST(GameManagerExit, ExitTimeIsStoredWhenTheSceneUnloads) {
 }
 
 TEST(GameManagerExit, ExitTimeReachesTheSaveWhenTheGameQuits) {
-    FixedClock clock;
     std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("toyfront_exit_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::string path = (dir / "prefs.db").string();
     {
-        Game run(LoadContent(), {}, 0, path);
+        Game run(LoadContent(), {}, 0, path, FixClock);
         run.Frames(3);
     }
     {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/GameSession.h"
-#include "engine/data/DataError.h"
 #include "content/GameContent.h"
 #include "content/NodeBuilder.h"
 #include "core/GameManager.h"
@@ -18,6 +17,7 @@
 #include "engine/World.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
+#include "engine/data/DataError.h"
 #include "services/HightAdjust.h"
 #include "services/LookAtCam.h"
 
@@ -49,7 +49,10 @@ struct AdjustedCamera {
     engine::VirtualCamera* cam = nullptr;
     HightAdjust* adjust = nullptr;
 
-    explicit AdjustedCamera(const HightAdjust& tuning = HightAdjust()) {
+    explicit AdjustedCamera(const HightAdjust& tuning = HightAdjust(),
+                            int width = engine::Screen::DefaultWidth,
+                            int height = engine::Screen::DefaultHeight) {
+        engine::Screen::SetResolution(width, height);
         auto o = SceneObject::Create("MMCam");
         o->GetTransform().SetLocalEulerAngles(Angles);
         cam = &o->AddComponent<engine::VirtualCamera>();
@@ -87,8 +90,7 @@ TEST_F(CameraFramingTest, HightAdjustOffsetsFollowTheAspectWithinTheClamps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        engine::Screen::SetResolution(c.width, c.height);
-        AdjustedCamera rig(c.tuning ? *c.tuning : HightAdjust());
+        AdjustedCamera rig(c.tuning ? *c.tuning : HightAdjust(), c.width, c.height);
         ExpectNear(rig.adjust->Offset, c.offset);
         ExpectNear(rig.cam->offset, AdjustedCamera::Authored + c.offset);
         EXPECT_EQ(rig.adjust->init, AdjustedCamera::Authored);

@@ -162,6 +162,7 @@ TEST_F(ParticleManagerTest, TheMemoryGateCountsTenthsOfAGigabyte) {
         ads.SetDeviceMemoryGb(c.reportedGb);
         engine::World device;
         engine::HeadlessHost frames(device);
+        platform::AdService::SetCurrent(&ads);  // the ad service of this world
         SceneObject& managerObject = device.Add(MakeManager());
         frames.StepFrame();
         ParticleManager& manager = *ParticleManager::Instance;

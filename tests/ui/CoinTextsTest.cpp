@@ -40,7 +40,6 @@ protected:
     const SceneObject* templateObject = nullptr;
 
     void SetUp() override {
-        core::GameData::ResetProcessState();
         engine::Random::Seed(5);
         engine::Log::BeginCapture();
         auto cameraObject = SceneObject::Create("MainCamera");
@@ -252,7 +251,6 @@ protected:
     };
 
     void SetUp() override {
-        core::GameData::ResetProcessState();
         UIUpdate::oldvalue = 0;
         UIUpdate::newValue = 0;
     }

@@ -38,7 +38,6 @@ class HudScene {
 public:
     explicit HudScene(std::map<std::string, int32_t> save = {})
         : session(Content(), {"", "", 1}), host(session.World()) {
-        core::GameData::ResetProcessState();
         for (const auto& [key, value] : save) {
             session.World().Prefs().SetInt(key, value);
         }

@@ -56,7 +56,6 @@ class TutorialScene {
 public:
     explicit TutorialScene(std::map<std::string, int32_t> save = {})
         : session(Content(), {"", "", 1}), host(session.World()) {
-        core::GameData::ResetProcessState();
         for (const auto& [key, value] : save) {
             session.World().Prefs().SetInt(key, value);
         }
