@@ -82,6 +82,8 @@ World::~World() {
     m_activeScene.reset();
     m_persistent.reset();
     m_subsystems.clear();
+    // While this world is still current, so that what the values do as they go reaches it.
+    m_context.Clear();
     if (g_current == this) {
         g_current = m_previous;
         WorldContext::t_current = m_previous ? &m_previous->m_context : nullptr;

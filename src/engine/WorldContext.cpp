@@ -22,6 +22,10 @@ struct ThreadContextOwner {
 }  // namespace
 
 WorldContext::~WorldContext() {
+    Clear();
+}
+
+void WorldContext::Clear() {
     // Newest first; a value's destructor may still look up the older ones.
     while (!m_values.empty()) {
         std::unique_ptr<Entry> last = std::move(m_values.back());

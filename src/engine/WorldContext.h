@@ -108,6 +108,8 @@ private:
         return value;
     }
     void Insert(Key key, std::unique_ptr<Entry> entry);
+    // Destroys every value, newest first.
+    void Clear();
     static WorldContext& ThreadContext();
 
     // Set by World: the context of the world that is current on this thread.
