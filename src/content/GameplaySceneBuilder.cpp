@@ -20,6 +20,7 @@
 #include "services/SceneFader.h"
 #include "services/SoundManager.h"
 #include "ui/CharactersDisplay.h"
+#include "ui/CoinsLabel.h"
 #include "ui/KeyBar.h"
 #include "ui/LevelId_Text.h"
 #include "ui/SettingsPanel.h"
@@ -125,8 +126,8 @@ std::vector<std::string> SpriteNames(const std::vector<engine::DataNode>& list) 
 // The new unlock panel (in the UI tree), its pictures and the evolved-model view with one
 // model per character ID; every character of the catalogue needs both pictures and a model.
 // Adds the view and the panel's object to `roots`.
-ui::UI_NewUnlock& BuildNewUnlock(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data,
-                                 const GameContent& content,
+ui::UI_NewUnlock& BuildNewUnlock(SceneObject& ui, const engine::DataNode& uiData,
+                                 const engine::DataNode& data, const GameContent& content,
                                  std::vector<std::unique_ptr<SceneObject>>& roots) {
     engine::DataNode unlockData = data.Child("newUnlock");
     NodeBuilder::Operations operations = GameplaySceneBuilder::Operations();
@@ -190,7 +191,8 @@ ui::UI_NewUnlock& BuildNewUnlock(SceneObject& ui, const engine::DataNode& uiData
 
 // The reward multiplier panel on the level-complete screen. The arrow is looked up inside the
 // panel: the new unlock panel has an arrow of its own.
-void BuildRewardPanel(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data) {
+void BuildRewardPanel(SceneObject& ui, const engine::DataNode& uiData,
+                      const engine::DataNode& data) {
     SceneObject& object = NodeBuilder::Require(ui, "XRewardPanel", uiData);
     auto& panel = object.AddComponent<ui::UI_XRewardPanel>();
     panel.EarnMoneyText = &RequireComponent<engine::Text>(object, "EarnMoneyText", uiData);
@@ -336,7 +338,8 @@ std::function<void()> OnSettings(F f) {
     };
 }
 
-ui::BttonsOnOff ToggleLook(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& n) {
+ui::BttonsOnOff ToggleLook(SceneObject& ui, const engine::DataNode& uiData,
+                           const engine::DataNode& n) {
     ui::BttonsOnOff look;
     look.btn = &RequireComponent<engine::Image>(ui, n.String("btn"), uiData);
     look.OnState = n.String("OnState");
@@ -354,7 +357,8 @@ void BuildSettings(SceneObject& ui, const engine::DataNode& uiData, const engine
 }
 
 // The HUD's level label.
-void BuildLevelLabel(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data) {
+void BuildLevelLabel(SceneObject& ui, const engine::DataNode& uiData,
+                     const engine::DataNode& data) {
     engine::DataNode l = data.Child("levelLabel");
     auto& label = RequireComponent<engine::Text>(ui, l.String("label"), uiData);
     auto& level = label.GetSceneObject().AddComponent<ui::LevelId_Text>();
@@ -550,6 +554,8 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     gm.ShopPanel = &NodeBuilder::Require(*ui, "ShopPanel", uiData);
     gm.SpawnBtnGroup = &NodeBuilder::Require(*ui, "SpawnBtnGroup", uiData);
     gm.coinsText = &RequireComponent<engine::Text>(*ui, "coinsText", uiData);
+    // The balance label follows the wallet by itself.
+    gm.coinsText->GetSceneObject().AddComponent<ui::CoinsLabel>().label = gm.coinsText;
     for (const std::string& dot : content.levelDotNames) {
         gm.levelDots.emplace_back(&NodeBuilder::Require(*ui, dot, data.Child("ui")));
     }

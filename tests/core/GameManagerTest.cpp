@@ -568,17 +568,18 @@ TEST(GameManagerExit, ExitTimeReachesTheSaveWhenTheGameQuits) {
 
 // ---- Coins ----
 
-TEST(GameManagerCoins, AddCashChangesTheBalanceButNotTheLabel) {
+TEST(GameManagerCoins, AddCashChangesTheBalanceAndTheLabelFollows) {
     Game run(LoadContent(), {{"Coins", 900}});
     EXPECT_EQ(run.gm().coinsText->text, "900");
     run.gm().AddCash(600);
     EXPECT_EQ(GameData::Coins(), 1500);
     EXPECT_EQ(run.Pref("Coins"), 1500);
-    EXPECT_EQ(run.gm().coinsText->text, "900");
+    EXPECT_EQ(run.gm().coinsText->text, "1.5K") << "no refresh call needed";
     run.gm().UpdateCoinText();
     EXPECT_EQ(run.gm().coinsText->text, "1.5K");
     run.gm().AddCash(-5000);
     EXPECT_EQ(run.Pref("Coins"), 0);
+    EXPECT_EQ(run.gm().coinsText->text, "0");
 }
 
 }  // namespace
