@@ -148,7 +148,7 @@ private:
     void CreateIfDue(Component& c);
     void BuildScene(int buildIndex);
 
-    // First, so that it outlives everything torn down with the world.
+    // First, so that it outlives the members; its values go at the end of the teardown.
     WorldContext m_context;
     Clock m_clock;
     PrefStore m_prefs;
