@@ -56,9 +56,8 @@ engine::Result<std::unique_ptr<DesktopHost>> DesktopHost::Open(const Options& op
     }
     host->m_config = *config;
     host->m_closer = std::make_unique<PanelCloser>(host->m_config.escapeCloses);
-    engine::QualitySettings::SetLevel(options.quality.value_or(host->m_config.quality));
-    engine::QualitySettings::SetRenderScale(
-        options.renderScale.value_or(host->m_config.renderScale));
+    host->m_quality = options.quality.value_or(host->m_config.quality);
+    host->m_renderScale = options.renderScale.value_or(host->m_config.renderScale);
 
     render::Window::Settings ws;
     ws.title = host->m_config.title;
@@ -74,7 +73,7 @@ engine::Result<std::unique_ptr<DesktopHost>> DesktopHost::Open(const Options& op
     if (!options.quality && host->m_window->SoftwareRenderer()) {
         // A software rasterizer pays for every sample: a big battle keeps its 60 frames per
         // second at the cheaper level. --quality still picks any level.
-        engine::QualitySettings::SetLevel(host->m_config.softwareQuality);
+        host->m_quality = host->m_config.softwareQuality;
     }
     // Scripts run as fast as they can draw; Play turns vsync on.
     host->m_window->SetVsync(false);
@@ -112,14 +111,19 @@ engine::Result<std::unique_ptr<DesktopHost>> DesktopHost::Open(const Options& op
         return engine::Error{"cannot draw the interface: " + ui.ErrorMessage()};
     }
     host->m_ui = std::move(*ui);
-    host->UpdateScreen();
-    if (auto dpi = host->m_window->DisplayDpi()) {
+    return host;
+}
+
+void DesktopHost::ApplyDisplay() {
+    engine::QualitySettings::SetLevel(m_quality);
+    engine::QualitySettings::SetRenderScale(m_renderScale);
+    UpdateScreen();
+    if (auto dpi = m_window->DisplayDpi()) {
         engine::Screen::SetDpi(*dpi);
     }
-    if (auto hz = host->m_window->RefreshRate()) {
+    if (auto hz = m_window->RefreshRate()) {
         engine::Screen::SetRefreshRate(*hz);
     }
-    return host;
 }
 
 DesktopHost::~DesktopHost() {

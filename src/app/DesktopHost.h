@@ -40,10 +40,13 @@ class ReplayRecorder;
 // Also presents the frames of a script played in the window.
 class DesktopHost {
 public:
-    // Reads data/desktop.json, applies the options' quality overrides, opens the window and
+    // Reads data/desktop.json, takes the options' quality overrides, opens the window and
     // creates the renderers. The error is one line for the user.
     static engine::Result<std::unique_ptr<DesktopHost>> Open(const Options& options,
                                                              const std::string& dataDir);
+    // Gives the current world (the session's, before its first scene) the quality level, the
+    // render scale and the window's screen: these are per world.
+    void ApplyDisplay();
     ~DesktopHost();
     DesktopHost(const DesktopHost&) = delete;
 
@@ -84,6 +87,8 @@ private:
     int TargetFrameRate(engine::World& world) const;
 
     DesktopConfig m_config;
+    int m_quality = 0;
+    float m_renderScale = 1.0f;
     std::unique_ptr<PanelCloser> m_closer;
     StepInput m_input;
     std::unique_ptr<render::Window> m_window;

@@ -13,12 +13,11 @@
 #include "app/SceneCounts.h"
 #include "app/ScriptParser.h"
 #include "app/ScriptRunner.h"
+#include "app/ScriptSession.h"
 #include "app/StateDump.h"
 #include "app/StatsReport.h"
 #include "app/Version.h"
 #include "content/TestAdSettingsLoader.h"
-#include "core/GameData.h"
-#include "core/LocalClock.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Log.h"
 #include "engine/audio/AudioBackend.h"
@@ -54,25 +53,6 @@ engine::Result<std::unique_ptr<DesktopHost>> OpenWindow(const Options& options,
         std::fprintf(stderr, "toyfront: %s\n", host.ErrorMessage().c_str());
     }
     return host;
-}
-
-// A script keeps its own calendar, so that the exit-time keys it saves repeat from run to run:
-// it starts on a fixed date and moves with the game's real time. A recorded play uses it too,
-// so that its replay meets the same dates.
-void UseScriptCalendar() {
-    core::LocalClock::SetSource([] {
-        std::tm t{};
-        t.tm_year = 126;
-        t.tm_mon = 0;
-        t.tm_mday = 1;
-        t.tm_hour = 12;
-        engine::World* w = engine::World::TryCurrent();
-        long long seconds = w ? static_cast<long long>(w->GetClock().UnscaledTime()) : 0;
-        t.tm_min = static_cast<int>(seconds / 60 % 60);
-        t.tm_hour += static_cast<int>(seconds / 3600 % 12);
-        t.tm_sec = static_cast<int>(seconds % 60);
-        return t;
-    });
 }
 
 bool OpenTrace(Profiler& profiler, const Options& options) {
@@ -128,9 +108,6 @@ int RunScript(const Options& options, const std::string& dataDir) {
     if (!OpenTrace(profiler, options)) {
         return 1;
     }
-    // The log is captured for the dump and still shown on standard error.
-    engine::LogCapture log(true);
-    UseScriptCalendar();
     int rc = ScriptRunner::Done;
     {
         // The network stays scripted even then: a local test server needs no outside route.
@@ -143,15 +120,18 @@ int RunScript(const Options& options, const std::string& dataDir) {
             http->SetWaitForAnswers(true);
             settings.httpClient = http.get();
         }
-        GameSession session(*content, settings);
-        ScriptRunner runner(session, std::cout, std::cerr);
-        runner.SetAfterFrame([&] {
+        ScriptSession run(*content, settings, std::cout, std::cerr);
+        GameSession& session = run.Session();
+        if (window) {
+            window->ApplyDisplay();
+        }
+        run.Runner().SetAfterFrame([&] {
             if (window) {
                 window->PresentScriptFrame(session.World());
             }
             profiler.EndFrame();
         });
-        rc = runner.Run(*commands, inWindow || options.fromSplash);
+        rc = run.Run(*commands, inWindow || options.fromSplash);
         if (rc != ScriptRunner::Done) {
             std::cerr << "toyfront: " << options.scriptFile << " stopped\n";
         }
@@ -213,7 +193,6 @@ int RunWindowGame(const Options& options, const std::string& dataDir) {
     settings.showToasts = true;
     std::optional<engine::LogCapture> log;
     if (recorder) {
-        UseScriptCalendar();
         log.emplace(true);
     }
     settings.audioBackend = []() -> std::unique_ptr<engine::AudioBackend> {
@@ -234,7 +213,9 @@ int RunWindowGame(const Options& options, const std::string& dataDir) {
     bool recordingFailed = false;
     {
         GameSession session(*content, settings);
+        (*window)->ApplyDisplay();
         if (recorder) {
+            ScriptSession::UseScriptCalendar();
             // The final state is compared with the replay's, which keeps every record.
             session.KeepRecords();
             const auto save = session.World().Prefs().All();

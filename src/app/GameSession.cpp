@@ -4,7 +4,6 @@
 #include "app/SessionRecords.h"
 #include "content/GameplaySceneBuilder.h"
 #include "content/SplashSceneBuilder.h"
-#include "core/GameData.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Screen.h"
@@ -39,7 +38,6 @@ void ApplyPhysicsLayers(const content::GameContent& c) {
 GameSession::GameSession(std::shared_ptr<const content::GameContent> content,
                          const Settings& settings)
     : m_content(std::move(content)) {
-    core::GameData::ResetProcessState();
     engine::Random::Seed(settings.seed);
     ApplyPhysicsLayers(*m_content);
     m_input = &m_world.AddSubsystem<engine::UiInput>();

@@ -25,7 +25,8 @@ namespace app {
 class SessionRecords;
 
 // One run of the game: the world with its scenes built from the content, the store, and the
-// local outside services. The hosts (window, script runner) drive its frames.
+// local outside services. The hosts (window, script runner) drive its frames. The seed, the
+// physics layers and the services it installs are its world's, so sessions do not meet.
 class GameSession {
 public:
     struct Settings {

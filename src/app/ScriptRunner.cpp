@@ -21,11 +21,6 @@ namespace app {
 namespace {
 using Kind = ScriptCommand::Kind;
 
-std::vector<ScriptRunner::TargetResolver>& Resolvers() {
-    static std::vector<ScriptRunner::TargetResolver> resolvers;
-    return resolvers;
-}
-
 std::optional<engine::Vec2> ParsePoint(const std::string& s) {
     size_t comma = s.find(',');
     if (comma == std::string::npos) {
@@ -67,20 +62,26 @@ std::optional<engine::Vec2> PlayerCellOnScreen(const std::string& name) {
 
 bool NeedsGame(Kind k) {
     return k != Kind::Seed && k != Kind::Set && k != Kind::AdsRewarded &&
-           k != Kind::AdsInterstitial && k != Kind::AdsRemote && k != Kind::Net && k != Kind::Http &&
-           k != Kind::Start;
+           k != Kind::AdsInterstitial && k != Kind::AdsRemote && k != Kind::Net &&
+           k != Kind::Http && k != Kind::Start;
 }
 }  // namespace
 
+ScriptRunner::ScriptRunner(GameSession& session, std::ostream& out, std::ostream& err)
+    : m_session(session), m_out(out), m_err(err) {
+    m_session.KeepRecords();
+    AddTargetResolver(PlayerCellOnScreen);
+}
+
 void ScriptRunner::AddTargetResolver(TargetResolver resolver) {
-    Resolvers().push_back(std::move(resolver));
+    m_resolvers.push_back(std::move(resolver));
 }
 
 std::optional<engine::Vec2> ScriptRunner::Resolve(const std::string& target) {
     if (auto p = ParsePoint(target)) {
         return p;
     }
-    for (const auto& r : Resolvers()) {
+    for (const auto& r : m_resolvers) {
         if (auto p = r(target)) {
             return p;
         }
@@ -93,17 +94,7 @@ int ScriptRunner::Fail(const ScriptCommand& c, const std::string& why) {
     return BadCommand;
 }
 
-ScriptRunner::ScriptRunner(GameSession& session, std::ostream& out, std::ostream& err)
-    : m_session(session), m_out(out), m_err(err) {
-    m_session.KeepRecords();
-}
-
 int ScriptRunner::Run(const std::vector<ScriptCommand>& commands, bool fromSplash) {
-    static const bool cellsRegistered = [] {
-        AddTargetResolver(PlayerCellOnScreen);
-        return true;
-    }();
-    (void)cellsRegistered;
     for (const ScriptCommand& c : commands) {
         if (c.kind == Kind::Start) {
             if (m_session.Started()) {

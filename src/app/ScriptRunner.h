@@ -28,9 +28,9 @@ public:
     int Run(const std::vector<ScriptCommand>& commands, bool fromSplash);
 
     // Maps a pointer target (a cell name) to a screen point; features with named targets
-    // (the player's grid) register one.
+    // register one (the player's grid is there from the start).
     using TargetResolver = std::function<std::optional<engine::Vec2>(const std::string&)>;
-    static void AddTargetResolver(TargetResolver resolver);
+    void AddTargetResolver(TargetResolver resolver);
 
     // Runs after every frame the script steps; a window host draws and presents there.
     void SetAfterFrame(std::function<void()> afterFrame) { m_afterFrame = std::move(afterFrame); }
@@ -44,6 +44,7 @@ private:
     std::ostream& m_out;
     std::ostream& m_err;
     std::function<void()> m_afterFrame;
+    std::vector<TargetResolver> m_resolvers;
 };
 
 }  // namespace app

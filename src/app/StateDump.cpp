@@ -498,7 +498,7 @@ const std::vector<std::pair<std::string, StateDump::Section>>& StateDump::Sectio
         {"frame", [](GameSession& s) { return json(s.World().GetClock().FrameCount()); }},
         {"prefs", Prefs},
         {"coins", [](GameSession&) { return json(core::GameData::PeekCoins()); }},
-        {"earnings", [](GameSession&) { return json(core::GameData::CoinsCollected); }},
+        {"earnings", [](GameSession&) { return json(core::GameData::CoinsCollected.Get()); }},
         {"level", Level},
         {"screens", Screens},
         {"ads", Ads},

@@ -13,8 +13,6 @@
 
 namespace battle {
 
-engine::Ref<PlayerController> PlayerController::instance;
-
 PlayerController& PlayerController::AddTo(engine::SceneObject& object) {
     auto& c = object.AddComponent<PlayerController>();
     c.builder = &object.AddComponent<ArmyBuilder>();

@@ -8,6 +8,7 @@
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/WorldRef.h"
 
 namespace engine {
 class CameraShake;
@@ -31,7 +32,7 @@ class ObjProperties;
 // buttons and the rest of the game call.
 class PlayerController : public engine::Cloneable<PlayerController> {
 public:
-    static engine::Ref<PlayerController> instance;
+    static inline engine::WorldRef<PlayerController> instance;
 
     engine::Ref<GridController> PlayerGrid;
     engine::Ref<GridController> AiGrid;

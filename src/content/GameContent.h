@@ -19,7 +19,9 @@
 namespace content {
 
 // Everything the data files hold, read and checked once at start-up: the level list, the
-// templates of the gameplay scene's objects and their tuning values.
+// templates of the gameplay scene's objects and their tuning values. Its templates are scene
+// objects, whose handles live in the loading thread's table: a thread plays only content it
+// loaded itself.
 class GameContent {
 public:
     // Reads every data file under dataDir; the error names the file, the field and the problem.

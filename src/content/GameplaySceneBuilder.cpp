@@ -25,6 +25,7 @@
 #include "services/SceneFader.h"
 #include "services/SoundManager.h"
 #include "ui/CharactersDisplay.h"
+#include "ui/CoinsLabel.h"
 #include "ui/KeyBar.h"
 #include "ui/LevelId_Text.h"
 #include "ui/SettingsPanel.h"
@@ -596,6 +597,8 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     gm.ShopPanel = &NodeBuilder::Require(*ui, "ShopPanel", uiData);
     gm.SpawnBtnGroup = &NodeBuilder::Require(*ui, "SpawnBtnGroup", uiData);
     gm.coinsText = &RequireComponent<engine::Text>(*ui, "coinsText", uiData);
+    // The balance label follows the wallet by itself.
+    gm.coinsText->GetSceneObject().AddComponent<ui::CoinsLabel>().label = gm.coinsText;
     for (const std::string& dot : content.levelDotNames) {
         gm.levelDots.emplace_back(&NodeBuilder::Require(*ui, dot, data.Child("ui")));
     }

@@ -10,7 +10,8 @@
 namespace engine {
 
 namespace {
-World* g_current = nullptr;
+// The newest live world of this thread; each links to the one made before it.
+constinit thread_local World* g_current = nullptr;
 
 void CollectComponents(SceneObject& root, std::vector<Handle>& out) {
     for (const auto& c : root.Components()) {
@@ -68,6 +69,7 @@ World::World()
     // Worlds nest: the newest is current until it goes, then the previous one is again.
     m_previous = g_current;
     g_current = this;
+    WorldContext::t_current = &m_context;
 }
 
 World::~World() {
@@ -81,8 +83,19 @@ World::~World() {
     m_activeScene.reset();
     m_persistent.reset();
     m_subsystems.clear();
+    // While this world is still current, so that what the values do as they go reaches it.
+    m_context.Clear();
     if (g_current == this) {
         g_current = m_previous;
+        WorldContext::t_current = m_previous ? &m_previous->m_context : nullptr;
+    } else {
+        // Destroyed out of order: the newer world that links here skips it.
+        for (World* w = g_current; w; w = w->m_previous) {
+            if (w->m_previous == this) {
+                w->m_previous = m_previous;
+                break;
+            }
+        }
     }
 }
 

@@ -27,13 +27,6 @@
 
 namespace flow {
 
-engine::Ref<GameManager> GameManager::Instance;
-#ifdef NDEBUG
-bool GameManager::IsDevelopmentBuild = false;
-#else
-bool GameManager::IsDevelopmentBuild = true;
-#endif
-
 namespace {
 std::string LevelName(int32_t number) {
     return "LVL_" + std::to_string(number);

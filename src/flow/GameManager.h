@@ -12,9 +12,11 @@
 #include "engine/Component.h"
 #include "engine/EventSubscription.h"
 #include "engine/ParticleSystem.h"
+#include "engine/PerWorld.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/SceneObject.h"
+#include "engine/WorldRef.h"
 #include "engine/ui/Text.h"
 
 namespace battle {
@@ -34,9 +36,14 @@ namespace flow {
 // panel announce: the start, the result, and every change of the balance.
 class GameManager : public engine::Cloneable<GameManager> {
 public:
-    static engine::Ref<GameManager> Instance;
-    // Development builds honour CanTest; release builds ignore it.
-    static bool IsDevelopmentBuild;
+    static inline engine::WorldRef<GameManager> Instance;
+    // Development builds honour CanTest; release builds ignore it. Per world, so that a test
+    // can pretend either build for its own world.
+#ifdef NDEBUG
+    static inline engine::PerWorld<bool> IsDevelopmentBuild{false};
+#else
+    static inline engine::PerWorld<bool> IsDevelopmentBuild{true};
+#endif
 
     bool CanTest = false;
     int32_t LevelID = 1;

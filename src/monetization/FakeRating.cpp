@@ -4,8 +4,6 @@
 
 namespace monetization {
 
-engine::Ref<FakeRating> FakeRating::instance;
-
 void FakeRating::OnCreate() {
     // The newest wins: an older panel from before goes.
     if (instance && instance.Get() != this) {

@@ -2,13 +2,14 @@
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
+#include "engine/WorldRef.h"
 
 namespace monetization {
 
 // The in-game star rating panel, offered until the player has rated.
 class FakeRating : public engine::Cloneable<FakeRating> {
 public:
-    static engine::Ref<FakeRating> instance;
+    static inline engine::WorldRef<FakeRating> instance;
 
     // Shows the panel unless the player has rated already.
     void ShowFakeRatingPanel();

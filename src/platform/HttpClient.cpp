@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "engine/PerWorld.h"
 #include "platform/AdService.h"
 
 namespace platform {
@@ -19,10 +20,12 @@ protected:
     }
 };
 
-HttpClient* g_current = nullptr;
+// Per world: each world talks to the client its host installed there.
+constinit engine::PerWorld<HttpClient*> g_current{nullptr};
 
 HttpClient& Fallback() {
-    static NullHttpClient client;
+    // Per thread: the fallback keeps the requests it answers, and threads share nothing.
+    thread_local NullHttpClient client;
     return client;
 }
 
@@ -46,7 +49,8 @@ HttpClient::~HttpClient() {
 }
 
 HttpClient& HttpClient::Current() {
-    return g_current ? *g_current : Fallback();
+    HttpClient* installed = g_current.Get();
+    return installed ? *installed : Fallback();
 }
 
 void HttpClient::SetCurrent(HttpClient* client) {

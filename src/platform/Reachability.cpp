@@ -1,5 +1,7 @@
 #include "platform/Reachability.h"
 
+#include "engine/PerWorld.h"
+
 namespace platform {
 
 namespace {
@@ -10,10 +12,12 @@ public:
     bool IsReachable() override { return false; }
 };
 
-Reachability* g_current = nullptr;
+// Per world: each world asks the service its host installed there.
+constinit engine::PerWorld<Reachability*> g_current{nullptr};
 
 Reachability& Fallback() {
-    static NullReachability reachability;
+    // Never destroyed, and it keeps no state: threads may share it.
+    static NullReachability& reachability = *new NullReachability;
     return reachability;
 }
 
@@ -26,7 +30,8 @@ Reachability::~Reachability() {
 }
 
 Reachability& Reachability::Current() {
-    return g_current ? *g_current : Fallback();
+    Reachability* installed = g_current.Get();
+    return installed ? *installed : Fallback();
 }
 
 void Reachability::SetCurrent(Reachability* reachability) {

@@ -18,8 +18,6 @@ namespace {
 constexpr float ZeroSqrLength = 1e-10f;
 }  // namespace
 
-engine::Ref<ParticleManager> ParticleManager::Instance;
-
 void ParticleManager::OnCreate() {
     getInstance();
 }

@@ -9,6 +9,7 @@
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/Vec3.h"
+#include "engine/WorldRef.h"
 #include "services/ParticleClass.h"
 #include "services/ParticleType.h"
 
@@ -38,7 +39,7 @@ public:
     // A non-looping effect is removed this many seconds after its system's duration.
     static constexpr float RemovalDelay = 2.0f;
 
-    static engine::Ref<ParticleManager> Instance;
+    static inline engine::WorldRef<ParticleManager> Instance;
 
     // The catalogue; the first entry of a kind wins.
     std::vector<ParticleClass> particleData;

@@ -10,8 +10,6 @@
 
 namespace services {
 
-engine::Ref<SoundManager> SoundManager::Instance;
-
 void SoundManager::OnCreate() {
     getInstance();
 }

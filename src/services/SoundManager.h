@@ -7,6 +7,7 @@
 #include "engine/Event.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/WorldRef.h"
 #include "engine/audio/AudioSource.h"
 #include "services/SoundClass.h"
 #include "services/SoundType.h"
@@ -26,7 +27,7 @@ public:
     // How long an entry stays blocked after each cue, in seconds of game time.
     static constexpr float Lockout = 0.1f;
 
-    static engine::Ref<SoundManager> Instance;
+    static inline engine::WorldRef<SoundManager> Instance;
 
     // The catalogue, in priority order.
     std::vector<SoundClass> soundData;

@@ -16,8 +16,6 @@
 
 namespace ui {
 
-engine::Ref<UI_CoinsText> UI_CoinsText::Instance;
-
 namespace {
 constexpr float GrowSeconds = 0.3f;
 constexpr float HoldSeconds = 0.3f;

@@ -13,6 +13,7 @@
 #include "engine/Routine.h"
 #include "engine/Vec2.h"
 #include "engine/Vec3.h"
+#include "engine/WorldRef.h"
 #include "ui/UI_CoinTextPrefeb.h"
 
 namespace ui {
@@ -37,7 +38,7 @@ public:
     };
 
     engine::Ref<engine::Camera> cam;
-    static engine::Ref<UI_CoinsText> Instance;
+    static inline engine::WorldRef<UI_CoinsText> Instance;
     // Template of one text; copies go under this component's object.
     engine::Ref<UI_CoinTextPrefeb> Prefeb;
     // The random offset of the latest text.

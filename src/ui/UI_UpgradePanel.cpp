@@ -49,8 +49,6 @@ void TweenLocalX(Transform& t, float x, float duration) {
 }
 }  // namespace
 
-engine::Ref<UI_UpgradePanel> UI_UpgradePanel::Instance;
-
 void UI_UpgradePanel::OnCreate() {
     if (!Instance) {
         Instance = this;

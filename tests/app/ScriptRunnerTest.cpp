@@ -143,20 +143,9 @@ struct ScriptRunnerTest : ::testing::Test {
     std::unique_ptr<engine::LogCapture> log;
     std::unique_ptr<app::GameSession> session;
 
-    void SetUp() override {
-        // The exit time lands in the save at every reload; a fixed clock keeps dumps equal.
-        core::LocalClock::SetSource([] {
-            std::tm t{};
-            t.tm_mon = 4;
-            t.tm_mday = 9;
-            t.tm_hour = 12;
-            return t;
-        });
-    }
     void TearDown() override {
         session.reset();
         log.reset();
-        core::LocalClock::SetSource(nullptr);
     }
 
     Outcome Play(const std::string& text, uint64_t seed = 0) {
@@ -172,6 +161,14 @@ struct ScriptRunnerTest : ::testing::Test {
         app::GameSession::Settings settings;
         settings.seed = seed;
         session = std::make_unique<app::GameSession>(content, settings);
+        // The exit time lands in the save at every reload; a fixed clock keeps dumps equal.
+        core::LocalClock::SetSource([] {
+            std::tm t{};
+            t.tm_mon = 4;
+            t.tm_mday = 9;
+            t.tm_hour = 12;
+            return t;
+        });
         std::ostringstream out;
         std::ostringstream err;
         ScriptRunner runner(*session, out, err);

@@ -102,7 +102,6 @@ public:
 
     CombatFixture() : physics(world.AddSubsystem<engine::PhysicsWorld>()) {
         engine::Random::Seed(1234);
-        core::GameData::ResetProcessState();
         platform::Vibration::SetCurrent(&vibration);
         DefineLayers();
 
@@ -121,7 +120,6 @@ public:
     ~CombatFixture() {
         platform::Vibration::SetCurrent(nullptr);
         engine::PhysicsLayers::Reset();
-        core::GameData::ResetProcessState();
     }
 
     CombatFixture(const CombatFixture&) = delete;

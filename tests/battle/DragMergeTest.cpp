@@ -32,9 +32,10 @@ using battle::GridBox;
 using battle::PlayerController;
 using Calls = std::vector<std::string>;
 
-
-FixtureOptions Physical(std::map<std::string, int32_t> save, int playerCells) {
+FixtureOptions Physical(std::map<std::string, int32_t> save, int playerCells,
+                        platform::AdService& ads) {
     FixtureOptions o;
+    o.ads = &ads;
     o.physics = true;
     o.resetArmy = true;
     o.playerCells = playerCells;
@@ -61,7 +62,7 @@ const Spot OffGrid{Spot::Off, 0};
 // Units stand where each test puts them before Open.
 struct Board {
     explicit Board(std::map<std::string, int32_t> save = {{"Tutorial", 1}}, int playerCells = 9)
-        : f(Physical(std::move(save), playerCells)),
+        : f(Physical(std::move(save), playerCells, ads)),
           input(f.world.AddSubsystem<engine::UiInput>()) {
         PlayerController& c = *f.controller;
 

@@ -37,6 +37,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/ui/Image.h"
+#include "platform/AdService.h"
 #include "services/ParticleManager.h"
 #include "services/SoundManager.h"
 
@@ -89,6 +90,8 @@ struct FixtureOptions {
     uint64_t seed = 1;
     // Values in the store before the scene is built, as an earlier run would have left them.
     std::map<std::string, int32_t> save = {};
+    // The ad service of the fixture's world, installed before the scene is built.
+    platform::AdService* ads = nullptr;
 };
 
 inline core::LevelsData Band(int32_t minLevel, int32_t maxLevel, int32_t maxHealth) {
@@ -162,8 +165,10 @@ public:
     static constexpr int Levels = 8;
 
     explicit GridFixture(FixtureOptions options = {}) : m_options(std::move(options)) {
-        core::GameData::ResetProcessState();
         engine::Random::Seed(m_options.seed);
+        if (m_options.ads) {
+            platform::AdService::SetCurrent(m_options.ads);
+        }
         DefineGameLayers();
         if (m_options.physics) {
             world.AddSubsystem<engine::PhysicsWorld>();

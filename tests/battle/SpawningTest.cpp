@@ -20,13 +20,12 @@ using battle::PlayerController;
 using Calls = std::vector<std::string>;
 using services::SoundType;
 
-
 // The battlefield with the shop wired as the game wires it: the four buy buttons in the spawn
 // button group, their price labels and the preparation camera's shake. The opening step runs
 // at the first frame (Open).
 struct Shop {
     explicit Shop(std::map<std::string, int32_t> save, int playerCells = 9)
-        : f({.resetArmy = true, .playerCells = playerCells, .save = std::move(save)}) {
+        : f({.resetArmy = true, .playerCells = playerCells, .save = std::move(save), .ads = &ads}) {
         auto group = engine::SceneObject::Create("SpawnBtnGroup");
         auto button = [&group](const char* name) {
             auto o = engine::SceneObject::Create(name);

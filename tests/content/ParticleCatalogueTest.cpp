@@ -60,6 +60,7 @@ TEST(ParticleCatalogue, ShippedFileHasAPlayableEffectForEveryKind) {
     {
         engine::World world;
         engine::HeadlessHost host(world);
+        platform::AdService::SetCurrent(&ads);
         auto root = engine::SceneObject::Create("ParticleManager");
         root->AddComponent<services::ParticleManager>().particleData = c.particleData;
         world.Add(std::move(root));
@@ -80,6 +81,7 @@ TEST(ParticleCatalogue, ShippedFileHasAPlayableEffectForEveryKind) {
         for (const auto& fx : spawned) {
             EXPECT_FALSE(fx);
         }
+        platform::AdService::SetCurrent(nullptr);
     }
 }
 

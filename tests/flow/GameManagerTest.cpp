@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -40,14 +41,18 @@ using flow::GameManager;
 using Lines = std::vector<std::string>;
 
 // One run of the game headless on the gameplay scene, from a save that already holds `save`.
+// `prepare` runs in the run's world before its scene is built.
 struct Game {
     explicit Game(std::shared_ptr<const content::GameContent> content,
                   const std::map<std::string, int32_t>& save = {}, uint64_t seed = 0,
-                  std::string prefsPath = "")
+                  std::string prefsPath = "", const std::function<void()>& prepare = {})
         : session(std::move(content), {std::move(prefsPath), "", seed}), host(session.World()) {
         session.KeepRecords();
         for (const auto& [key, value] : save) {
             session.World().Prefs().SetInt(key, value);
+        }
+        if (prepare) {
+            prepare();
         }
         session.Start(false);
     }
@@ -250,17 +255,15 @@ TEST(GameManagerSelection, CurrentLevelClampsTheStoredIndexAndStoresIt) {
 }
 
 TEST(GameManagerSelection, DevelopmentStartHonoursTheTestSwitch) {
-    struct Restore {
-        bool saved = GameManager::IsDevelopmentBuild;
-        ~Restore() { GameManager::IsDevelopmentBuild = saved; }
-    } restore;
     auto content = testsupport::LoadShippedContent();
     content->canTest = true;
     content->levelId = 7;
+    auto build = [](bool development) {
+        return [development] { GameManager::IsDevelopmentBuild = development; };
+    };
 
-    GameManager::IsDevelopmentBuild = true;
     {
-        Game run(content, {{"VisibleLevelId", 2}, {"LevelNo", 2}});
+        Game run(content, {{"VisibleLevelId", 2}, {"LevelNo", 2}}, 0, "", build(true));
         EXPECT_EQ(run.Pref("LevelNo"), 6);
         EXPECT_EQ(run.Pref("VisibleLevelId"), 6);
         EXPECT_EQ(&run.gm().CurrentLevel(), &run.gm().Levels[6]);
@@ -268,9 +271,8 @@ TEST(GameManagerSelection, DevelopmentStartHonoursTheTestSwitch) {
         run.gm().startGame();
         EXPECT_EQ(run.Events().front(), Custom("LVL_7", "Start"));
     }
-    GameManager::IsDevelopmentBuild = false;
     {
-        Game run(content, {{"VisibleLevelId", 2}, {"LevelNo", 2}});
+        Game run(content, {{"VisibleLevelId", 2}, {"LevelNo", 2}}, 0, "", build(false));
         EXPECT_EQ(run.Pref("LevelNo"), 2) << "release builds ignore CanTest";
         EXPECT_EQ(run.Pref("VisibleLevelId"), 2);
     }
@@ -486,12 +488,13 @@ TEST(GameManagerFlow, FollowsTheBattlesStartAndResult) {
     }
 }
 
-// The coin label follows the balance the shop and the reward panel announce.
-TEST(GameManagerCoins, LabelFollowsTheShopAndTheRewardPanel) {
+// The coin label follows the wallet, whoever changes the balance: the shop, the reward panel
+// or anything else.
+TEST(GameManagerCoins, LabelFollowsEveryChangeOfTheBalance) {
     Game run(testsupport::ShippedContent(), {{"Coins", 900}, {"Tutorial", 1}});
     run.Frames(1);
     GameData::SetCoins(45000);
-    EXPECT_NE(run.gm().coinsText->text, "45K");
+    EXPECT_EQ(run.gm().coinsText->text, "45K");
     battle::PlayerController::instance->shop->OnCoinsChanged.Invoke();
     EXPECT_EQ(run.gm().coinsText->text, "45K");
     GameData::SetCoins(60000);
@@ -562,23 +565,20 @@ TEST(GameManagerRating, SecondLevelOffersTheRatingAtEveryLoadUntilRated) {
 
 // ---- Exit time ----
 
-struct FixedClock {
-    FixedClock() {
-        core::LocalClock::SetSource([] {
-            std::tm t{};
-            t.tm_mon = 1;  // February
-            t.tm_mday = 29;
-            t.tm_hour = 23;
-            t.tm_min = 58;
-            return t;
-        });
-    }
-    ~FixedClock() { core::LocalClock::SetSource(nullptr); }
-};
+// Installs a fixed calendar in the current world.
+void FixClock() {
+    core::LocalClock::SetSource([] {
+        std::tm t{};
+        t.tm_mon = 1;  // February
+        t.tm_mday = 29;
+        t.tm_hour = 23;
+        t.tm_min = 58;
+        return t;
+    });
+}
 
 TEST(GameManagerExit, ExitTimeIsStoredWhenTheSceneUnloads) {
-    FixedClock clock;
-    Game run(testsupport::ShippedContent());
+    Game run(testsupport::ShippedContent(), {}, 0, "", FixClock);
     run.Frames(1);
     for (const char* key : {"ExitMonth", "ExitDay", "ExitHour", "ExitMinute"}) {
         EXPECT_FALSE(run.prefs().HasKey(key)) << key << " written before the controller left";
@@ -592,13 +592,12 @@ TEST(GameManagerExit, ExitTimeIsStoredWhenTheSceneUnloads) {
 }
 
 TEST(GameManagerExit, ExitTimeReachesTheSaveWhenTheGameQuits) {
-    FixedClock clock;
     std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("toyfront_exit_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::string path = (dir / "prefs.db").string();
     {
-        Game run(testsupport::ShippedContent(), {}, 0, path);
+        Game run(testsupport::ShippedContent(), {}, 0, path, FixClock);
         run.Frames(3);
     }
     {
@@ -614,17 +613,18 @@ TEST(GameManagerExit, ExitTimeReachesTheSaveWhenTheGameQuits) {
 
 // ---- Coins ----
 
-TEST(GameManagerCoins, AddCashChangesTheBalanceButNotTheLabel) {
+TEST(GameManagerCoins, AddCashChangesTheBalanceAndTheLabelFollows) {
     Game run(testsupport::ShippedContent(), {{"Coins", 900}});
     EXPECT_EQ(run.gm().coinsText->text, "900");
     run.gm().AddCash(600);
     EXPECT_EQ(GameData::Coins(), 1500);
     EXPECT_EQ(run.Pref("Coins"), 1500);
-    EXPECT_EQ(run.gm().coinsText->text, "900");
+    EXPECT_EQ(run.gm().coinsText->text, "1.5K") << "no refresh call needed";
     run.gm().UpdateCoinText();
     EXPECT_EQ(run.gm().coinsText->text, "1.5K");
     run.gm().AddCash(-5000);
     EXPECT_EQ(run.Pref("Coins"), 0);
+    EXPECT_EQ(run.gm().coinsText->text, "0");
 }
 
 }  // namespace

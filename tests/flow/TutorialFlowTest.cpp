@@ -37,7 +37,6 @@ public:
 // by hand.
 struct Wiring {
     explicit Wiring(int32_t tutorialDone) {
-        core::GameData::ResetProcessState();
         world.Prefs().SetInt("Tutorial", tutorialDone);
         auto army = engine::SceneObject::Create("PlayerController");
         controller = &battle::PlayerController::AddTo(*army);

@@ -63,7 +63,6 @@ struct AdBlockerDetectorTest : ::testing::Test {
     double probeTimeout = 5.0;
 
     void SetUp() override {
-        core::GameData::ResetProcessState();
         platform::HttpClient::SetCurrent(&http);
         platform::Reachability::SetCurrent(&network);
         platform::AdService::SetCurrent(&ads);
@@ -447,17 +446,21 @@ TEST_F(AdBlockerDetectorTest, OneDetectorServesTheWholeRun) {
 // The detector goes with its world: the request in flight is cancelled and nothing acts.
 TEST_F(AdBlockerDetectorTest, AWorldThatGoesAwayCancelsTheProbe) {
     platform::ScriptedHttpClient client;
-    platform::HttpClient::SetCurrent(&client);
     client.SetAnswer(Failure(Outcome::Timeout));
     {
         engine::World other;
+        // Services belong to a world: the other one gets the fixture's, with its own client.
+        platform::HttpClient::SetCurrent(&client);
+        platform::Reachability::SetCurrent(&network);
+        platform::AdService::SetCurrent(&ads);
+        platform::Analytics::SetCurrent(&analytics);
+        platform::Toast::SetCurrent(&toast);
         other.AddSubsystem<Pump>();
         other.SetBuildList({{"Gameplay", [this](engine::Scene& s) { s.AddRoot(MakeDetector()); }}});
         other.LoadSceneNow(0);
         EXPECT_EQ(client.InFlight(), 1u);
     }
     EXPECT_EQ(client.InFlight(), 0u);
-    platform::HttpClient::SetCurrent(&http);
 }
 
 // The real client against a server on this machine.

@@ -45,6 +45,7 @@ struct AdsUtilityTest : ::testing::Test {
     int loads = 0;
 
     void SetUp() override {
+        ads.InstallNow();  // services belong to a world: this one exists now
         world.SetBuildList({{"Gameplay", [this](engine::Scene& scene) {
                                  ++loads;
                                  scene.AddRoot(MakeAds());

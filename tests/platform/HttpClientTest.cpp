@@ -125,10 +125,10 @@ TEST_F(HttpClientTest, ASceneThatGoesAwayCancelsItsRequests) {
 
 TEST(HttpClient, AWorldThatGoesAwayCancelsItsRequests) {
     ScriptedHttpClient client;
-    HttpClient::SetCurrent(&client);
     std::vector<std::string> journal;
     {
         engine::World world;
+        HttpClient::SetCurrent(&client);
         world.AddSubsystem<Pump>(client);
         world.SetBuildList({{"Scene", nullptr}});
         world.LoadSceneNow(0);

@@ -50,7 +50,10 @@ struct AdjustedCamera {
     engine::VirtualCamera* cam = nullptr;
     HightAdjust* adjust = nullptr;
 
-    explicit AdjustedCamera(const HightAdjust& tuning = HightAdjust()) {
+    explicit AdjustedCamera(const HightAdjust& tuning = HightAdjust(),
+                            int width = engine::Screen::DefaultWidth,
+                            int height = engine::Screen::DefaultHeight) {
+        engine::Screen::SetResolution(width, height);
         auto o = SceneObject::Create("MMCam");
         o->GetTransform().SetLocalEulerAngles(Angles);
         cam = &o->AddComponent<engine::VirtualCamera>();
@@ -88,8 +91,7 @@ TEST_F(CameraFramingTest, HightAdjustOffsetsFollowTheAspectWithinTheClamps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        engine::Screen::SetResolution(c.width, c.height);
-        AdjustedCamera rig(c.tuning ? *c.tuning : HightAdjust());
+        AdjustedCamera rig(c.tuning ? *c.tuning : HightAdjust(), c.width, c.height);
         ExpectNear(rig.adjust->Offset, c.offset);
         ExpectNear(rig.cam->offset, AdjustedCamera::Authored + c.offset);
         EXPECT_EQ(rig.adjust->init, AdjustedCamera::Authored);

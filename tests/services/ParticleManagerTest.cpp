@@ -63,6 +63,7 @@ struct ParticleManagerTest : ::testing::Test {
     static constexpr Vec3 TemplateEuler{0, 45, 0};
 
     ParticleManagerTest() {
+        ads.InstallNow();  // services belong to a world: this one exists now
         // A one-second burst that stays where it is emitted; only the manager plays it.
         ParticleSystem& hit = AddEffect(ParticleType::Hit, "HitFx");
         hit.duration = 1;
@@ -160,6 +161,7 @@ TEST_F(ParticleManagerTest, TheMemoryGateCountsTenthsOfAGigabyte) {
         ads.SetDeviceMemoryGb(c.reportedGb);
         engine::World device;
         engine::HeadlessHost frames(device);
+        platform::AdService::SetCurrent(&ads);  // the ad service of this world
         SceneObject& managerObject = device.Add(MakeManager());
         frames.StepFrame();
         ParticleManager& manager = *ParticleManager::Instance;

@@ -44,7 +44,6 @@ protected:
     engine::EventRecorder<UI_CoinsText::Request> requests;
 
     void SetUp() override {
-        core::GameData::ResetProcessState();
         engine::Random::Seed(5);
         engine::Log::BeginCapture();
         auto cameraObject = SceneObject::Create("MainCamera");
@@ -294,7 +293,6 @@ protected:
     };
 
     void SetUp() override {
-        core::GameData::ResetProcessState();
         UIUpdate::oldvalue = 0;
         UIUpdate::newValue = 0;
     }

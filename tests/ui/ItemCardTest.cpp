@@ -25,6 +25,7 @@ using Lines = std::vector<std::string>;
 class CardScene {
 public:
     CardScene() {
+        ads.InstallNow();  // services belong to a world: this one exists now
         world.AddSubsystem<app::ServicePump>();
         auto store = SceneObject::Create("CharacterEvolution");
         store->AddComponent<battle::CharacterEvolution>();

@@ -31,7 +31,6 @@ class HudScene {
 public:
     explicit HudScene(std::map<std::string, int32_t> save = {})
         : session(testsupport::ShippedContent(), {"", "", 1}), host(session.World()) {
-        core::GameData::ResetProcessState();
         session.KeepRecords();
         for (const auto& [key, value] : save) {
             session.World().Prefs().SetInt(key, value);

@@ -49,7 +49,6 @@ class TutorialScene {
 public:
     explicit TutorialScene(std::map<std::string, int32_t> save = {})
         : session(testsupport::ShippedContent(), {"", "", 1}), host(session.World()) {
-        core::GameData::ResetProcessState();
         for (const auto& [key, value] : save) {
             session.World().Prefs().SetInt(key, value);
         }

@@ -37,7 +37,7 @@ protected:
     int loads = 0;
 
     void SetUp() override {
-        core::GameData::ResetProcessState();
+        platform::AdService::SetCurrent(&ads);
         engine::Log::BeginCapture();
         // Rewarded ads close at the start of the next frame, as on a device.
         world.AddSubsystem<app::ServicePump>();
