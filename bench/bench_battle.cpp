@@ -8,7 +8,7 @@
 #include <new>
 #include <optional>
 
-#include "../tests/battle/GridFixture.h"
+#include "../tests/flow/LevelFlowFixture.h"
 
 // Every heap allocation of the game goes through operator new, and the physics library's
 // through its own allocator hook; both are counted so a case can report them per frame.
@@ -31,8 +31,8 @@ namespace {
 using battle::PlayerType;
 using battle::PlayerWeapon;
 using battletest::FixtureOptions;
-using battletest::GridFixture;
 using battletest::Look;
+using flowtest::LevelFlowFixture;
 
 // Installed before any physics object exists, so every block it frees came from it.
 [[maybe_unused]] const bool g_physicsHooked = [] {
@@ -51,12 +51,13 @@ FixtureOptions Field(int perSide) {
     // Wide fronts, so that most units reach an enemy instead of queueing behind allies.
     o.columns = perSide <= 10 ? perSide : (perSide <= 50 ? 10 : 25);
     o.seed = 42;
+    o.recordEvents = false;
     return o;
 }
 
 // Both armies at the same level: with `throwers`, every fifth unit throws, the others walk
 // up and strike.
-void FillArmies(GridFixture& f, int perSide, bool throwers) {
+void FillArmies(LevelFlowFixture& f, int perSide, bool throwers) {
     for (int i = 0; i < perSide; ++i) {
         PlayerWeapon weapon =
             throwers && i % 5 == 4 ? PlayerWeapon::Projectile : PlayerWeapon::Melee;
@@ -71,7 +72,7 @@ void FillArmies(GridFixture& f, int perSide, bool throwers) {
 void BM_BattleFrame(benchmark::State& state) {
     const int perSide = static_cast<int>(state.range(0));
     const bool throwers = state.range(1) != 0;
-    GridFixture f(Field(perSide));
+    LevelFlowFixture f(Field(perSide));
     for (auto* list : {&f.controller->ToysList_Melee, &f.controller->ToysList_Projectile}) {
         for (battle::Toys& toy : *list) {
             toy.health = 1000000000;
@@ -109,7 +110,7 @@ void BM_WholeBattle(benchmark::State& state) {
     int64_t frames = 0;
     int64_t battles = 0;
     std::size_t allocs = 0;
-    std::optional<GridFixture> f;
+    std::optional<LevelFlowFixture> f;
     for (auto _ : state) {
         state.PauseTiming();
         f.reset();

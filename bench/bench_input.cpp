@@ -35,7 +35,8 @@ struct Preparation {
     static FixtureOptions Options() {
         FixtureOptions o;
         o.physics = true;
-        o.flowResetsArmy = true;
+        o.resetArmy = true;
+        o.recordEvents = false;
         o.seed = 42;
         return o;
     }
@@ -52,7 +53,7 @@ struct Preparation {
         cameraObject->GetTransform().SetLocalEulerAngles({45, 0, 0});
         camera = &cameraObject->AddComponent<engine::Camera>();
         f.world.Add(std::move(cameraObject));
-        f.flow->MainCamera = camera;
+        c.dragger->Cam = camera;
 
         auto canvas = engine::SceneObject::Create("Canvas");
         canvas->AddComponent<engine::Canvas>();
@@ -71,11 +72,11 @@ struct Preparation {
             highlight->AddChild(std::move(look));
         }
         engine::SceneObject& h = f.world.Add(std::move(highlight));
-        c.PlacementGrid = &h.GetTransform();
-        c.PlacementGridGreen = &h.Children()[0]->GetTransform();
-        c.PlacementGridRed = &h.Children()[1]->GetTransform();
-        c.Layer = 1 << engine::PhysicsLayers::NameToLayer("GridPoint");
-        c.ObjDragOffset = {0, 0.6f, 0};
+        c.dragger->PlacementGrid = &h.GetTransform();
+        c.dragger->PlacementGridGreen = &h.Children()[0]->GetTransform();
+        c.dragger->PlacementGridRed = &h.Children()[1]->GetTransform();
+        c.dragger->Layer = 1 << engine::PhysicsLayers::NameToLayer("GridPoint");
+        c.dragger->ObjDragOffset = {0, 0.6f, 0};
 
         // The opening step on an empty save, then the units as a restored grid would stand.
         f.Frames(1);
@@ -141,7 +142,7 @@ void BM_DragFrame(benchmark::State& state) {
     const engine::Vec2 next = p.Screen(5);
     p.input.QueuePress(home);
     p.f.host.StepFrame();
-    if (!p.f.controller->PickedObj) {
+    if (!p.f.controller->dragger->PickedObj) {
         state.SkipWithError("the press picked no unit");
         return;
     }
@@ -154,7 +155,7 @@ void BM_DragFrame(benchmark::State& state) {
     }
     state.counters["allocs/frame"] =
         static_cast<double>(g_allocations - allocsBefore) / static_cast<double>(frames);
-    if (!p.f.controller->PickedObj) {
+    if (!p.f.controller->dragger->PickedObj) {
         state.SkipWithError("the unit was dropped during the drag");
     }
 }

@@ -3,11 +3,12 @@
 
 TOYFRONT_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  libsqlite3-dev nlohmann-json3-dev libbullet-dev
+  libsqlite3-dev nlohmann-json3-dev libbullet-dev libcurl4-openssl-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core fontconfig libfontconfig-dev
-  libgl-dev libopengl-dev libgl1-mesa-dri zlib1g-dev
+  libgl-dev libopengl-dev libgl1-mesa-dri zlib1g-dev libunwind-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth xdotool
+  dpkg-dev appstream desktop-file-utils
 )
 
 toyfront_missing_packages() {

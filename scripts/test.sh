@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, then builds again with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs every test once more.
+# UndefinedBehaviorSanitizer and runs every test once more; last, builds the engine and the
+# game with ThreadSanitizer and runs the tests of worlds on several threads.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -19,3 +20,10 @@ cmake --build build-asan -j "$jobs"
 echo "== tests under sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== build (ThreadSanitizer: engine, game and the threads tests only)"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOYFRONT_TSAN=ON -DTOYFRONT_WERROR=ON >/dev/null
+cmake --build build-tsan -j "$jobs" --target toyfront_tsan_tests
+echo "== threads tests under ThreadSanitizer"
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --test-dir build-tsan -L tsan --output-on-failure -j "$jobs"

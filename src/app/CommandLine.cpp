@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/CheckAdIdsCommand.h"
+#include "app/DataLocator.h"
 #include "app/GameHost.h"
 #include "app/Options.h"
 #include "app/Version.h"
@@ -30,7 +31,12 @@ int RunCommandLine(int argc, char** argv) {
             std::printf("toyfront %s\n", VersionString());
             return 0;
         case Options::Mode::PopulateCollection: {
-            const std::string dataDir = content::GameContent::DefaultDataDir();
+            engine::Result<std::string> found = DataLocator::Find();
+            if (!found) {
+                std::fprintf(stderr, "toyfront: %s\n", found.ErrorMessage().c_str());
+                return 1;
+            }
+            const std::string& dataDir = *found;
             engine::Result<size_t> written =
                 content::CollectionLoader::PopulateCollectionData(dataDir);
             if (!written) {
@@ -41,8 +47,14 @@ int RunCommandLine(int argc, char** argv) {
                         content::CollectionLoader::FileName, *written);
             return 0;
         }
-        case Options::Mode::CheckAdIds:
-            return RunCheckAdIds(content::GameContent::DefaultDataDir(), std::cout, std::cerr);
+        case Options::Mode::CheckAdIds: {
+            engine::Result<std::string> found = DataLocator::Find();
+            if (!found) {
+                std::fprintf(stderr, "toyfront: %s\n", found.ErrorMessage().c_str());
+                return 1;
+            }
+            return RunCheckAdIds(*found, std::cout, std::cerr);
+        }
         case Options::Mode::Script:
         case Options::Mode::Game:
             return RunGame(options);

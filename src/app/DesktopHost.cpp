@@ -6,13 +6,20 @@
 #include <cstdio>
 
 #include "app/GameSession.h"
+#include "app/ProcessMemory.h"
+#include "app/Profiler.h"
+#include "app/ReplayRecorder.h"
+#include "app/SceneCounts.h"
+#include "engine/HeadlessHost.h"
 #include "engine/Log.h"
 #include "engine/Memory.h"
 #include "engine/QualitySettings.h"
 #include "engine/Screen.h"
 #include "engine/World.h"
+#include "engine/Zone.h"
 #include "engine/audio/Audio.h"
 #include "engine/ui/UiInput.h"
+#include "render/DrawStats.h"
 #include "render/FontLocator.h"
 #include "render/Gl.h"
 #include "render/IconLibrary.h"
@@ -28,6 +35,14 @@ using SteadyClock = std::chrono::steady_clock;
 
 enum PointerKind { Press, Move, Release };
 
+// The logic steps owed by one frame at most, and the real time owed at most: beyond them the
+// game slows down rather than stepping in bursts.
+constexpr int MaxStepsPerFrame = 4;
+constexpr double MaxOwedSeconds = 0.25;
+// A display's frames come a little early or late; within this a frame still owes its step, so
+// that a 60 Hz display gets one step each frame instead of none, then two.
+constexpr double StepSlackSeconds = 0.002;
+
 double MillisecondsBetween(SteadyClock::time_point a, SteadyClock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
@@ -42,9 +57,8 @@ engine::Result<std::unique_ptr<DesktopHost>> DesktopHost::Open(const Options& op
     }
     host->m_config = *config;
     host->m_closer = std::make_unique<PanelCloser>(host->m_config.escapeCloses);
-    engine::QualitySettings::SetLevel(options.quality.value_or(host->m_config.quality));
-    engine::QualitySettings::SetRenderScale(
-        options.renderScale.value_or(host->m_config.renderScale));
+    host->m_quality = options.quality.value_or(host->m_config.quality);
+    host->m_renderScale = options.renderScale.value_or(host->m_config.renderScale);
 
     render::Window::Settings ws;
     ws.title = host->m_config.title;
@@ -60,7 +74,7 @@ engine::Result<std::unique_ptr<DesktopHost>> DesktopHost::Open(const Options& op
     if (!options.quality && host->m_window->SoftwareRenderer()) {
         // A software rasterizer pays for every sample: a big battle keeps its 60 frames per
         // second at the cheaper level. --quality still picks any level.
-        engine::QualitySettings::SetLevel(host->m_config.softwareQuality);
+        host->m_quality = host->m_config.softwareQuality;
     }
     // Scripts run as fast as they can draw; Play turns vsync on.
     host->m_window->SetVsync(false);
@@ -70,12 +84,26 @@ engine::Result<std::unique_ptr<DesktopHost>> DesktopHost::Open(const Options& op
         return engine::Error{"broken data: " + icons.ErrorMessage()};
     }
     host->m_icons = *icons;
+    if (const render::Bitmap* icon = host->m_icons->Find("app_icon")) {
+        // The window's own icon, where no desktop entry provides one (a build tree).
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint8_t*>(icon->rgba.data()), icon->width, icon->height, 32, icon->width * 4,
+            SDL_PIXELFORMAT_RGBA32);
+        if (surface) {
+            SDL_SetWindowIcon(host->m_window->Handle(), surface);
+            SDL_FreeSurface(surface);
+        }
+    }
     auto scene = render::SceneRenderer::Create(dataDir, host->m_icons);
     if (!scene) {
         return engine::Error{"cannot draw the scene: " + scene.ErrorMessage()};
     }
     host->m_scene = std::move(*scene);
-    auto font = render::FontLocator::Find(options.fontPath);
+    render::FontLocator::Sources fonts;
+    fonts.setting = options.fontPath;
+    // Last: the copy an install without a system DejaVu brings along in its data folder.
+    fonts.fallbackPaths.push_back(dataDir + "/fonts/DejaVuSans-Bold.ttf");
+    auto font = render::FontLocator::Locate(fonts);
     if (!font) {
         return engine::Error{font.ErrorMessage()};
     }
@@ -84,14 +112,19 @@ engine::Result<std::unique_ptr<DesktopHost>> DesktopHost::Open(const Options& op
         return engine::Error{"cannot draw the interface: " + ui.ErrorMessage()};
     }
     host->m_ui = std::move(*ui);
-    host->UpdateScreen();
-    if (auto dpi = host->m_window->DisplayDpi()) {
+    return host;
+}
+
+void DesktopHost::ApplyDisplay() {
+    engine::QualitySettings::SetLevel(m_quality);
+    engine::QualitySettings::SetRenderScale(m_renderScale);
+    UpdateScreen();
+    if (auto dpi = m_window->DisplayDpi()) {
         engine::Screen::SetDpi(*dpi);
     }
-    if (auto hz = host->m_window->RefreshRate()) {
+    if (auto hz = m_window->RefreshRate()) {
         engine::Screen::SetRefreshRate(*hz);
     }
-    return host;
 }
 
 DesktopHost::~DesktopHost() {
@@ -113,16 +146,65 @@ void DesktopHost::UpdateScreen() {
 }
 
 void DesktopHost::Render(engine::World& world) {
+    engine::Zone zone("render");
     UpdateScreen();
     m_window->ClearBars();
     if (m_layout.Empty()) {
         return;
     }
+    const uint64_t drawsBefore = render::DrawStats::Total();
     const render::Viewport& a = m_layout.Area();
     glViewport(a.x, a.y, a.width, a.height);
-    m_scene->Draw(world, a);
+    {
+        engine::Zone scene("scene");
+        m_scene->Draw(world, a);
+    }
     glViewport(a.x, a.y, a.width, a.height);
-    m_ui->Draw(world, a);
+    {
+        engine::Zone ui("ui");
+        m_ui->Draw(world, a);
+    }
+    m_lastDrawCalls = render::DrawStats::Total() - drawsBefore;
+    DrawOverlay(world);
+}
+
+void DesktopHost::DrawOverlay(engine::World& world) {
+    if (!m_overlay.Visible() || !m_profiler || m_layout.Empty()) {
+        return;
+    }
+    engine::Zone zone("overlay");
+    // Counting the scene walks every object: a few times a second is enough to read.
+    const SteadyClock::time_point now = SteadyClock::now();
+    if (!m_figuresAt || now - *m_figuresAt > std::chrono::milliseconds(250)) {
+        m_figures.scene = SceneCounts::Of(world);
+        m_figures.memory = ProcessMemory::Now();
+        m_figures.drawCalls = m_lastDrawCalls;
+        m_figuresAt = now;
+    }
+    m_figures.quality = engine::QualitySettings::Level();
+    const render::Viewport& a = m_layout.Area();
+    m_overlay.Build(m_profiler->Frames(), m_figures, a.width, a.height, m_overlayList);
+    m_ui->DrawOverlay(m_overlayList, a);
+}
+
+bool DesktopHost::PressOverlay(engine::Vec2 windowPoint) {
+    if (!m_overlay.Visible()) {
+        return false;
+    }
+    auto g = m_layout.ToGame(windowPoint);
+    if (!g) {
+        return false;
+    }
+    DebugOverlay::Press press = m_overlay.PressAt(*g);
+    if (press.action == DebugOverlay::Action::Quality) {
+        engine::QualitySettings::SetLevel(press.quality);
+    }
+    return press.consumed;
+}
+
+void DesktopHost::Swap() {
+    engine::Zone zone("swap");
+    m_window->Swap();
 }
 
 platform::SdlDeviceInfo::Choices DesktopHost::QualityChoices(const Options& options) const {
@@ -169,40 +251,84 @@ int DesktopHost::TargetFrameRate(engine::World& world) const {
     return std::clamp(fps, 1, 1000);
 }
 
-void DesktopHost::HandlePointer(GameSession& session, int kind, engine::Vec2 windowPoint) {
-    engine::UiInput& input = session.Input();
+void DesktopHost::HandlePointer(int kind, engine::Vec2 windowPoint) {
     switch (kind) {
         case Press:
+            if (PressOverlay(windowPoint)) {
+                break;
+            }
             // A press on the bars is not the game's.
             if (auto g = m_layout.ToGame(windowPoint)) {
-                input.QueuePress(*g);
+                m_input.Push(StepInput::Kind::Press, *g);
                 m_pressing = true;
             }
             break;
         case Move:
             if (m_pressing) {
-                input.QueueMove(m_layout.ToGameClamped(windowPoint));
+                m_input.Push(StepInput::Kind::Move, m_layout.ToGameClamped(windowPoint));
             } else if (auto g = m_layout.ToGame(windowPoint)) {
-                input.QueueMove(*g);
+                m_input.Push(StepInput::Kind::Move, *g);
             }
             break;
         case Release:
             if (m_pressing) {
-                input.QueueRelease(m_layout.ToGameClamped(windowPoint));
+                m_input.Push(StepInput::Kind::Release, m_layout.ToGameClamped(windowPoint));
                 m_pressing = false;
             }
             break;
     }
 }
 
-void DesktopHost::HandleEvent(const SDL_Event& e, GameSession& session) {
+void DesktopHost::StepLogic(GameSession& session, ReplayRecorder* recorder) {
     engine::World& world = session.World();
+    const render::Viewport& a = m_layout.Area();
+    const engine::Vec2 area{static_cast<float>(a.width), static_cast<float>(a.height)};
+    std::optional<StepInput::Action> action = m_input.Take();
+    bool recorded = false;
+    if (action) {
+        engine::UiInput& input = session.Input();
+        switch (action->kind) {
+            case StepInput::Kind::Press:
+                input.QueuePress(action->point);
+                if (recorder) {
+                    recorder->Press(action->point, area);
+                    recorded = true;
+                }
+                break;
+            case StepInput::Kind::Move:
+                input.QueueMove(action->point);
+                if (recorder) {
+                    recorder->Move(action->point, area);
+                    recorded = true;
+                }
+                break;
+            case StepInput::Kind::Release:
+                input.QueueRelease(action->point);
+                if (recorder) {
+                    recorder->Release();
+                    recorded = true;
+                }
+                break;
+            case StepInput::Kind::Escape:
+                // Escape taps the top panel's close button, as a script's tap does.
+                if (std::optional<std::string> pressed = m_closer->CloseTopPanel(world);
+                    pressed && recorder) {
+                    recorder->Tap(*pressed);
+                    recorded = true;
+                }
+                break;
+        }
+    }
+    if (recorder && !recorded) {
+        recorder->Frame();
+    }
+    world.Step(engine::HeadlessHost::FrameSeconds);
+}
+
+void DesktopHost::HandleEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
             m_quit = true;
-            break;
-        case SDL_APP_LOWMEMORY:
-            ReportLowMemory(world);
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
@@ -238,8 +364,14 @@ void DesktopHost::HandleEvent(const SDL_Event& e, GameSession& session) {
             }
             if (e.key.keysym.sym == SDLK_F11) {
                 m_window->ToggleFullscreen();
+            } else if (e.key.keysym.sym == SDLK_F3 && m_profiler) {
+                m_overlay.Toggle();
+                // The zones are recorded while the overlay shows them (or --stats or --trace
+                // wants them), not before.
+                m_profiler->SetRecording(m_overlay.Visible());
+                m_figuresAt.reset();
             } else if (e.key.keysym.sym == SDLK_ESCAPE) {
-                m_closer->CloseTopPanel(world);
+                m_input.Push(StepInput::Kind::Escape);
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -251,16 +383,16 @@ void DesktopHost::HandleEvent(const SDL_Event& e, GameSession& session) {
             }
             if (e.type == SDL_MOUSEBUTTONDOWN && !m_pressing) {
                 m_pressByFinger = false;
-                HandlePointer(session, Press, {float(e.button.x), float(e.button.y)});
+                HandlePointer(Press, {float(e.button.x), float(e.button.y)});
             } else if (e.type == SDL_MOUSEBUTTONUP) {
-                HandlePointer(session, Release, {float(e.button.x), float(e.button.y)});
+                HandlePointer(Release, {float(e.button.x), float(e.button.y)});
             }
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || (m_pressing && m_pressByFinger)) {
                 break;
             }
-            HandlePointer(session, Move, {float(e.motion.x), float(e.motion.y)});
+            HandlePointer(Move, {float(e.motion.x), float(e.motion.y)});
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -275,10 +407,10 @@ void DesktopHost::HandleEvent(const SDL_Event& e, GameSession& session) {
                 if (!m_pressing) {
                     m_pressByFinger = true;
                     m_finger = finger;
-                    HandlePointer(session, Press, p);
+                    HandlePointer(Press, p);
                 }
             } else if (m_pressing && m_pressByFinger && finger == m_finger) {
-                HandlePointer(session, e.type == SDL_FINGERUP ? Release : Move, p);
+                HandlePointer(e.type == SDL_FINGERUP ? Release : Move, p);
             }
             break;
         }
@@ -287,24 +419,37 @@ void DesktopHost::HandleEvent(const SDL_Event& e, GameSession& session) {
     }
 }
 
-int DesktopHost::Play(GameSession& session) {
+int DesktopHost::Play(GameSession& session, Profiler& profiler, ReplayRecorder* recorder,
+                      const std::function<void()>& beforeQuit) {
     engine::World& world = session.World();
     HookMemory(world);
+    m_profiler = &profiler;
     // Vsync paces where the driver offers it; the limiter below covers the rest (a virtual
     // display would otherwise spin at hundreds of frames per second).
     m_window->SetVsync(true);
     bool wasPaused = false;
+    // Sound the game had paused itself (under a popup) stays paused when the window returns.
+    bool soundWasPaused = false;
     SteadyClock::time_point last = SteadyClock::now();
+    // Real time not yet stepped: the logic runs in steps of exactly 1/60 s, as headless, and
+    // drawing happens as often as the display allows, showing the latest step.
+    double owed = 0;
     while (!m_quit && !world.QuitRequested()) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
-            HandleEvent(e, session);
+            // The system's memory warning reaches the game between its steps.
+            if (e.type == SDL_APP_LOWMEMORY) {
+                ReportLowMemory(world);
+            } else {
+                HandleEvent(e);
+            }
         }
         if (m_quit) {
             break;
         }
         if (Paused()) {
             if (!wasPaused) {
+                soundWasPaused = engine::Audio::IsPaused();
                 engine::Audio::Pause();
                 wasPaused = true;
             }
@@ -312,17 +457,42 @@ int DesktopHost::Play(GameSession& session) {
             continue;
         }
         if (wasPaused) {
-            engine::Audio::Resume();
+            if (!soundWasPaused) {
+                engine::Audio::Resume();
+            }
             wasPaused = false;
             // The paused time is not game time.
             last = SteadyClock::now();
         }
         const SteadyClock::time_point start = SteadyClock::now();
-        const float delta = static_cast<float>(std::chrono::duration<double>(start - last).count());
+        // A stall (a debugger, a slow disk) is not made up for in a burst of steps.
+        owed += std::min(std::chrono::duration<double>(start - last).count(), MaxOwedSeconds);
         last = start;
-        world.Step(delta);
-        Render(world);
-        m_window->Swap();
+        {
+            engine::Zone frame("frame");
+            if (m_overlay.Paused()) {
+                // Paused from the overlay: time stands still but for the steps it asks for.
+                owed = 0;
+                if (m_overlay.TakeStep()) {
+                    StepLogic(session, recorder);
+                }
+            } else {
+                int steps = 0;
+                while (owed + StepSlackSeconds >= engine::HeadlessHost::FrameSeconds &&
+                       steps < MaxStepsPerFrame) {
+                    StepLogic(session, recorder);
+                    owed -= engine::HeadlessHost::FrameSeconds;
+                    ++steps;
+                }
+                if (steps == MaxStepsPerFrame) {
+                    // Drawing cannot keep up: the game slows down instead of spiralling.
+                    owed = std::min(owed, 0.0);
+                }
+            }
+            Render(world);
+            Swap();
+        }
+        profiler.EndFrame();
         const SteadyClock::time_point end = SteadyClock::now();
         m_stats.Add(MillisecondsBetween(start, end));
 
@@ -332,8 +502,12 @@ int DesktopHost::Play(GameSession& session) {
             SDL_Delay(static_cast<Uint32>(budgetMs - spentMs));
         }
     }
+    if (beforeQuit) {
+        beforeQuit();
+    }
     // OnQuit everywhere and the save committed while the world is still whole.
     world.Quit();
+    m_profiler = nullptr;
     return 0;
 }
 
@@ -350,7 +524,7 @@ void DesktopHost::PresentScriptFrame(engine::World& world) {
         }
     }
     Render(world);
-    m_window->Swap();
+    Swap();
     const SteadyClock::time_point now = SteadyClock::now();
     // From the end of one presented frame to the next: the step, the drawing and the swap.
     if (m_lastPresent) {

@@ -1,12 +1,11 @@
 #include "app/GameSession.h"
 
 #include "app/ServicePump.h"
+#include "app/SessionRecords.h"
 #include "content/GameplaySceneBuilder.h"
 #include "content/SplashSceneBuilder.h"
-#include "core/GameData.h"
 #include "engine/Log.h"
 #include "engine/Memory.h"
-#include "engine/QualitySettings.h"
 #include "engine/Random.h"
 #include "engine/Screen.h"
 #include "engine/audio/Audio.h"
@@ -40,30 +39,31 @@ void ApplyPhysicsLayers(const content::GameContent& c) {
 GameSession::GameSession(std::shared_ptr<const content::GameContent> content,
                          const Settings& settings)
     : m_content(std::move(content)) {
-    core::GameData::ResetProcessState();
     engine::Random::Seed(settings.seed);
     ApplyPhysicsLayers(*m_content);
     m_input = &m_world.AddSubsystem<engine::UiInput>();
     m_world.AddSubsystem<engine::PhysicsWorld>();
     m_world.AddSubsystem<ServicePump>();
     m_memory = &m_world.AddSubsystem<engine::Memory>();
-    std::unique_ptr<engine::AudioBackend> audio =
-        settings.audioBackend ? settings.audioBackend() : nullptr;
-    if (!audio) {
-        audio = std::make_unique<engine::RecordingAudioBackend>();
-    }
-    m_world.AddSubsystem<engine::Audio>(std::move(audio));
-    m_analyticsLog = &m_analytics.Emplace<platform::AnalyticsRecorder>();
+    m_world.AddSubsystem<engine::Audio>(settings.audioBackend
+                                            ? settings.audioBackend()
+                                            : std::make_unique<engine::RecordingAudioBackend>());
     if (!settings.analyticsPath.empty()) {
         m_analytics.Emplace<platform::JsonLinesAnalytics>(settings.analyticsPath);
     }
     platform::AdService::SetCurrent(settings.adService ? settings.adService : &m_ads);
     platform::Analytics::SetCurrent(&m_analytics);
-    platform::Vibration::SetCurrent(&m_vibration);
-    platform::Toast::SetCurrent(&m_toast);
     platform::DeviceInfo::SetCurrent(settings.deviceInfo ? settings.deviceInfo : &m_device);
     platform::UrlOpener::SetCurrent(settings.urlOpener ? settings.urlOpener : &m_urls);
     platform::ReviewClient::SetCurrent(settings.reviewClient ? settings.reviewClient : &m_reviews);
+    // The window shows toasts; scripts and tests record them only once they keep records.
+    m_toast.SetVisible(settings.showToasts);
+    if (settings.showToasts) {
+        platform::Toast::SetCurrent(&m_toast);
+    }
+    m_httpScripted = settings.httpClient == nullptr;
+    platform::HttpClient::SetCurrent(settings.httpClient ? settings.httpClient : &m_http);
+    platform::Reachability::SetCurrent(settings.reachability ? settings.reachability : &m_network);
     if (!settings.prefsPath.empty()) {
         if (engine::Status s = m_world.Prefs().Open(settings.prefsPath); !s) {
             engine::Log::Warning("Playing without a save: " + s.ErrorMessage());
@@ -86,9 +86,18 @@ GameSession::~GameSession() {
     platform::DeviceInfo::SetCurrent(nullptr);
     platform::UrlOpener::SetCurrent(nullptr);
     platform::ReviewClient::SetCurrent(nullptr);
-    // The run's device tuning (quality level, render scale) ends with it, so that the next
-    // run in this process starts from the defaults.
-    engine::QualitySettings::Reset();
+    platform::HttpClient::SetCurrent(nullptr);
+    platform::Reachability::SetCurrent(nullptr);
+}
+
+void GameSession::KeepRecords() {
+    if (m_records) {
+        return;
+    }
+    m_records = std::make_unique<SessionRecords>(m_world);
+    m_analyticsLog = &m_analytics.Emplace<platform::AnalyticsRecorder>();
+    platform::Vibration::SetCurrent(&m_vibration);
+    platform::Toast::SetCurrent(&m_toast);
 }
 
 void GameSession::Start(bool fromSplash) {

@@ -28,11 +28,14 @@ bool ParseFloat(const std::string& text, float& out) {
 const char* UsageText() {
     return "Usage:\n"
            "  toyfront [--prefs PATH] [--seed N] [--analytics PATH] [--quality 0|1|2]\n"
-           "           [--render-scale F] [--font PATH] [--frame-stats]\n"
-           "      Play the game in a window (F11: fullscreen, Escape: close the top panel).\n"
+           "           [--render-scale F] [--font PATH] [--frame-stats] [--stats] [--trace FILE]\n"
+           "           [--record FILE]\n"
+           "      Play the game in a window (F11: fullscreen, Escape: close the top panel,\n"
+           "      F3: debug overlay).\n"
            "  toyfront --script FILE --screenshot PATH [--prefs PATH] [--seed N] [--frame-stats]\n"
            "      Play a script in the window from the splash scene and save the last frame.\n"
            "  toyfront script FILE [--prefs PATH] [--seed N] [--analytics PATH] [--from-splash]\n"
+           "                       [--http real] [--stats] [--trace FILE]\n"
            "      Play a script of taps, drags and waits headless and print the game state.\n"
            "  toyfront data populate-collection\n"
            "      Rewrite the collection's combined list from its melee and projectile lists\n"
@@ -51,10 +54,18 @@ const char* UsageText() {
            "  --script FILE     with the window: play FILE from the splash scene\n"
            "  --screenshot PATH with --script: write a PNG of the last frame\n"
            "  --frame-stats     print the median and 99th-percentile frame time on exit\n"
+           "  --stats           print frame and zone times, draw calls, scene counts and\n"
+           "                    memory on exit (on standard error)\n"
+           "  --trace FILE      write the frames' zones as a Chrome trace (Perfetto opens it)\n"
+           "  --record FILE     with the window: write the play as a script that\n"
+           "                    'toyfront script FILE' replays to the same state (ads are\n"
+           "                    scripted meanwhile), and print the final state on exit\n"
            "  --quality L       quality level 0 (cheapest), 1 or 2 (default: data/desktop.json)\n"
            "  --render-scale F  share of the window's resolution the 3D view is drawn at,\n"
            "                    0.25 to 1 (default: data/desktop.json)\n"
-           "  --font PATH       the TrueType font of the interface\n";
+           "  --font PATH       the TrueType font of the interface\n"
+           "  --http real       with a script: send HTTP requests for real instead of playing\n"
+           "                    the script's http answers\n";
 }
 
 engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
@@ -77,7 +88,8 @@ engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
             o.mode = Options::Mode::Version;
             return o;
         }
-        if (a == "--prefs" || a == "--analytics" || a == "--screenshot" || a == "--font") {
+        if (a == "--prefs" || a == "--analytics" || a == "--screenshot" || a == "--font" ||
+            a == "--trace" || a == "--record") {
             auto v = value(a.c_str());
             if (!v) {
                 return Fail("option " + a + " needs a path");
@@ -85,6 +97,8 @@ engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
             (a == "--prefs"        ? o.prefsPath
              : a == "--analytics"  ? o.analyticsPath
              : a == "--screenshot" ? o.screenshotPath
+             : a == "--trace"      ? o.tracePath
+             : a == "--record"     ? o.recordPath
                                    : o.fontPath) = *v;
         } else if (a == "--quality") {
             auto v = value("--quality");
@@ -109,10 +123,18 @@ engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
                 return Fail("option --seed needs a non-negative integer");
             }
             o.seed = seed;
+        } else if (a == "--http") {
+            auto v = value("--http");
+            if (!v || (*v != "real" && *v != "scripted")) {
+                return Fail("option --http needs real or scripted");
+            }
+            o.realHttp = *v == "real";
         } else if (a == "--from-splash") {
             o.fromSplash = true;
         } else if (a == "--frame-stats") {
             o.frameStats = true;
+        } else if (a == "--stats") {
+            o.stats = true;
         } else if (a == "--script") {
             auto v = value("--script");
             if (!v) {
@@ -144,8 +166,14 @@ engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
     if (o.mode == Options::Mode::Game && !o.screenshotPath.empty() && o.scriptFile.empty()) {
         return Fail("--screenshot needs --script FILE");
     }
+    if (o.realHttp && o.mode == Options::Mode::Game && o.scriptFile.empty()) {
+        return Fail("--http belongs to scripts: the game always sends its requests");
+    }
     if (o.mode == Options::Mode::Script && (!o.screenshotPath.empty() || o.frameStats)) {
         return Fail("--screenshot and --frame-stats belong to the window, not to script");
+    }
+    if (!o.recordPath.empty() && (o.mode != Options::Mode::Game || !o.scriptFile.empty())) {
+        return Fail("--record belongs to the player's game in the window, not to a script");
     }
     if (o.mode == Options::Mode::Script && (o.quality || o.renderScale || !o.fontPath.empty())) {
         return Fail("--quality, --render-scale and --font belong to the window, not to script");

@@ -21,10 +21,18 @@ struct Options {
     std::string scriptFile;
     std::string screenshotPath;
     bool frameStats = false;
+    // Profiling: print the frame and zone times and the scene's counts on exit; write the
+    // zones as a Chrome trace.
+    bool stats = false;
+    std::string tracePath;
+    // Window only: write the play as a script that replays it headless.
+    std::string recordPath;
     // Window only: override data/desktop.json.
     std::optional<int> quality;
     std::optional<float> renderScale;
     std::string fontPath;  // empty: found by the font lookup
+    // Scripts only: HTTP requests go out through the real client instead of the scripted one.
+    bool realHttp = false;
 };
 
 // Parses argv[1..]; an error message is one line without the program name.

@@ -72,8 +72,9 @@ std::optional<std::string> PanelCloser::CloseTopPanel(engine::World& world) cons
         }
         // The same press the script runner's tap makes, by the full path so that another
         // button of the same name elsewhere cannot be taken.
-        if (engine::ButtonPresser::PressButtonByName(world, PathOf(*button))) {
-            return target.button;
+        const std::string path = PathOf(*button);
+        if (engine::ButtonPresser::PressButtonByName(world, path)) {
+            return path;
         }
         return std::nullopt;
     }

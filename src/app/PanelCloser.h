@@ -20,8 +20,8 @@ public:
         : m_targets(std::move(targets)) {}
 
     // Presses the button of the first listed panel that is active and whose button is active
-    // and interactable; the pressed button's name, or nothing when no panel qualified or a
-    // canvas above covers that button.
+    // and interactable; the pressed button's full path ("Root/.../Button", as a script's tap
+    // takes it), or nothing when no panel qualified or a canvas above covers that button.
     std::optional<std::string> CloseTopPanel(engine::World& world) const;
 
 private:

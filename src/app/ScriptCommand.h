@@ -20,11 +20,14 @@ struct ScriptCommand {
         Release,
         AdsRewarded,
         AdsInterstitial,
+        AdsRemote,
+        Net,
+        Http,
         Set,
         Reload,
         Dump,
         Expect,
-        AdsRemote,
+        Start,
         Device,
         LowMemory,
         Review,
@@ -34,7 +37,7 @@ struct ScriptCommand {
     int line = 0;
     std::vector<std::string> args;
     double seconds = 0;    // wait
-    long long count = 0;   // frames, seed, set value, ads remote value, device memory/refresh
+    long long count = 0;   // frames, seed, set value, remote setting, http status, device
     double level = 0;      // device battery
     nlohmann::json value;  // expect
 };

@@ -33,6 +33,24 @@ bool ToNumber(const std::string& s, double& out) {
     return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
 }
 
+// The remote ad settings a script may change, with their values.
+bool ParseRemoteSetting(const std::string& key, const std::string& value, long long& out) {
+    if (key == "ShowAdBlockerPanel") {
+        if (value == "1" || value == "true" || value == "0" || value == "false") {
+            out = value == "1" || value == "true";
+            return true;
+        }
+        return false;
+    }
+    if (key == "AdBlockerAfterXLevel") {
+        return ToInt(value, out) && out >= 0 && out <= 100000;
+    }
+    if (key == "InGameAdPeriod") {
+        return ToInt(value, out) && out >= 0 && out <= std::numeric_limits<int32_t>::max();
+    }
+    return false;
+}
+
 bool ToSeconds(const std::string& s, double& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out) && out >= 0;
@@ -97,21 +115,6 @@ engine::Result<std::vector<ScriptCommand>> ScriptParser::Parse(const std::string
                 return fail("release takes no argument");
             }
             c.kind = Kind::Release;
-        } else if (name == "ads" && w.size() >= 2 && w[1] == "remote") {
-            long long v = 0;
-            const bool flag = wantArgs(3) && w[2] == "ShowAdBlockerPanel";
-            const bool number =
-                wantArgs(3) && (w[2] == "AdBlockerAfterXLevel" || w[2] == "InGameAdPeriod");
-            if (flag && (w[3] == "true" || w[3] == "false")) {
-                v = w[3] == "true";
-            } else if (!(flag || number) || !ToInt(w[3], v) || v < 0 ||
-                       v > std::numeric_limits<int32_t>::max() || (flag && v > 1)) {
-                return fail(
-                    "ads remote needs a KEY (ShowAdBlockerPanel, AdBlockerAfterXLevel, "
-                    "InGameAdPeriod) and its VALUE (true|false, or a whole number 0 or more)");
-            }
-            c.count = v;
-            c.kind = Kind::AdsRemote;
         } else if (name == "ads") {
             if (wantArgs(2) && w[1] == "rewarded" &&
                 (w[2] == "earn" || w[2] == "skip" || w[2] == "unavailable")) {
@@ -119,6 +122,13 @@ engine::Result<std::vector<ScriptCommand>> ScriptParser::Parse(const std::string
             } else if (wantArgs(2) && w[1] == "interstitial" &&
                        (w[2] == "ready" || w[2] == "unavailable")) {
                 c.kind = Kind::AdsInterstitial;
+            } else if (w.size() > 1 && w[1] == "remote") {
+                if (!wantArgs(3) || !ParseRemoteSetting(w[2], w[3], c.count)) {
+                    return fail(
+                        "ads remote needs 'ShowAdBlockerPanel 0|1', 'AdBlockerAfterXLevel N' "
+                        "(N from 0 to 100000) or 'InGameAdPeriod SECONDS' (0 or more)");
+                }
+                c.kind = Kind::AdsRemote;
             } else {
                 return fail(
                     "ads needs 'rewarded earn|skip|unavailable' or 'interstitial "
@@ -166,6 +176,21 @@ engine::Result<std::vector<ScriptCommand>> ScriptParser::Parse(const std::string
                 return fail("review needs 'request ok|error' or 'launch ok|error'");
             }
             c.kind = Kind::Review;
+        } else if (name == "net") {
+            if (!wantArgs(1) || (w[1] != "reachable" && w[1] != "unreachable")) {
+                return fail("net needs reachable or unreachable");
+            }
+            c.kind = Kind::Net;
+        } else if (name == "http") {
+            // ok is status 200; a status is any code from 100 to 599.
+            if (!wantArgs(1) || (w[1] != "ok" && w[1] != "fail" && w[1] != "timeout" &&
+                                 (!ToInt(w[1], c.count) || c.count < 100 || c.count > 599))) {
+                return fail("http needs ok, a status from 100 to 599, fail or timeout");
+            }
+            if (w[1] == "ok") {
+                c.count = 200;
+            }
+            c.kind = Kind::Http;
         } else if (name == "set") {
             if (!wantArgs(2) || !ToInt(w[2], c.count) ||
                 c.count < std::numeric_limits<int32_t>::min() ||
@@ -183,6 +208,11 @@ engine::Result<std::vector<ScriptCommand>> ScriptParser::Parse(const std::string
                 return fail("dump takes no argument");
             }
             c.kind = Kind::Dump;
+        } else if (name == "start") {
+            if (!wantArgs(1) || (w[1] != "splash" && w[1] != "gameplay")) {
+                return fail("start needs the first scene: splash or gameplay");
+            }
+            c.kind = Kind::Start;
         } else if (name == "expect") {
             if (w.size() < 3 || w[1].empty() || w[1][0] != '/') {
                 return fail("expect needs a JSON pointer (starting with /) and a JSON value");

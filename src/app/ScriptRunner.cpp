@@ -8,7 +8,6 @@
 #include "battle/GridBox.h"
 #include "battle/GridController.h"
 #include "battle/PlayerController.h"
-#include "core/GameManager.h"
 #include "engine/Camera.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Input.h"
@@ -16,16 +15,12 @@
 #include "engine/Random.h"
 #include "engine/ui/ButtonPresser.h"
 #include "engine/ui/UiInput.h"
+#include "flow/GameManager.h"
 
 namespace app {
 
 namespace {
 using Kind = ScriptCommand::Kind;
-
-std::vector<ScriptRunner::TargetResolver>& Resolvers() {
-    static std::vector<ScriptRunner::TargetResolver> resolvers;
-    return resolvers;
-}
 
 std::optional<engine::Vec2> ParsePoint(const std::string& s) {
     size_t comma = s.find(',');
@@ -47,7 +42,7 @@ std::optional<engine::Vec2> ParsePoint(const std::string& s) {
 // on cells go through the touch ray as a finger's would.
 std::optional<engine::Vec2> PlayerCellOnScreen(const std::string& name) {
     battle::PlayerController* army = battle::PlayerController::instance.Get();
-    core::GameManager* flow = core::GameManager::Instance.Get();
+    flow::GameManager* flow = flow::GameManager::Instance.Get();
     battle::GridController* cells = army ? army->PlayerGrid.Get() : nullptr;
     engine::Camera* camera = flow ? flow->MainCamera.Get() : nullptr;
     if (!cells || !camera) {
@@ -68,20 +63,26 @@ std::optional<engine::Vec2> PlayerCellOnScreen(const std::string& name) {
 
 bool NeedsGame(Kind k) {
     return k != Kind::Seed && k != Kind::Set && k != Kind::AdsRewarded &&
-           k != Kind::AdsInterstitial && k != Kind::AdsRemote && k != Kind::Device &&
-           k != Kind::Review;
+           k != Kind::AdsInterstitial && k != Kind::AdsRemote && k != Kind::Net &&
+           k != Kind::Http && k != Kind::Start && k != Kind::Device && k != Kind::Review;
 }
 }  // namespace
 
+ScriptRunner::ScriptRunner(GameSession& session, std::ostream& out, std::ostream& err)
+    : m_session(session), m_out(out), m_err(err) {
+    m_session.KeepRecords();
+    AddTargetResolver(PlayerCellOnScreen);
+}
+
 void ScriptRunner::AddTargetResolver(TargetResolver resolver) {
-    Resolvers().push_back(std::move(resolver));
+    m_resolvers.push_back(std::move(resolver));
 }
 
 std::optional<engine::Vec2> ScriptRunner::Resolve(const std::string& target) {
     if (auto p = ParsePoint(target)) {
         return p;
     }
-    for (const auto& r : Resolvers()) {
+    for (const auto& r : m_resolvers) {
         if (auto p = r(target)) {
             return p;
         }
@@ -95,12 +96,14 @@ int ScriptRunner::Fail(const ScriptCommand& c, const std::string& why) {
 }
 
 int ScriptRunner::Run(const std::vector<ScriptCommand>& commands, bool fromSplash) {
-    static const bool cellsRegistered = [] {
-        AddTargetResolver(PlayerCellOnScreen);
-        return true;
-    }();
-    (void)cellsRegistered;
     for (const ScriptCommand& c : commands) {
+        if (c.kind == Kind::Start) {
+            if (m_session.Started()) {
+                return Fail(c, "start must come before the first command that runs the game");
+            }
+            fromSplash = c.args[0] == "splash";
+            continue;
+        }
         if (NeedsGame(c.kind) && !m_session.Started()) {
             m_session.Start(fromSplash);
         }
@@ -183,6 +186,7 @@ int ScriptRunner::Execute(const ScriptCommand& c) {
             m_session.Ads().SetInterstitialReady(c.args[1] == "ready");
             return Done;
         case Kind::AdsRemote: {
+            // As the network's settings fetch would bring them; read at the next scene change.
             platform::RemoteAdSettings remote = m_session.Ads().RemoteSettings();
             const std::string& key = c.args[1];
             const int value = static_cast<int>(c.count);
@@ -234,6 +238,22 @@ int ScriptRunner::Execute(const ScriptCommand& c) {
             }
             return Done;
         }
+        case Kind::Net:
+            m_session.Network().SetReachable(c.args[0] == "reachable");
+            return Done;
+        case Kind::Http: {
+            if (!m_session.HttpScripted()) {
+                return Fail(c, "http answers are scripted; this run sends real requests");
+            }
+            using Outcome = platform::HttpResponse::Outcome;
+            const std::string& a = c.args[0];
+            m_session.Http().SetAnswer(
+                a == "fail"      ? platform::HttpResponse::Failed(Outcome::TransportFailure,
+                                                                  "could not connect (scripted)")
+                : a == "timeout" ? platform::HttpResponse::Failed(Outcome::Timeout, "")
+                                 : platform::HttpResponse::WithStatus(static_cast<int>(c.count)));
+            return Done;
+        }
         case Kind::Set:
             if (!m_session.Started()) {
                 // As if an earlier run had written it: straight into the save.
@@ -250,6 +270,8 @@ int ScriptRunner::Execute(const ScriptCommand& c) {
             m_out << StateDump::Capture(m_session).dump() << "\n";
             m_out.flush();
             return Done;
+        case Kind::Start:
+            return Done;  // taken by Run
         case Kind::Expect: {
             nlohmann::json state = StateDump::Capture(m_session);
             nlohmann::json::json_pointer ptr(c.args[0]);

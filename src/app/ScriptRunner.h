@@ -21,16 +21,16 @@ public:
     static constexpr int ExpectFailed = 1;
     static constexpr int BadCommand = 2;
 
-    ScriptRunner(GameSession& session, std::ostream& out, std::ostream& err)
-        : m_session(session), m_out(out), m_err(err) {}
+    // The session keeps records from now on: the dump prints them.
+    ScriptRunner(GameSession& session, std::ostream& out, std::ostream& err);
 
     // Starts the session before the first command that needs the game running.
     int Run(const std::vector<ScriptCommand>& commands, bool fromSplash);
 
     // Maps a pointer target (a cell name) to a screen point; features with named targets
-    // (the player's grid) register one.
+    // register one (the player's grid is there from the start).
     using TargetResolver = std::function<std::optional<engine::Vec2>(const std::string&)>;
-    static void AddTargetResolver(TargetResolver resolver);
+    void AddTargetResolver(TargetResolver resolver);
 
     // Runs after every frame the script steps; a window host draws and presents there.
     void SetAfterFrame(std::function<void()> afterFrame) { m_afterFrame = std::move(afterFrame); }
@@ -48,6 +48,7 @@ private:
     std::ostream& m_err;
     std::function<void()> m_afterFrame;
     std::function<void()> m_sendLowMemory;
+    std::vector<TargetResolver> m_resolvers;
 };
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "app/ServicePump.h"
 
 #include "platform/AdService.h"
+#include "platform/HttpClient.h"
 #include "platform/ReviewClient.h"
 
 namespace app {
@@ -8,6 +9,7 @@ namespace app {
 void ServicePump::OnInput(engine::World&) {
     platform::AdService::Current().Update();
     platform::ReviewClient::Current().Update();
+    platform::HttpClient::Current().Update();
 }
 
 }  // namespace app

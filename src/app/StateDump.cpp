@@ -2,22 +2,29 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/GameSession.h"
+#include "app/SessionRecords.h"
+#include "battle/ArmyShop.h"
+#include "battle/BattleReferee.h"
 #include "battle/GridBox.h"
 #include "battle/GridController.h"
+#include "battle/GridDragger.h"
 #include "battle/ObjProperties.h"
 #include "battle/PlayerController.h"
 #include "core/GameData.h"
-#include "core/GameManager.h"
 #include "engine/Log.h"
 #include "engine/Memory.h"
 #include "engine/QualitySettings.h"
 #include "engine/Time.h"
+#include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "flow/GameManager.h"
+#include "monetization/AdBlockerDetector.h"
 #include "monetization/AppRating.h"
 #include "monetization/CrossProm.h"
 #include "monetization/FakeRating.h"
@@ -51,7 +58,7 @@ json Prefs(GameSession& s) {
 }
 
 json Level(GameSession&) {
-    core::GameManager* gm = core::GameManager::Instance.Get();
+    flow::GameManager* gm = flow::GameManager::Instance.Get();
     json out = {{"LevelNo", core::GameData::LevelNo()},
                 {"VisibleLevelId", core::GameData::VisibleLevelId()}};
     if (gm) {
@@ -65,7 +72,7 @@ json Level(GameSession&) {
 
 json Screens(GameSession&) {
     json out = json::array();
-    core::GameManager* gm = core::GameManager::Instance.Get();
+    flow::GameManager* gm = flow::GameManager::Instance.Get();
     if (!gm) {
         return out;
     }
@@ -86,22 +93,29 @@ json Ads(GameSession& s) {
     return out;
 }
 
+// The sections a session fills from its records are null when it keeps none.
 json Analytics(GameSession& s) {
+    const platform::AnalyticsRecorder* log = s.AnalyticsLog();
+    if (!log) {
+        return nullptr;
+    }
     json out = json::array();
-    for (const auto& e : s.AnalyticsLog().Events()) {
+    for (const auto& e : log->Events()) {
         out.push_back(json::parse(e.ToJsonLine()));
     }
     return out;
 }
 
-json Sounds(GameSession&) {
+json Sounds(GameSession& s) {
+    const SessionRecords* records = s.Records();
+    if (!records) {
+        return nullptr;
+    }
     json out = json::array();
-    if (services::SoundManager* sm = services::SoundManager::Instance.Get()) {
-        for (const auto& cue : sm->Played()) {
-            out.push_back({{"kind", services::SoundTypeName(cue.type)},
-                           {"volume", Round(cue.volume)},
-                           {"time", Round(cue.time)}});
-        }
+    for (const auto& cue : records->Sounds()) {
+        out.push_back({{"kind", services::SoundTypeName(cue.type)},
+                       {"volume", Round(cue.volume)},
+                       {"time", Round(cue.time)}});
     }
     return out;
 }
@@ -179,12 +193,14 @@ json Battle(GameSession& s) {
                          {"active", u->GetSceneObject().ActiveInHierarchy()}});
     }
     battle::PlayerController* pc = battle::PlayerController::instance.Get();
-    return {{"fighting", pc ? pc->IsFighiting : false}, {"units", units}};
+    return {{"fighting", pc && pc->referee ? pc->referee->IsFighiting : false}, {"units", units}};
 }
 
 json NewUnlock(GameSession&) {
     battle::PlayerController* pc = battle::PlayerController::instance.Get();
-    const ui::UI_NewUnlock* panel = pc ? pc->NewUnlockPanel.Get() : nullptr;
+    const ui::UI_NewUnlock* panel =
+        pc && pc->dragger ? engine::RefCast<ui::UI_NewUnlock>(pc->dragger->NewUnlockPanel).Get()
+                          : nullptr;
     if (!panel) {
         return nullptr;
     }
@@ -265,10 +281,11 @@ json Collection(GameSession&) {
 
 json Prices(GameSession&) {
     battle::PlayerController* pc = battle::PlayerController::instance.Get();
-    if (!pc) {
+    if (!pc || !pc->shop) {
         return nullptr;
     }
-    return {{"melee", pc->SpawningPrize_Melee}, {"projectile", pc->SpawningPrize_Projectile}};
+    return {{"melee", pc->shop->Of(battle::PlayerWeapon::Melee).price},
+            {"projectile", pc->shop->Of(battle::PlayerWeapon::Projectile).price}};
 }
 
 // The first label in the button's tree, depth first: the price on a buy button.
@@ -287,11 +304,14 @@ const engine::Text* LabelOf(const engine::SceneObject& o) {
 json Buttons(GameSession&) {
     json out = json::object();
     battle::PlayerController* pc = battle::PlayerController::instance.Get();
-    if (!pc) {
+    if (!pc || !pc->shop || !pc->referee) {
         return out;
     }
-    for (const auto* r : {&pc->SpawnMelee_Btn, &pc->SpawnProjectile_Btn, &pc->FreeSpawnMelee_Btn,
-                          &pc->FreeSpawnProjectile_Btn, &pc->Battle_Btn}) {
+    const battle::ShopFamily& melee = pc->shop->Of(battle::PlayerWeapon::Melee);
+    const battle::ShopFamily& projectile = pc->shop->Of(battle::PlayerWeapon::Projectile);
+    for (const engine::Ref<engine::SceneObject>* r :
+         {&melee.button, &projectile.button, &melee.videoButton, &projectile.videoButton,
+          &std::as_const(pc->referee->Battle_Btn)}) {
         const engine::SceneObject* o = r->Get();
         if (!o) {
             continue;
@@ -342,14 +362,17 @@ json Reward(GameSession& s) {
 }
 
 // Every coin text shown in this scene, and how many are on screen now.
-json CoinTexts(GameSession&) {
+json CoinTexts(GameSession& s) {
     const ui::UI_CoinsText* fly = ui::UI_CoinsText::Instance.Get();
     if (!fly) {
         return nullptr;
     }
-    json shown = json::array();
-    for (const auto& r : fly->Requests()) {
-        shown.push_back(r.text);
+    json shown = nullptr;
+    if (const SessionRecords* records = s.Records()) {
+        shown = json::array();
+        for (const auto& r : records->CoinTexts()) {
+            shown.push_back(r.text);
+        }
     }
     int pooled = 0;
     int onScreen = 0;
@@ -367,7 +390,7 @@ json CoinTexts(GameSession&) {
 
 // The tutorial's step ("complete", "buy", "merge" or "battle") and what it shows.
 json Tutorial(GameSession&) {
-    core::GameManager* gm = core::GameManager::Instance.Get();
+    flow::GameManager* gm = flow::GameManager::Instance.Get();
     const ui::Tutorial_Control* t = gm ? gm->tutorial.Get() : nullptr;
     if (!t) {
         return nullptr;
@@ -530,6 +553,36 @@ json InGameAd(GameSession& s) {
             {"label", ad->Timer ? json(ad->Timer->text) : json(nullptr)}};
 }
 
+// The ad-blocker detector: its popup, its retry button, its verdict and every probe it ran,
+// with the time scale and sound pause it may hold; null before the gameplay scene.
+json AdBlocker(GameSession& s) {
+    const monetization::AdBlockerDetector* d = nullptr;
+    s.World().ForEachLiveObject([&](engine::SceneObject& o) {
+        if (const auto* c = o.GetComponent<monetization::AdBlockerDetector>();
+            c && !c->IsDuplicate() && !d) {
+            d = c;
+        }
+    });
+    if (!d) {
+        return nullptr;
+    }
+    json probes = json::array();
+    for (const auto& p : d->Probes()) {
+        probes.push_back(
+            {{"kind", p.kind == monetization::AdBlockerDetector::ProbeRecord::Kind::First
+                          ? "first"
+                          : "retry"},
+             {"result", p.result}});
+    }
+    const engine::Button* retry = d->RetryBtn.Get();
+    return {{"popup", d->PopupShown()},
+            {"retryInteractable", retry && retry->IsInteractable()},
+            {"adBlockEnabled", d->adBlockEnabled},
+            {"probes", probes},
+            {"timeScale", Round(engine::Time::TimeScale())},
+            {"audioPaused", engine::Audio::IsPaused()}};
+}
+
 json LogLines(GameSession&) {
     json out = json::array();
     for (const auto& e : engine::Log::Captured()) {
@@ -546,7 +599,7 @@ const std::vector<std::pair<std::string, StateDump::Section>>& StateDump::Sectio
         {"frame", [](GameSession& s) { return json(s.World().GetClock().FrameCount()); }},
         {"prefs", Prefs},
         {"coins", [](GameSession&) { return json(core::GameData::PeekCoins()); }},
-        {"earnings", [](GameSession&) { return json(core::GameData::CoinsCollected); }},
+        {"earnings", [](GameSession&) { return json(core::GameData::CoinsCollected.Get()); }},
         {"level", Level},
         {"screens", Screens},
         {"ads", Ads},
@@ -558,7 +611,7 @@ const std::vector<std::pair<std::string, StateDump::Section>>& StateDump::Sectio
         {"allowMerge",
          [](GameSession&) {
              battle::PlayerController* pc = battle::PlayerController::instance.Get();
-             return pc ? json(pc->AllowMerge) : json(nullptr);
+             return pc && pc->dragger ? json(pc->dragger->AllowMerge) : json(nullptr);
          }},
         {"sounds", Sounds},
         {"newUnlock", NewUnlock},
@@ -575,6 +628,8 @@ const std::vector<std::pair<std::string, StateDump::Section>>& StateDump::Sectio
         {"rating", Rating},
         {"crossPromo", CrossPromo},
         {"inGameAd", InGameAd},
+        {"adBlocker", AdBlocker},
+        {"toasts", [](GameSession& s) { return json(s.Toasts().Messages()); }},
         {"log", LogLines},
     };
     return sections;

@@ -6,8 +6,6 @@
 
 namespace battle {
 
-engine::Ref<CharacterEvolution> CharacterEvolution::Instance;
-
 namespace {
 int ReadFlag(int ID) {
     return engine::World::Current().Prefs().HasKey(CharacterEvolution::EvolvedKey(ID)) ? 1 : 0;

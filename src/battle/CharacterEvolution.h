@@ -5,6 +5,7 @@
 #include "battle/EvolutionStage.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
+#include "engine/WorldRef.h"
 
 namespace battle {
 
@@ -12,7 +13,7 @@ namespace battle {
 // preference store as "Player_<id>_Evolved" (present means stage 2).
 class CharacterEvolution : public engine::Cloneable<CharacterEvolution> {
 public:
-    static engine::Ref<CharacterEvolution> Instance;
+    static inline engine::WorldRef<CharacterEvolution> Instance;
 
     // Enemy units toss a coin; the player's characters read their evolution flag.
     static EvolutionStage GetStage(bool isAI, int PlayerID);

@@ -4,8 +4,6 @@
 
 namespace battle {
 
-bool FixedTouchField::Pressed = false;
-
 void FixedTouchField::VisitRefs(engine::RefVisitor& v) {
     Cloneable::VisitRefs(v);
     v(Help);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/PerWorld.h"
 #include "engine/Ref.h"
 #include "engine/ui/IPointerHandler.h"
 
@@ -16,8 +17,8 @@ namespace battle {
 class FixedTouchField : public engine::Cloneable<FixedTouchField>, public engine::IPointerHandler {
 public:
     // From a press on the touch area until that pointer is released; false while the
-    // component is not running.
-    static bool Pressed;
+    // component is not running. One flag per world.
+    static inline engine::PerWorld<bool> Pressed{false};
 
     // A hint shown while the touch area is not pressed.
     engine::Ref<engine::SceneObject> Help;

@@ -1,22 +1,8 @@
 #include "battle/MeleeAttacker.h"
 
 #include "battle/ObjProperties.h"
-#include "engine/Delay.h"
-#include "engine/SceneObject.h"
-#include "engine/Time.h"
 
 namespace battle {
-
-void MeleeAttacker::OnUpdate() {
-    if (TimeCountDown > 0) {
-        TimeCountDown -= engine::Time::DeltaTime();
-    }
-}
-
-void MeleeAttacker::VisitRefs(engine::RefVisitor& v) {
-    Player::VisitRefs(v);
-    v(op);
-}
 
 void MeleeAttacker::Idle() {
     SetStage(0);
@@ -57,18 +43,6 @@ void MeleeAttacker::Die() {
     FireTrigger("Die");
     SetStage(4);
     Disappear();
-}
-
-void MeleeAttacker::Victory() {
-    StartRoutine(SetStageNextFrame(2));
-}
-
-void MeleeAttacker::EnterPortal() {
-    Disappear(false);
-}
-
-void MeleeAttacker::Disappear(bool animate) {
-    DisappearUnit(op, animate, ShrinkDelay);
 }
 
 }  // namespace battle

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "battle/Player.h"
+#include "battle/Attacker.h"
 #include "engine/Ref.h"
 
 namespace battle {
@@ -9,13 +9,12 @@ class ObjProperties;
 
 // Animation interface of a melee unit: a fight stance, an attack swing on contact with a
 // cooldown, and a death that shrinks the unit away.
-class MeleeAttacker : public engine::Cloneable<MeleeAttacker, Player> {
+class MeleeAttacker : public engine::Cloneable<MeleeAttacker, Attacker> {
 public:
     static constexpr float ShrinkDelay = 2.5f;
 
-    engine::Ref<ObjProperties> op;
-    // Cooldown between two attack swings.
-    float Delay = 1.0f;
+    MeleeAttacker() : Cloneable(ShrinkDelay) {}
+
     float TimeCountDown = 0;
 
     void Idle() override;
@@ -23,17 +22,9 @@ public:
     void StartAttacking() override;
     void StopAttacking() override;
     void Die() override;
-    void Victory() override;
-
-    // Shrinks away after ShrinkDelay, or deactivates the unit at once.
-    void Disappear(bool animate);
-    void Disappear() { Disappear(true); }
-
-    void OnUpdate() override;
-    void VisitRefs(engine::RefVisitor& v) override;
 
 protected:
-    void EnterPortal() override;
+    float& Countdown() override { return TimeCountDown; }
 };
 
 }  // namespace battle

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "battle/ArmyBuilder.h"
+#include "battle/BattleReferee.h"
 #include "battle/GridBox.h"
 #include "battle/Player.h"
 #include "battle/PlayerController.h"
 #include "battle/Toys.h"
 #include "core/GameData.h"
-#include "core/GameManager.h"
+#include "engine/Delay.h"
 #include "engine/MeshRenderer.h"
 #include "engine/Random.h"
 #include "engine/SceneObject.h"
@@ -22,7 +24,6 @@
 #include "platform/Vibration.h"
 #include "services/ParticleManager.h"
 #include "services/SoundManager.h"
-#include "ui/UI_CoinsText.h"
 
 namespace battle {
 
@@ -316,12 +317,15 @@ void ObjProperties::ApplyDamage(engine::Vec3 HitPoint) {
                                       GetTransform().EulerAngles(), nullptr);
         }
     }
+    int32_t paid = 0;
     if (_PlayerType == PlayerType::AI) {
         hitPrize = (ObjLevel + 1) * PrizePerLevel;
-        if (ui::UI_CoinsText* coins = ui::UI_CoinsText::Instance.Get()) {
-            coins->Spawn(HitPoint, core::GameData::Sortrn(static_cast<float>(hitPrize)));
-        }
+        paid = hitPrize;
         core::GameData::CoinsCollected += hitPrize;
+    }
+    PlayerController* controller = PlayerController::instance.Get();
+    if (BattleReferee* referee = controller ? controller->referee.Get() : nullptr) {
+        referee->ReportHit(Hit{opponent, this, opponent->damage, paid, HitPoint});
     }
     if (health <= 0) {
         die = true;
@@ -364,13 +368,14 @@ void ObjProperties::OnDie() {
         }
         body->SetKinematic(true);
     }
-    core::GameManager* game = core::GameManager::Instance.Get();
-    if (game && game->CurrentLevel().IsBossLevel) {
+    PlayerController* controller = PlayerController::instance.Get();
+    ArmyBuilder* builder = controller ? controller->builder.Get() : nullptr;
+    if (builder && builder->level.IsBossLevel) {
         KnockAway();
     } else if (Player* p = player.Get()) {
         p->Die();
     }
-    if (PlayerController* controller = PlayerController::instance.Get()) {
+    if (controller) {
         controller->OnSomeoneDie(*this);
     }
     if (services::SoundManager* sound = services::SoundManager::Instance.Get()) {
@@ -423,10 +428,9 @@ engine::Routine ObjProperties::DelayedThrow(float Time) {
 }
 
 engine::Routine ObjProperties::Delay(std::function<void()> action, float Time) {
-    co_await engine::Seconds(Time);
-    if (action) {
-        action();
-    }
+    // Without an action this is only a wait; the shared delay wants one.
+    return engine::Delay(
+        action ? std::move(action) : [] {}, Time);
 }
 
 bool ObjProperties::ReadyForNextAttack() const {

@@ -2,24 +2,15 @@
 
 #include "battle/ExplodingProjectile.h"
 #include "battle/ObjProperties.h"
-#include "engine/Delay.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
-#include "engine/Time.h"
 #include "engine/World.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace battle {
 
-void ProjectileAttacker::OnUpdate() {
-    if (TimeCountdown > 0) {
-        TimeCountdown -= engine::Time::DeltaTime();
-    }
-}
-
 void ProjectileAttacker::VisitRefs(engine::RefVisitor& v) {
-    Player::VisitRefs(v);
-    v(op);
+    Attacker::VisitRefs(v);
     v(Projectile);
     v(FirePoint);
 }
@@ -59,18 +50,6 @@ void ProjectileAttacker::StopAttacking() {
 void ProjectileAttacker::Die() {
     SetStage(4);
     Disappear();
-}
-
-void ProjectileAttacker::Victory() {
-    StartRoutine(SetStageNextFrame(2));
-}
-
-void ProjectileAttacker::EnterPortal() {
-    Disappear(false);
-}
-
-void ProjectileAttacker::Disappear(bool animate) {
-    DisappearUnit(op, animate, ShrinkDelay);
 }
 
 engine::Routine ProjectileAttacker::Throw() {

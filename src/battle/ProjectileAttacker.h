@@ -1,6 +1,6 @@
 #pragma once
 
-#include "battle/Player.h"
+#include "battle/Attacker.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 
@@ -15,13 +15,12 @@ class ObjProperties;
 
 // Animation interface of a projectile unit: it stands, throws a physical projectile at its
 // opponent at most once per cooldown, and shrinks away when it dies.
-class ProjectileAttacker : public engine::Cloneable<ProjectileAttacker, Player> {
+class ProjectileAttacker : public engine::Cloneable<ProjectileAttacker, Attacker> {
 public:
     static constexpr float ShrinkDelay = 2.0f;
 
-    engine::Ref<ObjProperties> op;
-    // Cooldown between two throws.
-    float Delay = 1.0f;
+    ProjectileAttacker() : Cloneable(ShrinkDelay) {}
+
     float TimeCountdown = 0;
     // Template whose root carries a Rigidbody and an ExplodingProjectile.
     engine::Ref<engine::SceneObject> Projectile;
@@ -35,17 +34,11 @@ public:
     void StartAttacking() override;
     void StopAttacking() override;
     void Die() override;
-    void Victory() override;
 
-    // Shrinks away after ShrinkDelay, or deactivates the unit at once.
-    void Disappear(bool animate);
-    void Disappear() { Disappear(true); }
-
-    void OnUpdate() override;
     void VisitRefs(engine::RefVisitor& v) override;
 
 protected:
-    void EnterPortal() override;
+    float& Countdown() override { return TimeCountdown; }
 
 private:
     engine::Routine Throw();

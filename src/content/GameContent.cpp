@@ -20,13 +20,6 @@ int GameContent::Layer(const std::string& name) const {
     return it == layers.end() ? 0 : static_cast<int>(it - layers.begin());
 }
 
-std::string GameContent::DefaultDataDir() {
-    if (const char* env = std::getenv("TOYFRONT_DATA"); env && *env) {
-        return env;
-    }
-    return TOYFRONT_DATA_DIR;
-}
-
 namespace {
 void LoadPhysics(GameContent& c, const engine::DataNode& root) {
     for (const engine::DataNode& n : root.Array("layers")) {
@@ -125,6 +118,11 @@ engine::Result<std::shared_ptr<GameContent>> GameContent::Load(const std::string
     if (!collectionJson) {
         return engine::Error{collectionJson.ErrorMessage()};
     }
+    engine::Result<nlohmann::json> adsJson =
+        engine::DataNode::ReadFile(dataDir + "/" + AdBlockerSettingsLoader::FileName);
+    if (!adsJson) {
+        return engine::Error{adsJson.ErrorMessage()};
+    }
     engine::Result<nlohmann::json> splashJson = engine::DataNode::ReadFile(dataDir + "/" + c->splashFile);
     if (!splashJson) {
         return engine::Error{splashJson.ErrorMessage()};
@@ -141,6 +139,8 @@ engine::Result<std::shared_ptr<GameContent>> GameContent::Load(const std::string
         c->particles = ParticleCatalogueLoader::Load(engine::DataNode("particles.json", *particlesJson));
         c->collection =
             CollectionLoader::Load(engine::DataNode(CollectionLoader::FileName, *collectionJson), c->units);
+        c->adBlocker = AdBlockerSettingsLoader::Load(
+            engine::DataNode(AdBlockerSettingsLoader::FileName, *adsJson));
 
         engine::DataNode g("gameplay.json", c->gameplayJson);
         NodeBuilder::Operations operations = GameplaySceneBuilder::Operations();

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/AdBlockerSettingsLoader.h"
 #include "content/CollectionLoader.h"
 #include "content/ParticleCatalogueLoader.h"
 #include "content/SoundCatalogueLoader.h"
@@ -18,13 +19,13 @@
 namespace content {
 
 // Everything the data files hold, read and checked once at start-up: the level list, the
-// templates of the gameplay scene's objects and their tuning values.
+// templates of the gameplay scene's objects and their tuning values. Its templates are scene
+// objects, whose handles live in the loading thread's table: a thread plays only content it
+// loaded itself.
 class GameContent {
 public:
     // Reads every data file under dataDir; the error names the file, the field and the problem.
     static engine::Result<std::shared_ptr<GameContent>> Load(const std::string& dataDir);
-    // The data folder of this build (overridable with TOYFRONT_DATA).
-    static std::string DefaultDataDir();
 
     std::vector<core::LevelProperties> levels;
     UnitCatalogueData units;
@@ -63,6 +64,9 @@ public:
 
     // The collection file: the records of the collection panel's cards.
     CollectionLoader::Collection collection;
+
+    // The ads file's section for the ad-blocker detector.
+    AdBlockerSettingsLoader::Settings adBlocker;
 
     // Index of a physics layer by name (as the physics setup defines them), 0 when unknown.
     int Layer(const std::string& name) const;

@@ -2,18 +2,23 @@
 
 #include <algorithm>
 
+#include "battle/ArmyShop.h"
+#include "battle/BattleReferee.h"
 #include "battle/CharacterEvolution.h"
 #include "battle/FixedTouchField.h"
 #include "battle/GridController.h"
+#include "battle/GridDragger.h"
 #include "battle/PlayerController.h"
 #include "content/GameContent.h"
-#include "core/GameManager.h"
 #include "engine/SetActive.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "flow/GameManager.h"
+#include "flow/TutorialFlow.h"
+#include "monetization/AdBlockerDetector.h"
 #include "monetization/AdsUtility.h"
 #include "monetization/AppRating.h"
 #include "monetization/CrossProm.h"
@@ -26,6 +31,7 @@
 #include "services/SceneFader.h"
 #include "services/SoundManager.h"
 #include "ui/CharactersDisplay.h"
+#include "ui/CoinsLabel.h"
 #include "ui/KeyBar.h"
 #include "ui/LevelId_Text.h"
 #include "ui/SettingsPanel.h"
@@ -57,7 +63,7 @@ T& RequireComponent(SceneObject& root, const std::string& name, const engine::Da
 template <class F>
 std::function<void()> OnGameManager(F f) {
     return [f] {
-        if (core::GameManager* gm = core::GameManager::Instance.Get()) {
+        if (flow::GameManager* gm = flow::GameManager::Instance.Get()) {
             f(*gm);
         }
     };
@@ -111,7 +117,10 @@ template <class F>
 std::function<void()> OnNewUnlock(F f) {
     return [f] {
         battle::PlayerController* pc = battle::PlayerController::instance.Get();
-        if (ui::UI_NewUnlock* panel = pc ? pc->NewUnlockPanel.Get() : nullptr) {
+        battle::GridDragger* dragger = pc ? pc->dragger.Get() : nullptr;
+        if (ui::UI_NewUnlock* panel =
+                dragger ? engine::RefCast<ui::UI_NewUnlock>(dragger->NewUnlockPanel).Get()
+                        : nullptr) {
             f(*panel);
         }
     };
@@ -131,8 +140,8 @@ std::vector<std::string> SpriteNames(const std::vector<engine::DataNode>& list) 
 // The new unlock panel (in the UI tree), its pictures and the evolved-model view with one
 // model per character ID; every character of the catalogue needs both pictures and a model.
 // Adds the view and the panel's object to `roots`.
-ui::UI_NewUnlock& BuildNewUnlock(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data,
-                                 const GameContent& content,
+ui::UI_NewUnlock& BuildNewUnlock(SceneObject& ui, const engine::DataNode& uiData,
+                                 const engine::DataNode& data, const GameContent& content,
                                  std::vector<std::unique_ptr<SceneObject>>& roots) {
     engine::DataNode unlockData = data.Child("newUnlock");
     NodeBuilder::Operations operations = GameplaySceneBuilder::Operations();
@@ -196,7 +205,8 @@ ui::UI_NewUnlock& BuildNewUnlock(SceneObject& ui, const engine::DataNode& uiData
 
 // The reward multiplier panel on the level-complete screen. The arrow is looked up inside the
 // panel: the new unlock panel has an arrow of its own.
-void BuildRewardPanel(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data) {
+ui::UI_XRewardPanel& BuildRewardPanel(SceneObject& ui, const engine::DataNode& uiData,
+                                      const engine::DataNode& data) {
     SceneObject& object = NodeBuilder::Require(ui, "XRewardPanel", uiData);
     auto& panel = object.AddComponent<ui::UI_XRewardPanel>();
     panel.EarnMoneyText = &RequireComponent<engine::Text>(object, "EarnMoneyText", uiData);
@@ -211,11 +221,13 @@ void BuildRewardPanel(SceneObject& ui, const engine::DataNode& uiData, const eng
     }
     engine::DataNode tuning = data.Child("xRewardPanel");
     panel.currentMultiplier = tuning.IntIn("currentMultiplier", -1, 3);
+    return panel;
 }
 
 // The hit fly-out on its layer of the canvas, with its hidden text template, and the coin
 // counters on their labels.
-void BuildCoinTexts(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data) {
+void BuildCoinTexts(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data,
+                    engine::Camera& mainCamera) {
     engine::DataNode texts = data.Child("coinTexts");
     SceneObject& layer = NodeBuilder::Require(ui, texts.String("layer"), uiData);
     SceneObject& templateObject = NodeBuilder::Require(layer, texts.String("template"), uiData);
@@ -225,7 +237,9 @@ void BuildCoinTexts(SceneObject& ui, const engine::DataNode& uiData, const engin
     auto& prefeb = templateObject.AddComponent<ui::UI_CoinTextPrefeb>();
     prefeb.CollectedCash =
         &RequireComponent<engine::Text>(templateObject, texts.String("label"), uiData);
-    layer.AddComponent<ui::UI_CoinsText>().Prefeb = &prefeb;
+    auto& fly = layer.AddComponent<ui::UI_CoinsText>();
+    fly.Prefeb = &prefeb;
+    fly.cam = &mainCamera;
 
     for (const engine::DataNode& c : data.Array("coinCounters")) {
         auto& counter = RequireComponent<engine::Text>(ui, c.String("label"), uiData)
@@ -342,7 +356,8 @@ std::function<void()> OnSettings(F f) {
     };
 }
 
-ui::BttonsOnOff ToggleLook(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& n) {
+ui::BttonsOnOff ToggleLook(SceneObject& ui, const engine::DataNode& uiData,
+                           const engine::DataNode& n) {
     ui::BttonsOnOff look;
     look.btn = &RequireComponent<engine::Image>(ui, n.String("btn"), uiData);
     look.OnState = n.String("OnState");
@@ -360,7 +375,8 @@ void BuildSettings(SceneObject& ui, const engine::DataNode& uiData, const engine
 }
 
 // The HUD's level label.
-void BuildLevelLabel(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data) {
+void BuildLevelLabel(SceneObject& ui, const engine::DataNode& uiData,
+                     const engine::DataNode& data) {
     engine::DataNode l = data.Child("levelLabel");
     auto& label = RequireComponent<engine::Text>(ui, l.String("label"), uiData);
     auto& level = label.GetSceneObject().AddComponent<ui::LevelId_Text>();
@@ -450,11 +466,37 @@ std::function<void()> OnLive(F f) {
         }
     };
 }
+
+// The ad-blocker detector on its popup's canvas, above every other one; its settings come from
+// the ads file. One detector serves the whole run: the copy of a later load destroys itself.
+std::unique_ptr<SceneObject> BuildAdBlocker(const engine::DataNode& data,
+                                            const GameContent& content) {
+    engine::DataNode node = data.Child("adBlocker").Child("node");
+    auto root = NodeBuilder().Build(node);
+    auto& detector = root->AddComponent<monetization::AdBlockerDetector>();
+    const AdBlockerSettingsLoader::Settings& s = content.adBlocker;
+    detector.adBlockerProbeUrl = s.adBlockerProbeUrl;
+    detector.probeTimeoutSeconds = s.probeTimeoutSeconds;
+    detector.PauseTimeScale = s.PauseTimeScale;
+    detector.MuteAudioListner = s.MuteAudioListner;
+    detector.PopUp = &NodeBuilder::Require(*root, "PopUp", node);
+    detector.RetryBusy = &NodeBuilder::Require(*root, "RetryBusy", node);
+    auto& retry = RequireComponent<engine::Button>(*root, "RetryBtn", node);
+    // Greyed while its probe runs.
+    retry.colors = engine::Button::Colors{};
+    retry.onClick.AddListener([self = engine::Ref<monetization::AdBlockerDetector>(detector)] {
+        if (monetization::AdBlockerDetector* d = self.Get()) {
+            d->Retry();
+        }
+    });
+    detector.RetryBtn = &retry;
+    return root;
+}
 }  // namespace
 
 NodeBuilder::Operations GameplaySceneBuilder::Operations() {
     NodeBuilder::Operations ops;
-    ops["Restart_Btn"] = OnGameManager([](core::GameManager& gm) { gm.Restart_Btn(); });
+    ops["Restart_Btn"] = OnGameManager([](flow::GameManager& gm) { gm.Restart_Btn(); });
     ops["StartFight"] = [] {
         if (battle::PlayerController* pc = battle::PlayerController::instance.Get()) {
             pc->StartFight();
@@ -548,6 +590,7 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     adsUtility.loadingAdFillBar =
         &RequireComponent<engine::Image>(*ads, "AdLoadingFillBar", data.Child("ads"));
     roots.push_back(std::move(ads));
+    roots.push_back(BuildAdBlocker(data, content));
 
     auto arenas = SceneObject::Create("Arenas");
     std::vector<engine::Ref<SceneObject>> arenaRefs;
@@ -593,33 +636,38 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     SceneObject& finish = battlefield->AddChild(engine::World::Clone(*content.enemyFinishPoint));
 
     auto playerObject = SceneObject::Create("PlayerController");
-    auto& player = playerObject->AddComponent<battle::PlayerController>();
+    auto& player = battle::PlayerController::AddTo(*playerObject);
     player.PlayerGrid = playerGrid.GetComponent<battle::GridController>();
     player.AiGrid = enemyGrid.GetComponent<battle::GridController>();
     player.ToysList_Melee = content.catalogue.melee;
     player.ToysList_Projectile = content.catalogue.projectile;
     player.ToysList_Bosses = content.catalogue.bosses;
-    player.finalPortal = &portal;
-    player.enemyFinishPoint = &finish;
-    player.Battle_Btn = &NodeBuilder::Require(*ui, "Battle_Btn", uiData);
-    player.SpawnMelee_Btn = &NodeBuilder::Require(*ui, "SpawnMelee_Btn", uiData);
-    player.SpawnProjectile_Btn = &NodeBuilder::Require(*ui, "SpawnProjectile_Btn", uiData);
-    player.FreeSpawnMelee_Btn = &NodeBuilder::Require(*ui, "FreeSpawnMelee_Btn", uiData);
-    player.FreeSpawnProjectile_Btn = &NodeBuilder::Require(*ui, "FreeSpawnProjectile_Btn", uiData);
-    player.SpawnPrizeMelee_Text =
-        &RequireComponent<engine::Text>(*ui, "SpawnPrizeMelee_Text", uiData);
-    player.SpawnPrizeProjectile_Text =
+    player.preparationShake = &mmCam;
+    battle::BattleReferee& referee = *player.referee;
+    referee.finalPortal = &portal;
+    referee.enemyFinishPoint = &finish;
+    referee.Battle_Btn = &NodeBuilder::Require(*ui, "Battle_Btn", uiData);
+    battle::ShopFamily& melee = player.shop->Of(battle::PlayerWeapon::Melee);
+    battle::ShopFamily& projectile = player.shop->Of(battle::PlayerWeapon::Projectile);
+    melee.button = &NodeBuilder::Require(*ui, "SpawnMelee_Btn", uiData);
+    projectile.button = &NodeBuilder::Require(*ui, "SpawnProjectile_Btn", uiData);
+    melee.videoButton = &NodeBuilder::Require(*ui, "FreeSpawnMelee_Btn", uiData);
+    projectile.videoButton = &NodeBuilder::Require(*ui, "FreeSpawnProjectile_Btn", uiData);
+    melee.priceText = &RequireComponent<engine::Text>(*ui, "SpawnPrizeMelee_Text", uiData);
+    projectile.priceText =
         &RequireComponent<engine::Text>(*ui, "SpawnPrizeProjectile_Text", uiData);
+    battle::GridDragger& dragger = *player.dragger;
     engine::DataNode controllerData = data.Child("playerController");
-    player.Layer = LayerMask(content, controllerData, "touchLayers");
-    player.ObjDragOffset = controllerData.Vec3("ObjDragOffset");
+    dragger.Layer = LayerMask(content, controllerData, "touchLayers");
+    dragger.ObjDragOffset = controllerData.Vec3("ObjDragOffset");
+    dragger.Cam = &mainCamera;
     engine::DataNode highlightData = data.Child("placementHighlight");
     SceneObject& highlight = battlefield->AddChild(BuildHighlight(highlightData));
-    player.PlacementGrid = &highlight.GetTransform();
-    player.PlacementGridGreen =
+    dragger.PlacementGrid = &highlight.GetTransform();
+    dragger.PlacementGridGreen =
         &NodeBuilder::Require(highlight, highlightData.Child("green").String("name"), highlightData)
              .GetTransform();
-    player.PlacementGridRed =
+    dragger.PlacementGridRed =
         &NodeBuilder::Require(highlight, highlightData.Child("red").String("name"), highlightData)
              .GetTransform();
 
@@ -629,7 +677,7 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     roots.push_back(std::move(performance));
 
     auto gmObject = SceneObject::Create("GameManager");
-    auto& gm = gmObject->AddComponent<core::GameManager>();
+    auto& gm = gmObject->AddComponent<flow::GameManager>();
     gm.CanTest = content.canTest;
     gm.LevelID = content.levelId;
     gm.Levels = content.levels;
@@ -650,6 +698,8 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     gm.ShopPanel = &NodeBuilder::Require(*ui, "ShopPanel", uiData);
     gm.SpawnBtnGroup = &NodeBuilder::Require(*ui, "SpawnBtnGroup", uiData);
     gm.coinsText = &RequireComponent<engine::Text>(*ui, "coinsText", uiData);
+    // The balance label follows the wallet by itself.
+    gm.coinsText->GetSceneObject().AddComponent<ui::CoinsLabel>().label = gm.coinsText;
     for (const std::string& dot : content.levelDotNames) {
         gm.levelDots.emplace_back(&NodeBuilder::Require(*ui, dot, data.Child("ui")));
     }
@@ -660,11 +710,21 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     }
     gm.m_Keybar = &keyBar;
 
-    player.NewUnlockPanel = &BuildNewUnlock(*ui, uiData, data, content, roots);
-    BuildCollection(data, content, *player.NewUnlockPanel, roots);
-    BuildRewardPanel(*ui, uiData, data);
-    BuildCoinTexts(*ui, uiData, data);
+    ui::UI_NewUnlock& unlock = BuildNewUnlock(*ui, uiData, data, content, roots);
+    unlock.MainCamera = &mainCamera;
+    unlock.MMCam = &mmCam;
+    unlock.UnlockCam = &unlockCam;
+    dragger.NewUnlockPanel = &unlock;
+    BuildCollection(data, content, unlock, roots);
+    gm.rewardPanel = &BuildRewardPanel(*ui, uiData, data);
+    BuildCoinTexts(*ui, uiData, data, mainCamera);
     BuildTutorial(tutorial, *ui, uiData, data);
+    tutorial.SpawnBtnGroup = gm.SpawnBtnGroup;
+    auto& tutorialFlow = tutorialObject->AddComponent<flow::TutorialFlow>();
+    tutorialFlow.player = &player;
+    tutorialFlow.tutorial = &tutorial;
+    tutorialFlow.unlockPanel = &unlock;
+    tutorialFlow.SpawnBtnGroup = gm.SpawnBtnGroup;
     BuildSettings(*ui, uiData, data);
     BuildLevelLabel(*ui, uiData, data);
     BuildRating(fakeRating, *ui, uiData, data, roots);

@@ -24,7 +24,9 @@ bool StartsWithHttps(const std::string& url) {
 
 platform::TestAdSettings TestAdSettingsLoader::Load(const engine::DataNode& root) {
     root.AllowOnly({"interstitial", "rewarded", "banner", "deviceMemoryGb", "remote",
-                    "appOpenDelaySeconds", "privacyPolicyUrl"});
+                    "appOpenDelaySeconds", "privacyPolicyUrl",
+                    // The ad-blocker detector's: read by its own loader.
+                    "adBlocker"});
     platform::TestAdSettings s;
 
     engine::DataNode interstitial = root.Child("interstitial");

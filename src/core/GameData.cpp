@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/Wallet.h"
 #include "engine/World.h"
 
 namespace core {
@@ -19,28 +20,16 @@ void Set(const char* key, int32_t value) {
 }
 }  // namespace
 
-int32_t GameData::CoinsCollected = 0;
-int32_t GameData::SpawnLevel = 0;
-bool GameData::IsLvlComplete = false;
-int32_t GameData::TempCoins = -1;
-
 int32_t GameData::Coins() {
-    if (TempCoins == -1) {
-        TempCoins = Get("Coins", 0);
-    }
-    return TempCoins;
+    return Wallet::Current().Coins();
 }
 
 void GameData::SetCoins(int32_t value) {
-    if (value < 0) {
-        value = 0;
-    }
-    Set("Coins", value);
-    TempCoins = value;
+    Wallet::Current().Set(value);
 }
 
 int32_t GameData::PeekCoins() {
-    return TempCoins == -1 ? Get("Coins", 0) : TempCoins;
+    return Wallet::Current().Peek();
 }
 
 int32_t GameData::LevelNo() {
@@ -112,13 +101,6 @@ std::string GameData::Sortrn(float value) {
         out += static_cast<char>('0' + frac);
     }
     return out + suffix;
-}
-
-void GameData::ResetProcessState() {
-    CoinsCollected = 0;
-    SpawnLevel = 0;
-    IsLvlComplete = false;
-    TempCoins = -1;
 }
 
 }  // namespace core

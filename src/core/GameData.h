@@ -3,18 +3,22 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/PerWorld.h"
+
 namespace core {
 
-// The persisted values of the game and the few level-scoped counters kept in memory.
+// The persisted values of the game and the few level-scoped counters kept in memory, all of
+// the current world: a new world starts with fresh counters and reads the store again.
 class GameData {
 public:
     // Coins earned by hits on enemy units during the current level.
-    static int32_t CoinsCollected;
+    static inline engine::PerWorld<int32_t> CoinsCollected{0};
     // Catalogue level of the units bought in the current level.
-    static int32_t SpawnLevel;
-    static bool IsLvlComplete;
+    static inline engine::PerWorld<int32_t> SpawnLevel{0};
+    static inline engine::PerWorld<bool> IsLvlComplete{false};
 
-    // The balance, read from the store at most once per run; never negative.
+    // The balance of the world's Wallet, read from the store at most once per world; never
+    // negative.
     static int32_t Coins();
     static void SetCoins(int32_t value);
     // The balance as the game sees it, without filling the cache (for state dumps).
@@ -37,12 +41,6 @@ public:
     // Short display form of a number: 15000 is "15K", 22500 "22.5K", 750 "750". Always a
     // point as decimal separator, whatever the machine's locale.
     static std::string Sortrn(float value);
-
-    // Back to the state of a fresh process (the script runner and tests start many runs).
-    static void ResetProcessState();
-
-private:
-    static int32_t TempCoins;
 };
 
 }  // namespace core

@@ -1,17 +1,23 @@
 #include "core/LocalClock.h"
 
+#include "engine/WorldContext.h"
+
 namespace core {
 
 namespace {
+// Per world: each host fixes the moment for its own world.
+struct ClockSource {
+    std::function<std::tm()> now;
+};
+
 std::function<std::tm()>& Source() {
-    static std::function<std::tm()> source;
-    return source;
+    return engine::WorldContext::Current().Get<ClockSource>().now;
 }
 }  // namespace
 
 std::tm LocalClock::Now() {
-    if (Source()) {
-        return Source()();
+    if (const std::function<std::tm()>& source = Source()) {
+        return source();
     }
     std::time_t t = std::time(nullptr);
     std::tm out{};

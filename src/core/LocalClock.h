@@ -5,11 +5,12 @@
 
 namespace core {
 
-// The machine's local date and time, replaceable so that tests can fix the moment.
+// The machine's local date and time, replaceable for the current world so that tests and
+// headless runs can fix the moment.
 class LocalClock {
 public:
     static std::tm Now();
-    // Null restores the real clock.
+    // For the current world; null restores the real clock.
     static void SetSource(std::function<std::tm()> source);
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
+#include <cstdint>
 
 #include "engine/Handle.h"
 
@@ -10,19 +10,21 @@ namespace engine {
 class Object;
 
 // Maps handles to live objects. A released slot gets a new generation, so every handle that
-// was handed out for it reads as null from then on.
+// was handed out for it reads as null from then on. Each thread has a table of its own: the
+// objects (and templates) a thread makes are resolved on that thread, with no lock.
 class HandleTable {
 public:
     static Handle Allocate(Object* object);
     static void Release(Handle handle);
     static Object* Resolve(Handle handle) {
-        HandleTable& t = Get();
-        if (handle.index == 0 || handle.index >= t.m_slots.size()) {
+        const Slots& t = t_slots;
+        if (handle.index == 0 || handle.index >= t.size) {
             return nullptr;
         }
-        const Slot& s = t.m_slots[handle.index];
+        const Slot& s = t.data[handle.index];
         return s.generation == handle.generation ? s.object : nullptr;
     }
+    // Live handles of this thread's table.
     static size_t LiveCount();
 
 private:
@@ -30,11 +32,15 @@ private:
         Object* object = nullptr;
         uint32_t generation = 1;
     };
-    static HandleTable& Get();
+    // This thread's slots as Resolve reads them: plain data, so reading it is one load from
+    // thread-local storage. The table that owns the memory updates it.
+    struct Slots {
+        Slot* data;
+        size_t size;
+    };
+    class Storage;
 
-    std::vector<Slot> m_slots{Slot{}};
-    std::vector<uint32_t> m_free;
-    size_t m_live = 0;
+    static inline thread_local constinit Slots t_slots{};
 };
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/LogHistory.h"
+
 namespace engine {
 
 namespace {
@@ -13,9 +15,25 @@ struct LogState {
     std::vector<LogEntry> captured;
 };
 
+// Per thread: a capture sees the lines of its own thread, and two worlds on two threads each
+// keep their own. A plain pointer, so that a line written by a destructor that runs after the
+// thread's cleanup still has a state to go to (that one is never freed).
+constinit thread_local LogState* t_state = nullptr;
+
+struct LogStateOwner {
+    ~LogStateOwner() {
+        delete t_state;
+        t_state = nullptr;
+    }
+};
+
 LogState& State() {
-    static LogState state;
-    return state;
+    if (!t_state) {
+        t_state = new LogState;
+        thread_local LogStateOwner owner;
+        (void)owner;
+    }
+    return *t_state;
 }
 }  // namespace
 
@@ -36,6 +54,7 @@ void Log::Write(LogLevel level, std::string_view message) {
     if (level < s.minimum) {
         return;
     }
+    LogHistory::Record(level, message);
     if (s.capturing) {
         s.captured.push_back({level, std::string(message)});
     }

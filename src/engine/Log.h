@@ -15,7 +15,8 @@ struct LogEntry {
 };
 
 // The engine's log: lines go to standard error unless a capture is installed, so that tests
-// and the script runner can read what the game reported.
+// and the script runner can read what the game reported. Captures, the minimum level and the
+// captured lines belong to the calling thread.
 class Log {
 public:
     static void Info(std::string_view message) { Write(LogLevel::Info, message); }

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "engine/Log.h"
+#include "engine/PerWorld.h"
 #include "engine/SceneObject.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
@@ -13,7 +14,8 @@
 namespace engine {
 
 namespace {
-float g_qualityDensity = 1.0f;
+// Set with the quality level of the world.
+constinit PerWorld<float> g_qualityDensity{1.0f};
 
 // Counts that land a hair under a whole number through float sums still count as whole.
 constexpr double CountSlack = 1e-6;
@@ -24,7 +26,7 @@ constexpr double MaxStep = 0.1;
 }  // namespace
 
 float ParticleSystem::QualityDensity() {
-    return g_qualityDensity;
+    return g_qualityDensity.Get();
 }
 
 void ParticleSystem::SetQualityDensity(float factor) {

@@ -3,25 +3,26 @@
 #include <algorithm>
 
 #include "engine/ParticleSystem.h"
+#include "engine/PerWorld.h"
 
 namespace engine {
 
 namespace {
-int g_level = QualitySettings::HighestLevel;
-float g_renderScale = 1.0f;
+constinit PerWorld<int> g_level{QualitySettings::HighestLevel};
+constinit PerWorld<float> g_renderScale{1.0f};
 }  // namespace
 
 int QualitySettings::Level() {
-    return g_level;
+    return g_level.Get();
 }
 
 void QualitySettings::SetLevel(int level) {
     g_level = std::clamp(level, LowestLevel, HighestLevel);
-    ParticleSystem::SetQualityDensity(ParticleDensityOf(g_level));
+    ParticleSystem::SetQualityDensity(ParticleDensityOf(g_level.Get()));
 }
 
 float QualitySettings::RenderScale() {
-    return g_renderScale;
+    return g_renderScale.Get();
 }
 
 void QualitySettings::SetRenderScale(float factor) {

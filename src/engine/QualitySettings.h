@@ -2,8 +2,9 @@
 
 namespace engine {
 
-// The quality level and the render-resolution factor, as the host or a performance tuner sets
-// them; renderers read them each frame. Level 0 is the cheapest: no anti-aliasing, no shadows,
+// The current world's quality level and render-resolution factor, as the host or a
+// performance tuner sets them; renderers read them each frame. Each world starts at level 2
+// at full resolution. Level 0 is the cheapest: no anti-aliasing, no shadows,
 // half the particles; level 1 adds anti-aliasing and blob shadows at three quarters of the
 // particles; level 2 is everything.
 class QualitySettings {

@@ -1,5 +1,7 @@
 #include "engine/Random.h"
 
+#include "engine/WorldContext.h"
+
 namespace engine {
 
 namespace {
@@ -8,9 +10,9 @@ struct RandomState {
     uint32_t s[4] = {0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x7F4A7C15u};
 };
 
+// One sequence per world, so that a seeded world repeats whatever other worlds draw.
 RandomState& State() {
-    static RandomState state;
-    return state;
+    return WorldContext::Current().Get<RandomState>();
 }
 
 uint32_t Rotl(uint32_t x, int k) {

@@ -6,8 +6,9 @@
 
 namespace engine {
 
-// The one seeded random source of the game. Its sequence depends only on the seed, on every
-// machine, so a seeded headless run repeats exactly.
+// The seeded random source of the current world (each world has its own, starting from the
+// same state). Its sequence depends only on the seed, on every machine, so a seeded headless
+// run repeats exactly.
 class Random {
 public:
     static void Seed(uint64_t seed);

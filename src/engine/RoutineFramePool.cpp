@@ -34,12 +34,31 @@ struct Chunk {
 };
 static_assert(sizeof(Chunk) <= ChunkHeader && Granule % alignof(std::max_align_t) == 0);
 
-// Plain zero-initialised globals: usable before and after any static constructor runs.
-FreeBlock* g_free[ClassCount];
+// One pool per thread, as plain zero-initialised thread-locals: reading them is a load from
+// thread-local storage, usable before and after any constructor runs.
+constinit thread_local FreeBlock* g_free[ClassCount];
 // Every chunk stays linked from here, so leak checkers see the pool as reachable.
-Chunk* g_chunks;
-std::size_t g_inUse;
-std::size_t g_reserved;
+constinit thread_local Chunk* g_chunks;
+constinit thread_local std::size_t g_inUse;
+constinit thread_local std::size_t g_reserved;
+
+// Gives the thread's chunks back when the thread ends, if no block is still out (a frame that
+// outlives its thread keeps the pool alive, as the process-wide pool always stayed).
+struct ChunkReaper {
+    ~ChunkReaper() {
+        if (g_inUse != 0) {
+            return;
+        }
+        while (Chunk* c = g_chunks) {
+            g_chunks = c->next;
+            ::operator delete(c);
+        }
+        for (FreeBlock*& list : g_free) {
+            list = nullptr;
+        }
+        g_reserved = 0;
+    }
+};
 
 void Poison([[maybe_unused]] void* block, [[maybe_unused]] std::size_t size) {
 #ifdef TOYFRONT_POOL_POISON
@@ -63,6 +82,9 @@ void Refill(std::size_t sizeClass) {
     const std::size_t blockSize = (sizeClass + 1) * Granule;
     const std::size_t count = (ChunkBytes - ChunkHeader) / blockSize;
     const std::size_t bytes = ChunkHeader + count * blockSize;
+    // Registers the thread's cleanup with its first chunk.
+    thread_local ChunkReaper reaper;
+    (void)reaper;
     auto* chunk = static_cast<Chunk*>(::operator new(bytes));
     chunk->next = g_chunks;
     g_chunks = chunk;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/WorldContext.h"
 
 namespace engine {
 
@@ -14,9 +15,9 @@ struct ScreenState {
     int refreshRate = Screen::DefaultRefreshRate;
 };
 
+// Each world has its own screen: the host of a world sets it, and two worlds can differ.
 ScreenState& State() {
-    static ScreenState state;
-    return state;
+    return WorldContext::Current().Get<ScreenState>();
 }
 }  // namespace
 

@@ -4,7 +4,8 @@
 
 namespace engine {
 
-// The device screen as the host reports it; layout and camera framing read it.
+// The device screen as the host reports it to the current world; layout and camera framing
+// read it. Each world starts at the defaults.
 class Screen {
 public:
     static constexpr int DefaultWidth = 1080;

@@ -5,11 +5,13 @@
 #include "engine/Log.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/Zone.h"
 
 namespace engine {
 
 namespace {
-World* g_current = nullptr;
+// The newest live world of this thread; each links to the one made before it.
+constinit thread_local World* g_current = nullptr;
 
 void CollectComponents(SceneObject& root, std::vector<Handle>& out) {
     for (const auto& c : root.Components()) {
@@ -67,6 +69,7 @@ World::World()
     // Worlds nest: the newest is current until it goes, then the previous one is again.
     m_previous = g_current;
     g_current = this;
+    WorldContext::t_current = &m_context;
 }
 
 World::~World() {
@@ -80,8 +83,19 @@ World::~World() {
     m_activeScene.reset();
     m_persistent.reset();
     m_subsystems.clear();
+    // While this world is still current, so that what the values do as they go reaches it.
+    m_context.Clear();
     if (g_current == this) {
         g_current = m_previous;
+        WorldContext::t_current = m_previous ? &m_previous->m_context : nullptr;
+    } else {
+        // Destroyed out of order: the newer world that links here skips it.
+        for (World* w = g_current; w; w = w->m_previous) {
+            if (w->m_previous == this) {
+                w->m_previous = m_previous;
+                break;
+            }
+        }
     }
 }
 
@@ -359,6 +373,7 @@ void World::CreateIfDue(Component& c) {
     c.m_created = true;
     Register(c);
     c.OnCreate();
+    componentCreated.Invoke(c);
 }
 
 void World::RefreshRunning(Component& c) {
@@ -510,6 +525,7 @@ void World::ProcessDestroys() {
 // ---- Frame ----
 
 void World::Step(float unscaledDelta) {
+    Zone logic("logic");
     m_clock.BeginFrame(unscaledDelta);
     for (auto& s : m_subsystems) {
         s.system->OnInput(*this);
@@ -517,6 +533,7 @@ void World::Step(float unscaledDelta) {
     // Start before the first fixed step too, so a component never steps physics unstarted.
     StartPending();
     int steps = m_clock.TakeFixedSteps();
+    Zone physics("physics");
     for (int i = 0; i < steps; ++i) {
         m_clock.BeginFixedStep();
         ForEachRunning(&Component::OnFixedUpdate);
@@ -525,6 +542,7 @@ void World::Step(float unscaledDelta) {
         }
         m_clock.EndFixedStep();
     }
+    physics.End();
     StartPending();
     ForEachRunning(&Component::OnUpdate);
     m_routines->Tick(m_clock);

@@ -15,6 +15,7 @@
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
 #include "engine/Subsystem.h"
+#include "engine/WorldContext.h"
 #include "engine/tween/TweenManager.h"
 
 namespace engine {
@@ -25,9 +26,10 @@ struct SceneDefinition {
     std::function<void(Scene&)> build;
 };
 
-// The running engine: scenes, clock, routines, tweens, preferences and subsystems, and the
-// frame that drives them. One world is current at a time; game code reaches it through
-// World::Current().
+// The running engine: scenes, clock, routines, tweens, preferences, subsystems and the
+// per-world context, and the frame that drives them. Each thread has its own current world
+// (the newest one it made that is still alive); game code reaches it through
+// World::Current(). A world is made, stepped and destroyed on one thread.
 class World {
 public:
     World();
@@ -41,6 +43,8 @@ public:
     RoutineScheduler& Routines() { return *m_routines; }
     TweenManager& Tweens() { return *m_tweens; }
     PrefStore& Prefs() { return m_prefs; }
+    // Per-world values: the engine's and the game's state that would otherwise be static.
+    WorldContext& Context() { return m_context; }
 
     // Subsystems are owned by the world and called in the order they were added.
     template <class T, class... Args>
@@ -76,6 +80,9 @@ public:
     bool IsSceneLoadPending() const { return m_pendingLoad.has_value(); }
     // Invoked after a load, with the new active scene.
     Event<Scene&> activeSceneChanged;
+    // Invoked right after each component's OnCreate, so that a host can follow what a scene
+    // builds before any of it has run further.
+    Event<Component&> componentCreated;
     // The survivors' scene: objects that outlive loads.
     Scene& PersistentScene() { return *m_persistent; }
     void DontDestroyOnLoad(SceneObject& object);
@@ -144,6 +151,8 @@ private:
     void CreateIfDue(Component& c);
     void BuildScene(int buildIndex);
 
+    // First, so that it outlives the members; its values go at the end of the teardown.
+    WorldContext m_context;
     Clock m_clock;
     PrefStore m_prefs;
     std::unique_ptr<RoutineScheduler> m_routines;

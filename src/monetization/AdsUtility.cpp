@@ -9,8 +9,6 @@
 
 namespace monetization {
 
-engine::Ref<AdsUtility> AdsUtility::Instance;
-
 void AdsUtility::OnCreate() {
     if (Instance && Instance.Get() != this) {
         // Only this component goes; its object stays.

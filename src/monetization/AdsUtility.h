@@ -6,6 +6,7 @@
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/WorldRef.h"
 #include "engine/ui/Image.h"
 
 namespace monetization {
@@ -14,7 +15,7 @@ namespace monetization {
 // and runs a short loading overlay with a fill bar before the ad is asked for.
 class AdsUtility : public engine::Cloneable<AdsUtility> {
 public:
-    static engine::Ref<AdsUtility> Instance;
+    static inline engine::WorldRef<AdsUtility> Instance;
 
     // Its parent object is the loading overlay.
     engine::Ref<engine::Image> loadingAdFillBar;

@@ -8,8 +8,6 @@
 
 namespace monetization {
 
-engine::Ref<AppRating> AppRating::instance;
-
 namespace {
 // An answer of the store, shared with its callback: a routine stopped while it waits leaves
 // the callback writing here instead of into the routine's freed frame. The wait holds only a

@@ -6,6 +6,7 @@
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/RoutineHandle.h"
+#include "engine/WorldRef.h"
 #include "platform/ReviewClient.h"
 #include "platform/ReviewInfo.h"
 #include "platform/StoreListing.h"
@@ -17,7 +18,7 @@ namespace monetization {
 // error. One instance lives for the whole run; a second one destroys its own object.
 class AppRating : public engine::Cloneable<AppRating> {
 public:
-    static engine::Ref<AppRating> instance;
+    static inline engine::WorldRef<AppRating> instance;
 
     // The store page opened when the flow fails; from the data files.
     platform::StoreListing storeListing;

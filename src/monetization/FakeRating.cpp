@@ -10,8 +10,6 @@
 
 namespace monetization {
 
-engine::Ref<FakeRating> FakeRating::instance;
-
 void FakeRating::VisitRefs(engine::RefVisitor& v) {
     v(Popup);
     v.All(stars);

@@ -6,6 +6,7 @@
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/SceneObject.h"
+#include "engine/WorldRef.h"
 #include "engine/ui/Button.h"
 #include "platform/StoreListing.h"
 
@@ -16,7 +17,7 @@ namespace monetization {
 class FakeRating : public engine::Cloneable<FakeRating> {
 public:
     // The newest panel: a panel created later replaces (destroys) the one registered.
-    static engine::Ref<FakeRating> instance;
+    static inline engine::WorldRef<FakeRating> instance;
 
     // The rating panel.
     engine::Ref<engine::SceneObject> Popup;

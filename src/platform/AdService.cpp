@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "engine/PerWorld.h"
 #include "engine/World.h"
 
 namespace platform {
@@ -29,10 +30,12 @@ public:
     void OpenPrivacyPolicy() override {}
 };
 
-AdService* g_current = nullptr;
+// Per world: each world talks to the service its host installed there.
+constinit engine::PerWorld<AdService*> g_current{nullptr};
 
 AdService& Fallback() {
-    static NullAdService service;
+    // Never destroyed: nothing to tear down, and no destructor to run at exit.
+    static NullAdService& service = *new NullAdService;
     return service;
 }
 
@@ -57,7 +60,8 @@ AdService::~AdService() {
 }
 
 AdService& AdService::Current() {
-    return g_current ? *g_current : Fallback();
+    AdService* installed = g_current.Get();
+    return installed ? *installed : Fallback();
 }
 
 void AdService::SetCurrent(AdService* service) {

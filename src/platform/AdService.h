@@ -8,12 +8,13 @@
 
 namespace platform {
 
-// What the game asks of an ad network. The host installs one with SetCurrent; until it does,
-// Current() is a built-in service that never shows anything, so game code needs no checks.
+// What the game asks of an ad network. The host installs one in its world with SetCurrent
+// (each world has its own); until it does, Current() is a built-in service that never shows
+// anything, so game code needs no checks.
 class AdService {
 public:
     AdService() = default;
-    // Uninstalls itself if it is the current service.
+    // Uninstalls itself if it is the current world's service.
     virtual ~AdService();
     AdService(const AdService&) = delete;
     AdService& operator=(const AdService&) = delete;

@@ -1,5 +1,7 @@
 #include "platform/Analytics.h"
 
+#include "engine/PerWorld.h"
+
 namespace platform {
 
 namespace {
@@ -11,10 +13,12 @@ public:
     void ProgressionEvent(ProgressionStatus, std::string) override {}
 };
 
-Analytics* g_current = nullptr;
+// Per world: each world talks to the service its host installed there.
+constinit engine::PerWorld<Analytics*> g_current{nullptr};
 
 Analytics& Fallback() {
-    static NullAnalytics analytics;
+    // Never destroyed: nothing to tear down, and no destructor to run at exit.
+    static NullAnalytics& analytics = *new NullAnalytics;
     return analytics;
 }
 
@@ -27,7 +31,8 @@ Analytics::~Analytics() {
 }
 
 Analytics& Analytics::Current() {
-    return g_current ? *g_current : Fallback();
+    Analytics* installed = g_current.Get();
+    return installed ? *installed : Fallback();
 }
 
 void Analytics::SetCurrent(Analytics* analytics) {

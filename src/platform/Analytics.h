@@ -8,12 +8,12 @@
 
 namespace platform {
 
-// Where the game sends analytics events. Until the host installs one with SetCurrent,
-// Current() drops every event.
+// Where the game sends analytics events. Until the host installs one in its world with
+// SetCurrent (each world has its own), Current() drops every event.
 class Analytics {
 public:
     Analytics() = default;
-    // Uninstalls itself if it is the current sink.
+    // Uninstalls itself if it is the current world's sink.
     virtual ~Analytics();
     Analytics(const Analytics&) = delete;
     Analytics& operator=(const Analytics&) = delete;

@@ -1,5 +1,6 @@
 #include "platform/DeviceInfo.h"
 
+#include "engine/PerWorld.h"
 #include "engine/QualitySettings.h"
 
 namespace platform {
@@ -16,10 +17,12 @@ public:
     DisplayMode CurrentDisplayMode() override { return {}; }
 };
 
-DeviceInfo* g_current = nullptr;
+// Per world: each world talks to the service its host installed there.
+constinit engine::PerWorld<DeviceInfo*> g_current{nullptr};
 
 DeviceInfo& Fallback() {
-    static UnknownDevice device;
+    // Never destroyed, and it keeps no state: threads may share it.
+    static UnknownDevice& device = *new UnknownDevice;
     return device;
 }
 
@@ -32,7 +35,8 @@ DeviceInfo::~DeviceInfo() {
 }
 
 DeviceInfo& DeviceInfo::Current() {
-    return g_current ? *g_current : Fallback();
+    DeviceInfo* installed = g_current.Get();
+    return installed ? *installed : Fallback();
 }
 
 void DeviceInfo::SetCurrent(DeviceInfo* device) {

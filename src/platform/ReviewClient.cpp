@@ -1,5 +1,7 @@
 #include "platform/ReviewClient.h"
 
+#include "engine/PerWorld.h"
+
 namespace platform {
 
 namespace {
@@ -20,10 +22,12 @@ public:
     }
 };
 
-ReviewClient* g_current = nullptr;
+// Per world: each world talks to the service its host installed there.
+constinit engine::PerWorld<ReviewClient*> g_current{nullptr};
 
 ReviewClient& Fallback() {
-    static NoStore client;
+    // Never destroyed, and it keeps no state: threads may share it.
+    static NoStore& client = *new NoStore;
     return client;
 }
 
@@ -36,7 +40,8 @@ ReviewClient::~ReviewClient() {
 }
 
 ReviewClient& ReviewClient::Current() {
-    return g_current ? *g_current : Fallback();
+    ReviewClient* installed = g_current.Get();
+    return installed ? *installed : Fallback();
 }
 
 void ReviewClient::SetCurrent(ReviewClient* client) {

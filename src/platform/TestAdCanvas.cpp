@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "engine/SetActive.h"
 #include "engine/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -160,14 +161,8 @@ void TestAdCanvas::Destroy(engine::World& world) {
     m_root = nullptr;
 }
 
-void TestAdCanvas::SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
-    if (engine::SceneObject* o = object.Get(); o && o->ActiveSelf() != active) {
-        o->SetActive(active);
-    }
-}
-
 void TestAdCanvas::ShowPrompt(bool shown) {
-    SetActive(m_prompt, shown);
+    engine::SetActive(m_prompt, shown);
 }
 
 bool TestAdCanvas::PromptShown() const {
@@ -176,7 +171,7 @@ bool TestAdCanvas::PromptShown() const {
 }
 
 void TestAdCanvas::ShowBanner(bool shown) {
-    SetActive(m_banner, shown);
+    engine::SetActive(m_banner, shown);
 }
 
 bool TestAdCanvas::BannerShown() const {
@@ -185,7 +180,7 @@ bool TestAdCanvas::BannerShown() const {
 }
 
 void TestAdCanvas::ShowInterstitial(bool shown) {
-    SetActive(m_interstitial, shown);
+    engine::SetActive(m_interstitial, shown);
 }
 
 void TestAdCanvas::SetInterstitialCountdown(double secondsLeft) {
@@ -198,7 +193,7 @@ void TestAdCanvas::SetInterstitialCountdown(double secondsLeft) {
 }
 
 void TestAdCanvas::ShowRewarded(bool shown) {
-    SetActive(m_rewarded, shown);
+    engine::SetActive(m_rewarded, shown);
 }
 
 void TestAdCanvas::SetRewardedProgress(float progress, double secondsLeft) {

@@ -58,8 +58,6 @@ public:
     static std::string RewardText(double secondsLeft);
 
 private:
-    static void SetActive(const engine::Ref<engine::SceneObject>& object, bool active);
-
     engine::Ref<engine::SceneObject> m_root;
     engine::Ref<engine::SceneObject> m_prompt;
     engine::Ref<engine::SceneObject> m_banner;

@@ -235,6 +235,9 @@ void TestAdNetwork::Update() {
 }
 
 void TestAdNetwork::Record(const char* kind, std::string placement, bool shown) {
+    if (m_requests.size() == KeptRequests) {
+        m_requests.erase(m_requests.begin());
+    }
     m_requests.push_back({kind, std::move(placement), shown});
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <limits>
 #include <string>
@@ -55,7 +56,11 @@ public:
     // Moves the countdowns on and runs what closed ads owe.
     void Update() override;
 
-    // What the host and tests read.
+    // How many of the latest requests are kept: the network serves a whole game in the
+    // window, where a full history would only grow.
+    static constexpr size_t KeptRequests = 32;
+
+    // What the host and tests read: the latest requests, at most KeptRequests.
     const std::vector<AdRequest>& Requests() const { return m_requests; }
     bool BannerVisible() const { return m_canvas.BannerShown(); }
     bool AdOnScreen() const { return m_showing != Showing::None; }

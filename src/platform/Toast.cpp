@@ -1,5 +1,7 @@
 #include "platform/Toast.h"
 
+#include "engine/PerWorld.h"
+
 namespace platform {
 
 namespace {
@@ -10,10 +12,12 @@ public:
     void Show(std::string) override {}
 };
 
-Toast* g_current = nullptr;
+// Per world: each world talks to the service its host installed there.
+constinit engine::PerWorld<Toast*> g_current{nullptr};
 
 Toast& Fallback() {
-    static NullToast toast;
+    // Never destroyed: nothing to tear down, and no destructor to run at exit.
+    static NullToast& toast = *new NullToast;
     return toast;
 }
 
@@ -26,7 +30,8 @@ Toast::~Toast() {
 }
 
 Toast& Toast::Current() {
-    return g_current ? *g_current : Fallback();
+    Toast* installed = g_current.Get();
+    return installed ? *installed : Fallback();
 }
 
 void Toast::SetCurrent(Toast* toast) {

@@ -4,12 +4,12 @@
 
 namespace platform {
 
-// Short system messages over the game ("Not enough coins"). Until the host installs one with
-// SetCurrent, Current() shows nothing.
+// Short system messages over the game ("Not enough coins"). Until the host installs one in its
+// world with SetCurrent (each world has its own), Current() shows nothing.
 class Toast {
 public:
     Toast() = default;
-    // Uninstalls itself if it is the current service.
+    // Uninstalls itself if it is the current world's service.
     virtual ~Toast();
     Toast(const Toast&) = delete;
     Toast& operator=(const Toast&) = delete;

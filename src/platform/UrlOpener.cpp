@@ -1,6 +1,7 @@
 #include "platform/UrlOpener.h"
 
 #include "engine/Log.h"
+#include "engine/PerWorld.h"
 #include "platform/AdService.h"
 
 namespace platform {
@@ -16,10 +17,12 @@ protected:
     }
 };
 
-UrlOpener* g_current = nullptr;
+// Per world: each world talks to the service its host installed there.
+constinit engine::PerWorld<UrlOpener*> g_current{nullptr};
 
 UrlOpener& Fallback() {
-    static NoBrowser opener;
+    // Never destroyed, and it keeps no state: threads may share it.
+    static NoBrowser& opener = *new NoBrowser;
     return opener;
 }
 
@@ -32,7 +35,8 @@ UrlOpener::~UrlOpener() {
 }
 
 UrlOpener& UrlOpener::Current() {
-    return g_current ? *g_current : Fallback();
+    UrlOpener* installed = g_current.Get();
+    return installed ? *installed : Fallback();
 }
 
 void UrlOpener::SetCurrent(UrlOpener* opener) {

@@ -1,5 +1,6 @@
 #include "platform/Vibration.h"
 
+#include "engine/PerWorld.h"
 #include "engine/World.h"
 
 namespace platform {
@@ -12,10 +13,12 @@ public:
     void Vibrate() override {}
 };
 
-Vibration* g_current = nullptr;
+// Per world: each world talks to the service its host installed there.
+constinit engine::PerWorld<Vibration*> g_current{nullptr};
 
 Vibration& Fallback() {
-    static NullVibration vibration;
+    // Never destroyed: nothing to tear down, and no destructor to run at exit.
+    static NullVibration& vibration = *new NullVibration;
     return vibration;
 }
 
@@ -28,7 +31,8 @@ Vibration::~Vibration() {
 }
 
 Vibration& Vibration::Current() {
-    return g_current ? *g_current : Fallback();
+    Vibration* installed = g_current.Get();
+    return installed ? *installed : Fallback();
 }
 
 void Vibration::SetCurrent(Vibration* vibration) {

@@ -2,12 +2,12 @@
 
 namespace platform {
 
-// The device's vibration motor. Until the host installs one with SetCurrent, Current() does
-// nothing.
+// The device's vibration motor. Until the host installs one in its world with SetCurrent
+// (each world has its own), Current() does nothing.
 class Vibration {
 public:
     Vibration() = default;
-    // Uninstalls itself if it is the current service.
+    // Uninstalls itself if it is the current world's service.
     virtual ~Vibration();
     Vibration(const Vibration&) = delete;
     Vibration& operator=(const Vibration&) = delete;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Vec3.h"
+#include "render/DrawStats.h"
 #include "render/Gl.h"
 #include "render/MeshData.h"
 
@@ -23,7 +24,10 @@ public:
     bool Valid() const { return m_vao != 0; }
     void Bind() const { glBindVertexArray(m_vao); }
     // Draws the bound vertex array's triangles: Bind() this mesh first.
-    void Draw() const { glDrawArrays(GL_TRIANGLES, 0, m_count); }
+    void Draw() const {
+        DrawStats::CountDraw();
+        glDrawArrays(GL_TRIANGLES, 0, m_count);
+    }
     const engine::Vec3& BoundsMin() const { return m_boundsMin; }
     const engine::Vec3& BoundsMax() const { return m_boundsMax; }
 

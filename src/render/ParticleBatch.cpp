@@ -1,6 +1,7 @@
 #include "render/ParticleBatch.h"
 
 #include "engine/ParticleSystem.h"
+#include "render/DrawStats.h"
 #include "render/SceneShaders.h"
 
 namespace render {
@@ -73,6 +74,7 @@ void ParticleBatch::Draw(const std::vector<const engine::ParticleSystem*>& syste
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m_vertices.data());
     m_program.Use();
     glUniformMatrix4fv(m_viewProjection, 1, GL_FALSE, view.ViewProjection().m);
+    DrawStats::CountDraw();
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_vertices.size() / FloatsPerVertex));
 }
 

@@ -22,6 +22,9 @@ constexpr int OutputBufferFrames = 1024;
 
 // The open backend, for the mixer's callback (it carries no user pointer).
 std::atomic<SdlMixerBackend*> g_open{nullptr};
+// The mixer has one device per process: taken by the first Open until its backend goes, so
+// that two opening at once cannot both get it.
+std::atomic<bool> g_claimed{false};
 
 int MixVolume(float volume) {
     return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
@@ -30,15 +33,17 @@ int MixVolume(float volume) {
 }  // namespace
 
 engine::Result<std::unique_ptr<engine::AudioBackend>> SdlMixerBackend::Open() {
-    if (g_open.load()) {
+    if (g_claimed.exchange(true)) {
         return engine::Error{"the mixer is already open"};
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
+        g_claimed.store(false);
         return engine::Error{std::string("SDL audio: ") + SDL_GetError()};
     }
     if (Mix_OpenAudio(OutputFrequency, AUDIO_S16SYS, OutputChannels, OutputBufferFrames) < 0) {
         std::string message = std::string("mixer: ") + Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        g_claimed.store(false);
         return engine::Error{std::move(message)};
     }
     int frequency = 0;
@@ -48,6 +53,7 @@ engine::Result<std::unique_ptr<engine::AudioBackend>> SdlMixerBackend::Open() {
         std::string message = std::string("mixer: ") + Mix_GetError();
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        g_claimed.store(false);
         return engine::Error{std::move(message)};
     }
     std::unique_ptr<SdlMixerBackend> backend(new SdlMixerBackend(frequency, format, channels));
@@ -81,6 +87,7 @@ SdlMixerBackend::~SdlMixerBackend() {
     m_chunks.clear();
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    g_claimed.store(false);
 }
 
 void SdlMixerBackend::OnChannelFinished(int channel) {

@@ -11,6 +11,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "render/DrawStats.h"
 #include "render/TextCache.h"
 #include "render/TtfTextRasterizer.h"
 
@@ -233,6 +234,34 @@ void UiRenderer::Draw(engine::World& world, const Viewport& target) {
     Flush(target);
 }
 
+void UiRenderer::DrawOverlay(const OverlayDrawList& list, const Viewport& target) {
+    if (target.width <= 0 || target.height <= 0) {
+        return;
+    }
+    m_vertices.clear();
+    m_batches.clear();
+    for (const OverlayDrawList::Quad& q : list.quads) {
+        const size_t first = m_vertices.size();
+        UiGeometry::Quad(m_vertices, q.rect, 0, 0, 1, 1, q.color);
+        Submit(m_white.Id(), first);
+    }
+    for (const OverlayDrawList::Label& l : list.labels) {
+        const TextCache::Image* label =
+            m_text->Get(l.text, std::max(l.pixelSize, 1), 0, TextLineAlign::Left);
+        if (!label) {
+            continue;
+        }
+        const float w = static_cast<float>(label->width);
+        const float h = static_cast<float>(label->height);
+        const size_t first = m_vertices.size();
+        // Whole pixels, as still labels of the interface: glyphs between texels look soft.
+        UiGeometry::Quad(m_vertices, Rect(std::round(l.x), std::round(l.top - h), w, h), 0, 0, 1, 1,
+                         l.color);
+        Submit(label->texture, first);
+    }
+    Flush(target);
+}
+
 void UiRenderer::DrawTree(SceneObject& object, const RectFrame& frame, float scale, float alpha,
                           float rotation) {
     if (frame.scale.x == 0.0f || frame.scale.y == 0.0f) {
@@ -406,6 +435,7 @@ void UiRenderer::Flush(const Viewport& target) {
             glBindTexture(GL_TEXTURE_2D, b.texture);
             bound = b.texture;
         }
+        DrawStats::CountDraw();
         glDrawArrays(GL_TRIANGLES, b.first, b.count);
     }
     glBindVertexArray(0);

@@ -10,6 +10,7 @@
 #include "engine/ui/RectFrame.h"
 #include "render/GlTexture.h"
 #include "render/IconLibrary.h"
+#include "render/OverlayDrawList.h"
 #include "render/ShaderProgram.h"
 #include "render/UiGeometry.h"
 #include "render/Viewport.h"
@@ -45,6 +46,9 @@ public:
     // Frees the sprite textures and rendered labels the last frame did not draw; they are
     // made again when drawn.
     void ReleaseUnusedCaches();
+    // Draws the list over whatever is there (after Draw in the same frame): the host's debug
+    // overlay, in the same batches and with the same text cache as the game's interface.
+    void DrawOverlay(const OverlayDrawList& list, const Viewport& target);
 
 private:
     struct Sprite {

@@ -18,8 +18,6 @@ namespace {
 constexpr float ZeroSqrLength = 1e-10f;
 }  // namespace
 
-engine::Ref<ParticleManager> ParticleManager::Instance;
-
 void ParticleManager::OnCreate() {
     getInstance();
 }
@@ -55,8 +53,15 @@ float ParticleManager::RoundUpToTenth(float gigabytes) {
 
 engine::SceneObject* ParticleManager::spawnParticles(ParticleType type, engine::Vec3 Pos,
                                                      engine::Vec3 rot, engine::Transform* parent) {
-    const size_t request = m_requests.size();
-    m_requests.push_back({type, Pos, rot, parent, engine::Time::GameTime()});
+    engine::Ref<engine::Transform> under(parent);
+    const double time = engine::Time::GameTime();
+    engine::SceneObject* effect = Spawn(type, Pos, rot, parent);
+    requested.Invoke({type, Pos, rot, under, time, effect != nullptr});
+    return effect;
+}
+
+engine::SceneObject* ParticleManager::Spawn(ParticleType type, engine::Vec3 Pos, engine::Vec3 rot,
+                                            engine::Transform* parent) {
     if (m_deviceMemoryGb < MemoryGateGb) {
         return nullptr;
     }
@@ -99,7 +104,6 @@ engine::SceneObject* ParticleManager::spawnParticles(ParticleType type, engine::
     }
     PS = system;
     system->Play();
-    m_requests[request].spawned = true;
     if (system->looping) {
         return &instance;
     }

@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/Vec3.h"
+#include "engine/WorldRef.h"
 #include "services/ParticleClass.h"
 #include "services/ParticleType.h"
 
@@ -37,7 +39,7 @@ public:
     // A non-looping effect is removed this many seconds after its system's duration.
     static constexpr float RemovalDelay = 2.0f;
 
-    static engine::Ref<ParticleManager> Instance;
+    static inline engine::WorldRef<ParticleManager> Instance;
 
     // The catalogue; the first entry of a kind wins.
     std::vector<ParticleClass> particleData;
@@ -51,8 +53,9 @@ public:
                                         engine::Transform* parent = nullptr);
     engine::Routine Delay(std::function<void()> Callback, float t);
 
-    // Every request, spawned or not, in order; for tests and the state dump.
-    const std::vector<Request>& Requests() const { return m_requests; }
+    // Raised for every request once it is carried out, spawned or not; for tests. The manager
+    // keeps no history of its own.
+    engine::Event<const Request&> requested;
     // The device memory the gate compares, read once when the manager registered.
     float DeviceMemoryGb() const { return m_deviceMemoryGb; }
     // Gigabytes as the gate counts them: rounded up to the next tenth, so 2969 MB / 1024 is
@@ -64,8 +67,9 @@ public:
 
 private:
     void getInstance();
+    engine::SceneObject* Spawn(ParticleType type, engine::Vec3 Pos, engine::Vec3 rot,
+                               engine::Transform* parent);
 
-    std::vector<Request> m_requests;
     float m_deviceMemoryGb = 0;
 };
 

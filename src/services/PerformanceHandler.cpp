@@ -14,8 +14,6 @@
 
 namespace services {
 
-engine::Ref<PerformanceHandler> PerformanceHandler::Instance;
-
 namespace {
 constexpr float LowBattery = 0.15f;
 

@@ -7,6 +7,7 @@
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
+#include "engine/WorldRef.h"
 #include "services/PerformanceData.h"
 
 namespace services {
@@ -21,8 +22,9 @@ namespace services {
 // switched to full screen), and what the user fixed on the command line stays as it is.
 class PerformanceHandler : public engine::Cloneable<PerformanceHandler> {
 public:
-    // The handler registered for this run; empty until one is created, and again after quit.
-    static engine::Ref<PerformanceHandler> Instance;
+    // The handler registered for this world's run; empty until one is created, and again
+    // after quit.
+    static inline engine::WorldRef<PerformanceHandler> Instance;
 
     // The profiles of the six tiers, by tier.
     static const std::vector<PerformanceData>& Profiles();

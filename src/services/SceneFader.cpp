@@ -6,8 +6,6 @@
 
 namespace services {
 
-engine::Ref<SceneFader> SceneFader::Instance;
-
 void SceneFader::OnCreate() {
     if (Instance && Instance.Get() != this) {
         m_duplicate = true;

@@ -6,6 +6,7 @@
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/WorldRef.h"
 #include "engine/ui/Image.h"
 
 namespace services {
@@ -14,7 +15,7 @@ namespace services {
 // for the whole run and keeps its black image on screen across the load.
 class SceneFader : public engine::Cloneable<SceneFader> {
 public:
-    static engine::Ref<SceneFader> Instance;
+    static inline engine::WorldRef<SceneFader> Instance;
 
     engine::Ref<engine::Image> fadeImage;
     float fadeTime = 1.0f;

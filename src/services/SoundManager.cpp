@@ -10,8 +10,6 @@
 
 namespace services {
 
-engine::Ref<SoundManager> SoundManager::Instance;
-
 void SoundManager::OnCreate() {
     getInstance();
 }
@@ -48,7 +46,7 @@ const std::shared_ptr<const engine::AudioClip>* SoundManager::PickClip(const Sou
 }
 
 void SoundManager::PlayOnShot(SoundType type, float vol) {
-    m_requests.push_back({type, vol, engine::Time::GameTime()});
+    requested.Invoke({type, vol, engine::Time::GameTime()});
     for (size_t i = 0; i < soundData.size(); ++i) {
         SoundClass& entry = soundData[i];
         if (entry.Type != type || !entry.canSound) {
@@ -64,7 +62,6 @@ void SoundManager::PlayOnShot(SoundType type, float vol) {
         }
         float volume = static_cast<float>(core::GameData::SoundVolume()) * vol;
         source->PlayOneShot(**clip, volume);
-        m_played.push_back({type, volume, engine::Time::GameTime()});
         entry.canSound = false;
         StartRoutine(Delay(
             [this, i] {
@@ -73,6 +70,8 @@ void SoundManager::PlayOnShot(SoundType type, float vol) {
                 }
             },
             Lockout));
+        // Last: a listener may ask for another cue, which must find this entry blocked.
+        played.Invoke({type, volume, engine::Time::GameTime()});
         return;
     }
 }
@@ -97,7 +96,7 @@ void SoundManager::PlayBG(SoundType type, float vol) {
         source->SetVolume(volume);
         source->Play();
         source->SetLoop(true);
-        m_played.push_back({type, volume, engine::Time::GameTime()});
+        played.Invoke({type, volume, engine::Time::GameTime()});
         return;
     }
 }

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/WorldRef.h"
 #include "engine/audio/AudioSource.h"
 #include "services/SoundClass.h"
 #include "services/SoundType.h"
@@ -25,7 +27,7 @@ public:
     // How long an entry stays blocked after each cue, in seconds of game time.
     static constexpr float Lockout = 0.1f;
 
-    static engine::Ref<SoundManager> Instance;
+    static inline engine::WorldRef<SoundManager> Instance;
 
     // The catalogue, in priority order.
     std::vector<SoundClass> soundData;
@@ -41,12 +43,12 @@ public:
     void StopBG();
     engine::Routine Delay(std::function<void()> Callback, float t);
 
-    // Every cue and music start that played, in order, with its final volume; for the state
-    // dump.
-    const std::vector<Cue>& Played() const { return m_played; }
-    // Every cue requested, played or dropped, with the volume asked for; for tests of the
-    // callers.
-    const std::vector<Cue>& Requests() const { return m_requests; }
+    // Raised for every cue and music start that plays, with its final volume; the state dump
+    // follows it. The manager keeps no history of its own.
+    engine::Event<const Cue&> played;
+    // Raised for every cue asked for, played or dropped, with the volume asked for; for tests
+    // of the callers.
+    engine::Event<const Cue&> requested;
 
     void OnCreate() override;
     void OnStart() override;
@@ -56,9 +58,6 @@ private:
     void getInstance();
     // A random variant of the entry; null when it has none.
     static const std::shared_ptr<const engine::AudioClip>* PickClip(const SoundClass& entry);
-
-    std::vector<Cue> m_played;
-    std::vector<Cue> m_requests;
 };
 
 }  // namespace services

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
-#include "core/GameManager.h"
 #include "engine/Delay.h"
-#include "engine/Log.h"
 
 namespace ui {
 
 void KeyBar::ShowKeys(int count) {
+    m_shown = true;
     for (auto& key : keys) {
         if (engine::SceneObject* o = key.Get()) {
             o->SetActive(false);
@@ -25,24 +24,9 @@ void KeyBar::ShowKeys(int count) {
     }
 }
 
-bool KeyBar::RefreshFromLevelFlow() {
-    core::GameManager* gm = core::GameManager::Instance.Get();
-    if (!gm) {
-        return false;
-    }
-    ShowKeys(gm->Keys());
-    m_shown = true;
-    return true;
-}
-
 void KeyBar::OnCreate() {
-    ShowKeys(0);
-    RefreshFromLevelFlow();
-}
-
-void KeyBar::OnStart() {
-    if (!m_shown && !RefreshFromLevelFlow()) {
-        engine::Log::Warning("KeyBar: no level flow to read the keys from");
+    if (!m_shown) {
+        ShowKeys(0);
     }
 }
 

@@ -19,16 +19,12 @@ public:
     // Deactivates the bar's own object after `delay` seconds of game time.
     void HideWithDelay(float delay);
 
-    // Reads the level flow's key count; built before the level flow, the bar waits for it
-    // until its first frame.
+    // No key shown until the level flow tells the bar its count (which it may do before the
+    // bar's own creation).
     void OnCreate() override;
-    void OnStart() override;
     void VisitRefs(engine::RefVisitor& v) override { v.All(keys); }
 
 private:
-    // True once the bar has shown the level flow's count.
-    bool RefreshFromLevelFlow();
-
     bool m_shown = false;
 };
 

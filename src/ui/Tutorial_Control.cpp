@@ -1,12 +1,15 @@
 #include "ui/Tutorial_Control.h"
 
+#include <optional>
 #include <string>
 
+#include "battle/ArmyShop.h"
+#include "battle/BattleReferee.h"
 #include "battle/ObjProperties.h"
 #include "battle/PlayerController.h"
 #include "core/GameData.h"
-#include "core/GameManager.h"
 #include "engine/Log.h"
+#include "engine/SetActive.h"
 #include "engine/tween/LoopType.h"
 #include "engine/tween/Tweens.h"
 
@@ -14,22 +17,10 @@ namespace ui {
 
 namespace {
 
-void Show(const engine::Ref<engine::SceneObject>& object, bool shown) {
-    if (engine::SceneObject* o = object.Get()) {
-        o->SetActive(shown);
-    }
-}
-
-void ShowMask(const engine::Ref<engine::Transform>& mask, bool shown) {
-    if (engine::Transform* t = mask.Get()) {
-        t->GetSceneObject().SetActive(shown);
-    }
-}
-
-void ShowSpawnGroup(bool shown) {
-    if (core::GameManager* gm = core::GameManager::Instance.Get()) {
-        Show(gm->SpawnBtnGroup, shown);
-    }
+// The object a transform reference belongs to, for engine::SetActive.
+engine::Ref<engine::SceneObject> ObjectOf(const engine::Ref<engine::Transform>& transform) {
+    engine::Transform* t = transform.Get();
+    return t ? &t->GetSceneObject() : nullptr;
 }
 
 void SetPulse(const engine::Ref<engine::TweenAnimation>& pulse, bool on) {
@@ -57,10 +48,27 @@ engine::Transform* TransformOf(const engine::Ref<engine::SceneObject>& object) {
 
 battle::PlayerController* Army(const char* why) {
     battle::PlayerController* pc = battle::PlayerController::instance.Get();
-    if (!pc) {
+    if (!pc && why) {
         engine::Log::Warning(std::string("Tutorial_Control: no army controller to ") + why);
     }
     return pc;
+}
+
+// The buttons of the bar that the tutorial re-stacks around its mask.
+struct ButtonBar {
+    const battle::ShopFamily& melee;
+    const battle::ShopFamily& projectile;
+    const engine::Ref<engine::SceneObject>& battle;
+};
+
+// Holds references into the army controller: used within the call that asked for it.
+std::optional<ButtonBar> BarOf(const char* why) {
+    battle::PlayerController* pc = Army(why);
+    if (!pc || !pc->shop || !pc->referee) {
+        return std::nullopt;
+    }
+    return ButtonBar{pc->shop->Of(battle::PlayerWeapon::Melee),
+                     pc->shop->Of(battle::PlayerWeapon::Projectile), pc->referee->Battle_Btn};
 }
 
 }  // namespace
@@ -71,31 +79,32 @@ void Tutorial_Control::VisitRefs(engine::RefVisitor& v) {
     v(span_projectile);
     v(span_melee);
     v(Hand);
+    v(SpawnBtnGroup);
 }
 
 void Tutorial_Control::Setup() {
     ++m_setupCount;
     if (core::GameData::Tutorial() != 0) {
-        ShowMask(Mask, false);
+        engine::SetActive(ObjectOf(Mask), false);
         GetSceneObject().SetActive(false);
         return;
     }
-    battle::PlayerController* pc = Army("set the tutorial up with");
-    if (pc) {
-        span_projectile = PulseOf(pc->SpawnProjectile_Btn);
-        span_melee = PulseOf(pc->SpawnMelee_Btn);
+    std::optional<ButtonBar> bar = BarOf("set the tutorial up with");
+    if (bar) {
+        span_projectile = PulseOf(bar->projectile.button);
+        span_melee = PulseOf(bar->melee.button);
     }
     GetSceneObject().SetActive(true);
-    ShowMask(Mask, true);
-    if (pc) {
-        Restack(TransformOf(pc->FreeSpawnProjectile_Btn), 0);
-        Restack(TransformOf(pc->FreeSpawnMelee_Btn), 0);
-        Restack(TransformOf(pc->Battle_Btn), 1);
+    engine::SetActive(ObjectOf(Mask), true);
+    if (bar) {
+        Restack(TransformOf(bar->projectile.videoButton), 0);
+        Restack(TransformOf(bar->melee.videoButton), 0);
+        Restack(TransformOf(bar->battle), 1);
         Restack(Mask.Get(), 2);
-        Restack(TransformOf(pc->SpawnProjectile_Btn), 3);
-        Restack(TransformOf(pc->SpawnMelee_Btn), 3);
+        Restack(TransformOf(bar->projectile.button), 3);
+        Restack(TransformOf(bar->melee.button), 3);
     }
-    Show(Hand, false);
+    engine::SetActive(Hand, false);
     SetPulse(span_projectile, false);
     SetPulse(span_melee, true);
 }
@@ -106,8 +115,8 @@ void Tutorial_Control::StopPulses(bool resetScale) {
     if (!resetScale) {
         return;
     }
-    if (battle::PlayerController* pc = battle::PlayerController::instance.Get()) {
-        for (const auto* button : {&pc->SpawnMelee_Btn, &pc->SpawnProjectile_Btn}) {
+    if (std::optional<ButtonBar> bar = BarOf(nullptr)) {
+        for (const auto* button : {&bar->melee.button, &bar->projectile.button}) {
             if (engine::Transform* t = TransformOf(*button)) {
                 t->SetLocalScale(engine::Vec3::One());
             }
@@ -117,24 +126,24 @@ void Tutorial_Control::StopPulses(bool resetScale) {
 
 void Tutorial_Control::OnBattleTutorialCompleted() {
     core::GameData::SetTutorial(1);
-    ShowSpawnGroup(false);
+    engine::SetActive(SpawnBtnGroup, false);
     StopPulses(true);
-    Show(Hand, false);
-    ShowMask(Mask, false);
+    engine::SetActive(Hand, false);
+    engine::SetActive(ObjectOf(Mask), false);
 }
 
 void Tutorial_Control::OnSpawnTutorialCompleted() {
-    ShowSpawnGroup(false);
+    engine::SetActive(SpawnBtnGroup, false);
     StopPulses(true);
-    Show(Hand, true);
+    engine::SetActive(Hand, true);
     flag = true;
-    ShowMask(Mask, false);
+    engine::SetActive(ObjectOf(Mask), false);
     AnimateHand();
 }
 
 void Tutorial_Control::ClearAnimationCache() {
     move.Kill();
-    Show(Hand, true);
+    engine::SetActive(Hand, true);
 }
 
 void Tutorial_Control::AnimateHand() {
@@ -142,7 +151,7 @@ void Tutorial_Control::AnimateHand() {
         return;
     }
     ClearAnimationCache();
-    Show(Hand, true);
+    engine::SetActive(Hand, true);
     battle::PlayerController* pc = Army("show the drag path between");
     engine::SceneObject* hand = Hand.Get();
     if (!pc || !hand || pc->PlayerObjects.size() < 2) {
@@ -163,22 +172,22 @@ void Tutorial_Control::AnimateHand() {
 
 void Tutorial_Control::OnObjectsMerged() {
     move.Kill();
-    Show(Hand, false);
+    engine::SetActive(Hand, false);
 }
 
 void Tutorial_Control::FirstMergeDone() {
     flag = false;
-    ShowSpawnGroup(true);
+    engine::SetActive(SpawnBtnGroup, true);
     StopPulses(false);
-    ShowMask(Mask, true);
-    if (battle::PlayerController* pc = Army("stack the battle step's buttons of")) {
-        Restack(TransformOf(pc->FreeSpawnMelee_Btn), 0);
-        Restack(TransformOf(pc->FreeSpawnProjectile_Btn), 0);
-        Restack(TransformOf(pc->SpawnProjectile_Btn), 1);
-        Restack(TransformOf(pc->SpawnMelee_Btn), 1);
+    engine::SetActive(ObjectOf(Mask), true);
+    if (std::optional<ButtonBar> bar = BarOf("stack the battle step's buttons of")) {
+        Restack(TransformOf(bar->melee.videoButton), 0);
+        Restack(TransformOf(bar->projectile.videoButton), 0);
+        Restack(TransformOf(bar->projectile.button), 1);
+        Restack(TransformOf(bar->melee.button), 1);
         Restack(Mask.Get(), 3);
-        Restack(TransformOf(pc->Battle_Btn), 3);
-        engine::Transform* battle = TransformOf(pc->Battle_Btn);
+        Restack(TransformOf(bar->battle), 3);
+        engine::Transform* battle = TransformOf(bar->battle);
         engine::TweenAnimation* glow = nullptr;
         if (battle && battle->ChildCount() >= 2) {
             glow = battle->GetChild(1).GetSceneObject().GetComponent<engine::TweenAnimation>();
@@ -189,7 +198,7 @@ void Tutorial_Control::FirstMergeDone() {
             engine::Log::Warning("Tutorial_Control: the battle button has no animation to pause");
         }
     }
-    Show(buttonHand, true);
+    engine::SetActive(buttonHand, true);
 }
 
 }  // namespace ui

@@ -25,14 +25,18 @@ public:
     engine::Tween move;
     // The merge step is running.
     bool flag = false;
+    // The bar of buy and battle buttons, handed down by the scene builder: the steps hide and
+    // show it.
+    engine::Ref<engine::SceneObject> SpawnBtnGroup;
 
     // Prepares the tutorial at every level reset.
     void Setup();
     int SetupCount() const { return m_setupCount; }
 
+    // The hooks the level flow calls as the battle reports its steps are virtual so that a
+    // test can record them.
     // The first battle has started: the tutorial is finished for good ("Tutorial" = 1).
-    void OnBattleTutorialCompleted();
-    // The hooks the army controller calls are virtual so that a test can record them.
+    virtual void OnBattleTutorialCompleted();
     // The tutorial's paid purchase has been made.
     virtual void OnSpawnTutorialCompleted();
     // A unit has been dropped into an empty cell.

@@ -10,9 +10,6 @@
 
 namespace ui {
 
-int32_t UIUpdate::oldvalue = 0;
-int32_t UIUpdate::newValue = 0;
-
 namespace {
 // The whole label as a plain integer, or 0: the short format's "15K" is not one.
 int32_t ReadInteger(const std::string& s) {

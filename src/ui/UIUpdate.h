@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/Component.h"
+#include "engine/PerWorld.h"
 #include "engine/Ref.h"
 #include "engine/ui/Text.h"
 
@@ -13,9 +14,9 @@ namespace ui {
 class UIUpdate : public engine::Cloneable<UIUpdate> {
 public:
     engine::Ref<engine::Text> Text;
-    // Where the count starts and where it goes; shared by all counters.
-    static int32_t oldvalue;
-    static int32_t newValue;
+    // Where the count starts and where it goes; shared by all counters of a world.
+    static inline engine::PerWorld<int32_t> oldvalue{0};
+    static inline engine::PerWorld<int32_t> newValue{0};
     // Pause before each count begins, in seconds.
     float Delay = 0.0f;
     // The count reaches its target when elapsed time × Speed reaches 1.

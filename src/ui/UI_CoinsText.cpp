@@ -1,6 +1,9 @@
 #include "ui/UI_CoinsText.h"
 
-#include "core/GameManager.h"
+#include "battle/BattleReferee.h"
+#include "battle/ObjProperties.h"
+#include "battle/PlayerController.h"
+#include "core/GameData.h"
 #include "engine/Delay.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -12,8 +15,6 @@
 #include "engine/ui/RectTransform.h"
 
 namespace ui {
-
-engine::Ref<UI_CoinsText> UI_CoinsText::Instance;
 
 namespace {
 constexpr float GrowSeconds = 0.3f;
@@ -28,8 +29,23 @@ void UI_CoinsText::OnCreate() {
 }
 
 void UI_CoinsText::OnStart() {
-    if (core::GameManager* gm = core::GameManager::Instance.Get()) {
-        cam = gm->MainCamera;
+    if (!cam) {
+        cam = engine::Camera::Main(engine::World::Current());
+    }
+    battle::PlayerController* army = battle::PlayerController::instance.Get();
+    if (battle::BattleReferee* referee = army ? army->referee.Get() : nullptr) {
+        m_hits.Listen(*referee, &battle::BattleReferee::OnHit,
+                      [this](const battle::Hit& hit) { OnHit(hit); });
+    }
+}
+
+void UI_CoinsText::OnDestroy() {
+    m_hits.Drop();
+}
+
+void UI_CoinsText::OnHit(const battle::Hit& hit) {
+    if (hit.victim && hit.victim->_PlayerType == battle::PlayerType::AI) {
+        Spawn(hit.point, core::GameData::Sortrn(static_cast<float>(hit.coins)));
     }
 }
 
@@ -111,7 +127,7 @@ void UI_CoinsText::Spawn(engine::Vec3 worldPoint, std::string text) {
         }
     }
     if (!coinText) {
-        m_requests.push_back({worldPoint, std::move(text), engine::Time::GameTime(), {}});
+        requested.Invoke({worldPoint, std::move(text), engine::Time::GameTime(), {}});
         return;
     }
     engine::SceneObject& o = coinText->GetSceneObject();
@@ -136,7 +152,6 @@ void UI_CoinsText::Spawn(engine::Vec3 worldPoint, std::string text) {
     if (engine::Text* label = coinText->CollectedCash.Get()) {
         label->text = text;
     }
-    m_requests.push_back({worldPoint, std::move(text), engine::Time::GameTime(), screenPoint});
 
     engine::Ref<engine::SceneObject> shown(&o);
     StartRoutine(Delay(
@@ -146,6 +161,7 @@ void UI_CoinsText::Spawn(engine::Vec3 worldPoint, std::string text) {
             }
         },
         TextLifetime));
+    requested.Invoke({worldPoint, std::move(text), engine::Time::GameTime(), screenPoint});
 }
 
 engine::Routine UI_CoinsText::Delay(std::function<void()> Callback, float t) {

@@ -3,19 +3,23 @@
 #include <array>
 #include <functional>
 #include <string>
-#include <vector>
 
+#include "battle/Hit.h"
 #include "engine/Camera.h"
 #include "engine/Component.h"
+#include "engine/Event.h"
+#include "engine/EventSubscription.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/Vec2.h"
 #include "engine/Vec3.h"
+#include "engine/WorldRef.h"
 #include "ui/UI_CoinTextPrefeb.h"
 
 namespace ui {
 
 // Pops a short-lived coin text where an enemy unit is hit, recycling a small pool of texts.
+// It follows the hits the battle announces.
 class UI_CoinsText : public engine::Cloneable<UI_CoinsText> {
 public:
     static constexpr size_t PoolSize = 5;
@@ -34,7 +38,7 @@ public:
     };
 
     engine::Ref<engine::Camera> cam;
-    static engine::Ref<UI_CoinsText> Instance;
+    static inline engine::WorldRef<UI_CoinsText> Instance;
     // Template of one text; copies go under this component's object.
     engine::Ref<UI_CoinTextPrefeb> Prefeb;
     // The random offset of the latest text.
@@ -46,22 +50,28 @@ public:
     // A free text of the pool, filling an empty slot first; null when every text is showing.
     UI_CoinTextPrefeb* GetFromPool();
 
-    // Every text shown, in order.
-    const std::vector<Request>& Requests() const { return m_requests; }
+    // Raised for every text asked for, once it shows (without a screen point when no text
+    // could be made); the state dump follows it. The component keeps no history of its own.
+    engine::Event<const Request&> requested;
     // Texts made because the pool was full; they are never reused.
     int ExtraTexts() const { return m_extraTexts; }
 
+    // A text for a hit on an enemy unit, with its prize.
+    void OnHit(const battle::Hit& hit);
+
     void OnCreate() override;
+    // Takes the main camera and starts following the battle's hits.
     void OnStart() override;
+    void OnDestroy() override;
     void VisitRefs(engine::RefVisitor& v) override;
 
 private:
     UI_CoinTextPrefeb* MakeText();
     engine::Vec2 Place(UI_CoinTextPrefeb& text, const engine::Vec3& worldPoint);
 
-    std::vector<Request> m_requests;
     int m_extraTexts = 0;
     bool m_warnedNoCamera = false;
+    engine::EventSubscription m_hits;
 };
 
 }  // namespace ui

@@ -2,18 +2,11 @@
 
 #include "battle/CharacterEvolution.h"
 #include "engine/Log.h"
+#include "engine/SetActive.h"
 #include "engine/World.h"
 #include "platform/AdService.h"
 
 namespace ui {
-
-namespace {
-void Show(const engine::Ref<engine::SceneObject>& object, bool shown) {
-    if (engine::SceneObject* o = object.Get()) {
-        o->SetActive(shown);
-    }
-}
-}  // namespace
 
 void UI_ItemManager::OnCreate() {
     // Bound here and not in the template: each copy must press its own card.
@@ -46,9 +39,9 @@ void UI_ItemManager::VisitRefs(engine::RefVisitor& v) {
 }
 
 void UI_ItemManager::ResetItem() {
-    Show(Unlocked, false);
-    Show(Locked, false);
-    Show(Active, false);
+    engine::SetActive(Unlocked, false);
+    engine::SetActive(Locked, false);
+    engine::SetActive(Active, false);
     if (engine::Button* button = Btn.Get()) {
         button->interactable = true;
     }
@@ -75,7 +68,7 @@ void UI_ItemManager::UpdateItems() {
 void UI_ItemManager::SetupAsUnlocked() {
     ResetItem();
     UpdateItems();
-    Show(Unlocked, true);
+    engine::SetActive(Unlocked, true);
     if (engine::Button* button = Btn.Get()) {
         button->interactable = false;
     }
@@ -85,7 +78,7 @@ void UI_ItemManager::SetupAsUnlocked() {
 void UI_ItemManager::SetupAsLocked() {
     ResetItem();
     UpdateItems();
-    Show(Locked, true);
+    engine::SetActive(Locked, true);
     if (engine::Button* button = Btn.Get()) {
         button->interactable = false;
     }
@@ -95,7 +88,7 @@ void UI_ItemManager::SetupAsLocked() {
 void UI_ItemManager::SetupAsActive() {
     ResetItem();
     UpdateItems();
-    Show(Active, true);
+    engine::SetActive(Active, true);
     CurrentValue = ItemValue::Active;
 }
 

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "battle/CharacterEvolution.h"
-#include "battle/PlayerController.h"
-#include "core/GameData.h"
-#include "core/GameManager.h"
+#include "engine/Camera.h"
+#include "engine/CameraShake.h"
 #include "engine/Delay.h"
 #include "engine/Log.h"
+#include "engine/SetActive.h"
 #include "engine/World.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/tween/Tweens.h"
@@ -15,7 +15,6 @@
 #include "engine/ui/RectTransform.h"
 #include "platform/AdService.h"
 #include "services/ParticleManager.h"
-#include "ui/Tutorial_Control.h"
 #include "ui/UI_UpgradePanel.h"
 
 namespace ui {
@@ -27,29 +26,6 @@ using engine::Vec2;
 using engine::Vec3;
 
 const char* const ClaimPlacement = "NewUnlock_claim";
-
-void SetActive(const engine::Ref<SceneObject>& object, bool active) {
-    if (SceneObject* o = object.Get()) {
-        o->SetActive(active);
-    }
-}
-
-// Lets the merge that waits for this panel go on.
-void AllowMerge() {
-    if (battle::PlayerController* pc = battle::PlayerController::instance.Get()) {
-        pc->AllowMerge = true;
-    } else {
-        engine::Log::Warning("UI_NewUnlock: no army controller to release the merge");
-    }
-}
-
-core::GameManager* LevelFlow() {
-    core::GameManager* gm = core::GameManager::Instance.Get();
-    if (!gm) {
-        engine::Log::Warning("UI_NewUnlock: no level flow");
-    }
-    return gm;
-}
 
 // The card an image sits in.
 Transform* CardOf(const engine::Ref<engine::Image>& image) {
@@ -103,8 +79,8 @@ engine::Tween SendArrowHome(Transform& arrow, Transform& card, float duration) {
 }  // namespace
 
 void UI_NewUnlock::OnStart() {
-    SetActive(NewUnlockPanel, false);
-    SetActive(NewUpgradedPanel, false);
+    engine::SetActive(NewUnlockPanel, false);
+    engine::SetActive(NewUpgradedPanel, false);
 }
 
 void UI_NewUnlock::VisitRefs(engine::RefVisitor& v) {
@@ -117,27 +93,45 @@ void UI_NewUnlock::VisitRefs(engine::RefVisitor& v) {
     v(Arrow);
     v(NewUpgradedPanel);
     v.All(AllModels);
+    v(MainCamera);
+    v(MMCam);
+    v(UnlockCam);
 }
 
-void UI_NewUnlock::ShowNewUnlockPanel(int ID) {
-    SetActive(NewUnlockPanel, true);
+engine::Routine UI_NewUnlock::HoldMerge() {
+    if (m_release.IsOpen()) {
+        m_release = engine::Gate();
+    }
+    return m_release.Wait();
+}
+
+void UI_NewUnlock::Show(int ID) {
+    engine::SetActive(NewUnlockPanel, true);
     PanelAnimation();
     ClaimButtonAnimation();
     NoThanksButtonAnimation();
     SetupNewUnlockPanel(ID);
 }
 
-void UI_NewUnlock::ShowNewUnlockPanel(int ID, engine::Vec3 camPosition,
-                                      [[maybe_unused]] engine::Vec3 camRotation,
-                                      engine::SceneObject& currentObject) {
-    if (core::GameManager* gm = LevelFlow(); gm && gm->UnlockCam) {
-        gm->UnlockCam->GetTransform().SetPosition(camPosition);
+engine::Routine UI_NewUnlock::ShowNewUnlockPanel(int ID) {
+    engine::Routine wait = HoldMerge();
+    Show(ID);
+    return wait;
+}
+
+engine::Routine UI_NewUnlock::ShowNewUnlockPanel(int ID, engine::Vec3 camPosition,
+                                                 [[maybe_unused]] engine::Vec3 camRotation,
+                                                 engine::SceneObject& currentObject) {
+    engine::Routine wait = HoldMerge();
+    if (SceneObject* unlockCam = UnlockCam.Get()) {
+        unlockCam->GetTransform().SetPosition(camPosition);
     }
     StartRoutine(StartUnlockTransition(ID, 3.0f, currentObject));
+    return wait;
 }
 
 void UI_NewUnlock::ShowUnlockPanel(int ID) {
-    ShowNewUnlockPanel(ID);
+    Show(ID);
 }
 
 engine::Routine UI_NewUnlock::StartUnlockTransition(int ID, float duration,
@@ -148,17 +142,16 @@ engine::Routine UI_NewUnlock::StartUnlockTransition(int ID, float duration,
 
 engine::Routine UI_NewUnlock::UnlockTransition(int ID, float duration,
                                                engine::Ref<SceneObject> currentObject) {
-    core::GameManager* gm = LevelFlow();
-    if (gm && gm->MMCam) {
-        gm->MMCam->GetSceneObject().SetActive(false);
+    if (engine::CameraShake* preparation = MMCam.Get()) {
+        preparation->GetSceneObject().SetActive(false);
     }
-    if (gm && gm->UnlockCam) {
-        if (auto* cam = gm->UnlockCam->GetComponent<engine::VirtualCamera>()) {
+    if (SceneObject* unlockCam = UnlockCam.Get()) {
+        if (auto* cam = unlockCam->GetComponent<engine::VirtualCamera>()) {
             cam->lookAt = currentObject ? &currentObject->GetTransform() : nullptr;
         } else {
             engine::Log::Warning("UI_NewUnlock: the unlock camera has no virtual camera to aim");
         }
-        gm->UnlockCam->SetActive(true);
+        unlockCam->SetActive(true);
     }
     co_await engine::Seconds(duration * 0.5f);
 
@@ -167,10 +160,13 @@ engine::Routine UI_NewUnlock::UnlockTransition(int ID, float duration,
             fx->spawnParticles(services::ParticleType::MergeUpgrade,
                                unit->GetTransform().Position(), Vec3::Zero(), nullptr);
         }
+        engine::Ref<UI_NewUnlock> self(this);
         engine::Tweens::Scale(unit->GetTransform(), 0.0f, 0.5f)
             .SetEase(engine::Ease::InQuad)
-            .OnComplete([currentObject] {
-                AllowMerge();
+            .OnComplete([self, currentObject] {
+                if (UI_NewUnlock* panel = self.Get()) {
+                    panel->ReleaseMerge();
+                }
                 if (engine::World* world = engine::World::TryCurrent()) {
                     world->Destroy(currentObject.Get());
                 }
@@ -178,17 +174,13 @@ engine::Routine UI_NewUnlock::UnlockTransition(int ID, float duration,
     } else {
         // Nothing left to shrink; the merge must not wait for a tween that never ends.
         engine::Log::Warning("UI_NewUnlock: the unit of the transition is gone");
-        AllowMerge();
+        ReleaseMerge();
     }
     co_await engine::Seconds(duration);
 
-    // Looked up again: no raw pointer is kept across a wait.
-    gm = core::GameManager::Instance.Get();
-    if (gm && gm->UnlockCam) {
-        gm->UnlockCam->SetActive(false);
-    }
-    if (gm && gm->MMCam) {
-        gm->MMCam->GetSceneObject().SetActive(true);
+    engine::SetActive(UnlockCam, false);
+    if (engine::CameraShake* preparation = MMCam.Get()) {
+        preparation->GetSceneObject().SetActive(true);
     }
     co_await engine::Seconds(duration * 0.5f);
 
@@ -283,14 +275,14 @@ void UI_NewUnlock::SetupNewUnlockPanel(int ID) {
 }
 
 void UI_NewUnlock::ShowNewUnlockedPanel(int ID) {
-    SetActive(NewUpgradedPanel, true);
-    if (core::GameManager* gm = LevelFlow(); gm && gm->MainCamera) {
-        gm->MainCamera->GetSceneObject().SetActive(false);
+    engine::SetActive(NewUpgradedPanel, true);
+    if (engine::Camera* main = MainCamera.Get()) {
+        main->GetSceneObject().SetActive(false);
     }
     for (size_t i = 0; i < AllModels.size(); ++i) {
-        SetActive(AllModels[i], false);
+        engine::SetActive(AllModels[i], false);
         if (static_cast<int>(i) == ID) {
-            SetActive(AllModels[i], true);
+            engine::SetActive(AllModels[i], true);
         }
     }
 }
@@ -299,15 +291,7 @@ void UI_NewUnlock::BUTTON_ClosePanel(bool Flag) {
     if (Transform* claim = ClaimButton.Get()) {
         engine::Tweens::Kill(*claim);
     }
-    if (core::GameManager* gm = LevelFlow()) {
-        if (core::GameData::Tutorial() != 0) {
-            SetActive(gm->SpawnBtnGroup, true);
-        } else if (Tutorial_Control* tutorial = gm->tutorial.Get()) {
-            tutorial->FirstMergeDone();
-        } else {
-            engine::Log::Warning("UI_NewUnlock: no tutorial to tell the first merge is done");
-        }
-    }
+    OnClosed.Invoke();
     if (Flag) {
         engine::Ref<UI_NewUnlock> self(this);
         platform::AdService::Current().ShowRewarded(
@@ -319,8 +303,8 @@ void UI_NewUnlock::BUTTON_ClosePanel(bool Flag) {
             ClaimPlacement);
         return;
     }
-    SetActive(NewUnlockPanel, false);
-    AllowMerge();
+    engine::SetActive(NewUnlockPanel, false);
+    ReleaseMerge();
 }
 
 void UI_NewUnlock::OnClaimRewarded() {
@@ -329,10 +313,13 @@ void UI_NewUnlock::OnClaimRewarded() {
     }
     engine::Ref<UI_NewUnlock> self(this);
     StartRoutine(Delay(1.0f, [self] {
-        if (UI_NewUnlock* panel = self.Get(); panel && panel->OnRewardedAd) {
+        UI_NewUnlock* panel = self.Get();
+        if (panel && panel->OnRewardedAd) {
             panel->OnRewardedAd();
         }
-        AllowMerge();
+        if (panel) {
+            panel->ReleaseMerge();
+        }
     }));
 }
 
@@ -345,8 +332,8 @@ engine::Routine UI_NewUnlock::Delay(float t, std::function<void()> callback) {
 }
 
 void UI_NewUnlock::Disable() {
-    if (core::GameManager* gm = LevelFlow(); gm && gm->MainCamera) {
-        gm->MainCamera->GetSceneObject().SetActive(true);
+    if (engine::Camera* main = MainCamera.Get()) {
+        main->GetSceneObject().SetActive(true);
     }
 }
 

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "battle/UnlockPresenter.h"
 #include "engine/Component.h"
+#include "engine/Event.h"
+#include "engine/Gate.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/SceneObject.h"
@@ -12,11 +15,17 @@
 #include "engine/Vec3.h"
 #include "engine/ui/Image.h"
 
+namespace engine {
+class Camera;
+class CameraShake;
+}  // namespace engine
+
 namespace ui {
 
 // Celebrates a character that a merge produced for the first time and offers, for a rewarded
-// ad, to evolve it to stage 2 at once; either way it lets the waiting merge go on.
-class UI_NewUnlock : public engine::Cloneable<UI_NewUnlock> {
+// ad, to evolve it to stage 2 at once; either way it lets the waiting merge go on: each
+// showing returns the merge's wait.
+class UI_NewUnlock : public engine::Cloneable<UI_NewUnlock, battle::UnlockPresenter> {
 public:
     engine::Ref<engine::SceneObject> NewUnlockPanel;
     // Sprite names indexed by character ID; positions that are no character stay empty.
@@ -33,17 +42,28 @@ public:
     engine::Ref<engine::SceneObject> NewUpgradedPanel;
     // Evolved models indexed by character ID; null where there is no character.
     std::vector<engine::Ref<engine::SceneObject>> AllModels;
+    // The level's cameras, handed down by the scene builder: the main rendering camera, the
+    // preparation view and the unlock view the transition switches between.
+    engine::Ref<engine::Camera> MainCamera;
+    engine::Ref<engine::CameraShake> MMCam;
+    engine::Ref<engine::SceneObject> UnlockCam;
 
-    // Shows the panel at once.
-    void ShowNewUnlockPanel(int ID);
+    // The panel has been closed or claimed: the spawn buttons or the tutorial may go on.
+    engine::Event<> OnClosed;
+
+    // Shows the panel at once; the wait ends when the panel is declined, or a second after the
+    // claim's reward.
+    engine::Routine ShowNewUnlockPanel(int ID) override;
     // Aims the unlock camera from camPosition at the unit, shrinks the unit away and then
-    // shows the panel. camRotation is not applied: the camera aims through its look-at target.
-    void ShowNewUnlockPanel(int ID, engine::Vec3 camPosition, engine::Vec3 camRotation,
-                            engine::SceneObject& currentObject);
+    // shows the panel; the wait ends when the unit is gone. camRotation is not applied: the
+    // camera aims through its look-at target.
+    engine::Routine ShowNewUnlockPanel(int ID, engine::Vec3 camPosition, engine::Vec3 camRotation,
+                                       engine::SceneObject& currentObject) override;
     // The camera switch, the unit's burst and shrink (which destroys it and releases the
     // merge), the switch back, and the panel: waits of duration × 0.5, duration, duration × 0.5.
     engine::Routine StartUnlockTransition(int ID, float duration,
                                           engine::SceneObject& currentObject);
+    // The panel, as the transition ends with it; the merge is no longer waiting then.
     void ShowUnlockPanel(int ID);
     // The claim button passes true (rewarded ad, then evolution), the no-thanks button false.
     void BUTTON_ClosePanel(bool Flag);
@@ -52,11 +72,18 @@ public:
 
     // The character last put on the panel; -1 before the first showing.
     int CurrentID() const { return m_currentId; }
+    // A merge is held until the panel lets it go on.
+    bool HoldsMerge() const { return !m_release.IsOpen(); }
 
     void OnStart() override;
     void VisitRefs(engine::RefVisitor& v) override;
 
 private:
+    void Show(int ID);
+    // The wait of a merge that has just handed a character over; merges handed over while
+    // an earlier one still waits go on together with it.
+    engine::Routine HoldMerge();
+    void ReleaseMerge() { m_release.Open(); }
     void PanelAnimation();
     void ClaimButtonAnimation();
     void NoThanksButtonAnimation();
@@ -69,6 +96,7 @@ private:
                                      engine::Ref<engine::SceneObject> currentObject);
 
     int m_currentId = -1;
+    engine::Gate m_release;
 };
 
 }  // namespace ui

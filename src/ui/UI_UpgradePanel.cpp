@@ -6,6 +6,7 @@
 #include "battle/PlayerController.h"
 #include "engine/Log.h"
 #include "engine/Screen.h"
+#include "engine/SetActive.h"
 #include "engine/World.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/RectTransform.h"
@@ -18,12 +19,6 @@ using engine::Transform;
 using engine::Vec3;
 
 constexpr const char* BuyAllKey = "BuyAll";
-
-void SetActive(const engine::Ref<SceneObject>& object, bool active) {
-    if (SceneObject* o = object.Get()) {
-        o->SetActive(active);
-    }
-}
 
 bool HasPref(const std::string& key) {
     engine::World* world = engine::World::TryCurrent();
@@ -53,8 +48,6 @@ void TweenLocalX(Transform& t, float x, float duration) {
         .SetTarget(t);
 }
 }  // namespace
-
-engine::Ref<UI_UpgradePanel> UI_UpgradePanel::Instance;
 
 void UI_UpgradePanel::OnCreate() {
     if (!Instance) {
@@ -159,7 +152,7 @@ void UI_UpgradePanel::OnCardEvolved(Evolved kind, int ID) {
     bool combined = kind == Evolved::CombinedMelee || kind == Evolved::CombinedProjectile;
     bool melee = kind == Evolved::Melee || kind == Evolved::CombinedMelee;
     if (combined) {
-        SetActive(displayCharacters, false);
+        engine::SetActive(displayCharacters, false);
     }
     ShowNewUnlockedPanel(ID);
     UpdateProjectileTab();
@@ -290,7 +283,7 @@ void UI_UpgradePanel::BUTTON_OpenPanel() {
 }
 
 void UI_UpgradePanel::ShowCollectionPanel() {
-    SetActive(UpgradePanel, true);
+    engine::SetActive(UpgradePanel, true);
     if (Transform* popup = Popup.Get()) {
         popup->GetSceneObject().SetActive(true);
     }
@@ -303,7 +296,7 @@ void UI_UpgradePanel::ShowCollectionPanel() {
 }
 
 void UI_UpgradePanel::ShowPopup() {
-    SetActive(UpgradePanel, true);
+    engine::SetActive(UpgradePanel, true);
     if (Transform* popup = Popup.Get()) {
         popup->GetSceneObject().SetActive(true);
         popup->SetLocalScale(Vec3::Zero());
@@ -376,8 +369,8 @@ void UI_UpgradePanel::ClosePopup() {
 
 void UI_UpgradePanel::ResetPanel() {
     ShowNewUnlockedPanel(0);
-    SetActive(NewUnlockedPanel, false);
-    SetActive(UpgradePanel, false);
+    engine::SetActive(NewUnlockedPanel, false);
+    engine::SetActive(UpgradePanel, false);
     if (Transform* popup = Popup.Get()) {
         popup->GetSceneObject().SetActive(false);
     }
@@ -388,11 +381,11 @@ void UI_UpgradePanel::ResetPanel() {
 }
 
 void UI_UpgradePanel::ShowNewUnlockedPanel(int ID) {
-    SetActive(NewUnlockedPanel, true);
+    engine::SetActive(NewUnlockedPanel, true);
     for (size_t i = 0; i < AllModels.size(); ++i) {
-        SetActive(AllModels[i], false);
+        engine::SetActive(AllModels[i], false);
         if (static_cast<int>(i) == ID) {
-            SetActive(AllModels[i], true);
+            engine::SetActive(AllModels[i], true);
         }
     }
 }
@@ -431,15 +424,15 @@ void UI_UpgradePanel::SetupTab() {
     if (Transform* knob = Handle.Get()) {
         knob->SetLocalPosition({-KnobX, 2, 0});
     }
-    SetActive(MeleeCollection, true);
-    SetActive(ProjectileCollection, false);
+    engine::SetActive(MeleeCollection, true);
+    engine::SetActive(ProjectileCollection, false);
     CurrentTab = Tab::Melee;
-    SetActive(LeftArrow, false);
-    SetActive(RightArrow, true);
+    engine::SetActive(LeftArrow, false);
+    engine::SetActive(RightArrow, true);
 }
 
 void UI_UpgradePanel::InitializeTab() {
-    SetActive(AllCollection, true);
+    engine::SetActive(AllCollection, true);
 }
 
 void UI_UpgradePanel::BUTTON_SwitchTab() {
@@ -464,8 +457,8 @@ void UI_UpgradePanel::SwitchToMelee() {
     if (Transform* knob = Handle.Get()) {
         TweenLocalX(*knob, -KnobX, SlideSeconds);
     }
-    SetActive(MeleeCollection, true);
-    SetActive(ProjectileCollection, true);
+    engine::SetActive(MeleeCollection, true);
+    engine::SetActive(ProjectileCollection, true);
     if (SceneObject* page = MeleeCollection.Get()) {
         SetLocalX(page->GetTransform(), -away);
         TweenLocalX(page->GetTransform(), 0.0f, SlideSeconds);
@@ -473,8 +466,8 @@ void UI_UpgradePanel::SwitchToMelee() {
     if (SceneObject* page = ProjectileCollection.Get()) {
         TweenLocalX(page->GetTransform(), away, SlideSeconds);
     }
-    SetActive(LeftArrow, false);
-    SetActive(RightArrow, true);
+    engine::SetActive(LeftArrow, false);
+    engine::SetActive(RightArrow, true);
 }
 
 void UI_UpgradePanel::SwitchToProjectile() {
@@ -483,8 +476,8 @@ void UI_UpgradePanel::SwitchToProjectile() {
     if (Transform* knob = Handle.Get()) {
         TweenLocalX(*knob, KnobX, SlideSeconds);
     }
-    SetActive(MeleeCollection, true);
-    SetActive(ProjectileCollection, true);
+    engine::SetActive(MeleeCollection, true);
+    engine::SetActive(ProjectileCollection, true);
     if (SceneObject* page = ProjectileCollection.Get()) {
         SetLocalX(page->GetTransform(), away);
         TweenLocalX(page->GetTransform(), 0.0f, SlideSeconds);
@@ -492,8 +485,8 @@ void UI_UpgradePanel::SwitchToProjectile() {
     if (SceneObject* page = MeleeCollection.Get()) {
         TweenLocalX(page->GetTransform(), -away, SlideSeconds);
     }
-    SetActive(LeftArrow, true);
-    SetActive(RightArrow, false);
+    engine::SetActive(LeftArrow, true);
+    engine::SetActive(RightArrow, false);
 }
 
 }  // namespace ui

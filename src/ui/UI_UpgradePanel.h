@@ -7,6 +7,7 @@
 #include "engine/SceneObject.h"
 #include "engine/Transform.h"
 #include "engine/Vec2.h"
+#include "engine/WorldRef.h"
 #include "ui/ItemData.h"
 #include "ui/UI_ItemManager.h"
 
@@ -23,7 +24,7 @@ public:
     static constexpr float SlideSeconds = 0.5f;
     static constexpr float PopupSeconds = 0.35f;
 
-    static engine::Ref<UI_UpgradePanel> Instance;
+    static inline engine::WorldRef<UI_UpgradePanel> Instance;
 
     engine::Ref<engine::SceneObject> displayCharacters;
     engine::Ref<engine::SceneObject> UpgradePanel;

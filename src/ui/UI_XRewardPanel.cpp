@@ -5,7 +5,6 @@
 #include <string>
 
 #include "core/GameData.h"
-#include "core/GameManager.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "engine/tween/Tweens.h"
@@ -182,11 +181,7 @@ void UI_XRewardPanel::Claim(int amount) {
     Scale.Kill();
     m_paid = amount;
     core::GameData::SetCoins(ClampToInt32(static_cast<int64_t>(core::GameData::Coins()) + amount));
-    if (core::GameManager* gm = core::GameManager::Instance.Get()) {
-        gm->UpdateCoinText();
-    } else {
-        engine::Log::Warning("UI_XRewardPanel: no level flow to refresh the coin label");
-    }
+    OnPaid.Invoke(amount);
     RemoveListeners();
     if (services::SceneFader* fader = services::SceneFader::Instance.Get()) {
         fader->FadeBeforeAction(ReloadActiveScene);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/Ref.h"
 #include "engine/SceneObject.h"
 #include "engine/Transform.h"
@@ -42,6 +43,10 @@ public:
     // The zone labels for x2, x3, x4, x5.
     std::array<engine::Ref<engine::SceneObject>, 4> multiplierTexts;
     engine::Tween multiplierAnimation;
+
+    // The reward has been added to the balance (the amount paid), just before the next level
+    // loads: the coin label should show the new balance.
+    engine::Event<int32_t> OnPaid;
 
     // Claims with a rewarded ad; bound to RewardBtn.
     void OnReward();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "../support/ShippedData.h"
 #include "app/DesktopConfig.h"
 
 using app::DesktopConfig;
@@ -9,7 +10,7 @@ using app::DesktopConfig;
 namespace {
 
 TEST(DesktopConfig, ShippedFileIsPortraitAndNamesPanelsToClose) {
-    auto c = DesktopConfig::Load(TOYFRONT_SOURCE_DIR "/data");
+    auto c = DesktopConfig::Load(testsupport::ShippedDataDir());
     ASSERT_TRUE(c) << c.ErrorMessage();
     EXPECT_EQ(c->title, "Toyfront");
     EXPECT_EQ(c->width * 16, c->height * 9) << "the default window is 9:16";

@@ -27,8 +27,8 @@ TEST(DeviceScript, BadDeviceReviewAndRemoteLinesNameTheirLine) {
     };
     const char* device = "device needs memory MB, refresh HZ, battery LEVEL STATUS or model NAME";
     const char* remote =
-        "ads remote needs a KEY (ShowAdBlockerPanel, AdBlockerAfterXLevel, InGameAdPeriod) and "
-        "its VALUE (true|false, or a whole number 0 or more)";
+        "ads remote needs 'ShowAdBlockerPanel 0|1', 'AdBlockerAfterXLevel N' (N from 0 to 100000) "
+        "or 'InGameAdPeriod SECONDS' (0 or more)";
     const char* battery =
         "device battery needs a LEVEL from -1 to 1 and "
         "charging|discharging|full|notcharging|unknown";

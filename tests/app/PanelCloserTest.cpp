@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "../support/ShippedData.h"
 #include "app/DesktopConfig.h"
 #include "app/GameSession.h"
 #include "app/StateDump.h"
@@ -18,17 +19,8 @@
 
 namespace {
 
-std::shared_ptr<const content::GameContent> Content() {
-    static std::shared_ptr<const content::GameContent> content = [] {
-        auto loaded = content::GameContent::Load(TOYFRONT_SOURCE_DIR "/data");
-        EXPECT_TRUE(loaded) << loaded.ErrorMessage();
-        return loaded ? std::shared_ptr<const content::GameContent>(*loaded) : nullptr;
-    }();
-    return content;
-}
-
 app::DesktopConfig ShippedConfig() {
-    auto c = app::DesktopConfig::Load(TOYFRONT_SOURCE_DIR "/data");
+    auto c = app::DesktopConfig::Load(testsupport::ShippedDataDir());
     EXPECT_TRUE(c) << c.ErrorMessage();
     return c ? *c : app::DesktopConfig{};
 }
@@ -37,7 +29,7 @@ app::DesktopConfig ShippedConfig() {
 class Gameplay {
 public:
     explicit Gameplay(platform::AdService* ads = nullptr)
-        : session(Content(), {"", "", 1, nullptr, ads}), host(session.World()) {
+        : session(testsupport::ShippedContent(), {"", "", 1, nullptr, ads}), host(session.World()) {
         session.World().Prefs().SetInt("Tutorial", 1);
         session.Start(false);
         host.StepFrames(2);
@@ -79,7 +71,12 @@ TEST(PanelCloser, EscapeClosesTheOpenPanelAndNothingElse) {
 
     game.OpenSettings();
     // Panels listed above it are closed, so they are passed over.
-    EXPECT_EQ(closer.CloseTopPanel(game.session.World()), "CloseSettings");
+    {
+        // The full path, as a recorded tap names it.
+        auto pressed = closer.CloseTopPanel(game.session.World());
+        ASSERT_TRUE(pressed);
+        EXPECT_TRUE(pressed->ends_with("/CloseSettings")) << *pressed;
+    }
     game.host.StepFrame();
     EXPECT_FALSE(game.SettingsShown());
 }
@@ -105,7 +102,12 @@ TEST(PanelCloser, APanelUnderAFullScreenAdIsNotClosed) {
     ASSERT_TRUE(ads.Canvas().RewardedCloseButton()->Click());
     game.host.StepFrame();
     ASSERT_FALSE(ads.AdOnScreen());
-    EXPECT_EQ(closer.CloseTopPanel(game.session.World()), "CloseSettings");
+    {
+        // The full path, as a recorded tap names it.
+        auto pressed = closer.CloseTopPanel(game.session.World());
+        ASSERT_TRUE(pressed);
+        EXPECT_TRUE(pressed->ends_with("/CloseSettings")) << *pressed;
+    }
 }
 
 TEST(PanelCloser, ALockedCloseButtonIsNotPressed) {

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../support/ShippedData.h"
+#include "../support/ShippedDataCopy.h"
 #include "app/CommandLine.h"
 #include "app/Options.h"
 #include "content/GameContent.h"
@@ -20,21 +22,14 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 // A private copy of the shipped data folder, named by TOYFRONT_DATA while it lives.
-class DataCopy {
+class DataCopy : public testsupport::ShippedDataCopy {
 public:
     DataCopy() {
-        dir = fs::temp_directory_path() /
-              ("toyfront_collection_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        for (const auto& e : fs::directory_iterator(TOYFRONT_SOURCE_DIR "/data")) {
-            fs::copy(e.path(), dir / e.path().filename(), fs::copy_options::recursive);
-        }
         if (const char* old = std::getenv("TOYFRONT_DATA")) {
             m_oldEnv = old;
             m_hadEnv = true;
         }
-        setenv("TOYFRONT_DATA", dir.c_str(), 1);
+        setenv("TOYFRONT_DATA", Dir().c_str(), 1);
     }
     ~DataCopy() {
         if (m_hadEnv) {
@@ -42,14 +37,10 @@ public:
         } else {
             unsetenv("TOYFRONT_DATA");
         }
-        fs::remove_all(dir);
     }
 
-    json Read() const {
-        std::ifstream in(dir / "collection.json");
-        return json::parse(in);
-    }
-    void Write(const json& j) const { std::ofstream(dir / "collection.json") << j.dump(1); }
+    json Read() const { return ShippedDataCopy::Read("collection.json"); }
+    void Write(const json& j) const { ShippedDataCopy::Write("collection.json", j); }
 
     static int Run(std::vector<std::string> args) {
         args.insert(args.begin(), "toyfront");
@@ -59,8 +50,6 @@ public:
         }
         return app::RunCommandLine(static_cast<int>(argv.size()), argv.data());
     }
-
-    fs::path dir;
 
 private:
     std::string m_oldEnv;
@@ -78,17 +67,17 @@ json Interleaved(const json& file) {
 }
 
 TEST(PopulateCollectionTest, ShippedCollectionCoversEveryCharacterOfTheCatalogue) {
-    auto loaded = content::GameContent::Load(TOYFRONT_SOURCE_DIR "/data");
-    ASSERT_TRUE(loaded) << loaded.ErrorMessage();
-    const auto& c = (*loaded)->collection;
-    ASSERT_EQ(c.melee.size(), (*loaded)->units.melee.size());
-    ASSERT_EQ(c.projectile.size(), (*loaded)->units.projectile.size());
+    auto loaded = testsupport::ShippedContent();
+    ASSERT_TRUE(loaded);
+    const auto& c = loaded->collection;
+    ASSERT_EQ(c.melee.size(), loaded->units.melee.size());
+    ASSERT_EQ(c.projectile.size(), loaded->units.projectile.size());
     for (size_t k = 0; k < c.melee.size(); ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(c.melee[k].ID, static_cast<int>(k));
         EXPECT_EQ(c.projectile[k].ID, 10 + static_cast<int>(k));
-        EXPECT_EQ(c.melee[k].Health, (*loaded)->units.melee[k].health);
-        EXPECT_EQ(c.projectile[k].Damage, (*loaded)->units.projectile[k].damage);
+        EXPECT_EQ(c.melee[k].Health, loaded->units.melee[k].health);
+        EXPECT_EQ(c.projectile[k].Damage, loaded->units.projectile[k].damage);
         EXPECT_FALSE(c.melee[k].Icon.empty());
     }
     EXPECT_EQ(c.all, ui::UI_UpgradePanel::Interleave(c.melee, c.projectile));
@@ -117,7 +106,7 @@ TEST(PopulateCollectionTest, RewritesTheCombinedListFromBothFamilies) {
         file["note"] = "kept";
         c.spoil(file);
         data.Write(file);
-        auto stale = content::GameContent::Load(data.dir.string());
+        auto stale = content::GameContent::Load(data.Dir().string());
         ASSERT_FALSE(stale);
         EXPECT_NE(stale.ErrorMessage().find("collection.json"), std::string::npos);
 
@@ -127,7 +116,7 @@ TEST(PopulateCollectionTest, RewritesTheCombinedListFromBothFamilies) {
         EXPECT_EQ(rewritten["melee"], file["melee"]);
         EXPECT_EQ(rewritten["projectile"], file["projectile"]);
         EXPECT_EQ(rewritten["note"], "kept");
-        auto fixed = content::GameContent::Load(data.dir.string());
+        auto fixed = content::GameContent::Load(data.Dir().string());
         EXPECT_TRUE(fixed) << fixed.ErrorMessage();
     }
 }

@@ -13,14 +13,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../support/ShippedData.h"
 #include "app/GameSession.h"
 #include "app/ScriptParser.h"
 #include "app/ScriptRunner.h"
+#include "app/StateDump.h"
 #include "content/GameContent.h"
 #include "core/GameData.h"
 #include "core/LocalClock.h"
+#include "engine/HeadlessHost.h"
 #include "engine/Log.h"
 #include "monetization/FakeRating.h"
+#include "ui/UI_CoinsText.h"
 
 namespace {
 
@@ -29,12 +33,6 @@ using app::ScriptCommand;
 using app::ScriptParser;
 using app::ScriptRunner;
 using Kind = ScriptCommand::Kind;
-
-std::shared_ptr<content::GameContent> LoadContent() {
-    auto loaded = content::GameContent::Load(TOYFRONT_SOURCE_DIR "/data");
-    EXPECT_TRUE(loaded) << loaded.ErrorMessage();
-    return loaded ? *loaded : nullptr;
-}
 
 // ---- Parsing ----
 
@@ -141,24 +139,13 @@ struct Outcome {
 
 // Plays `text` on a fresh game with an in-memory save, as one run of the program does.
 struct ScriptRunnerTest : ::testing::Test {
-    std::shared_ptr<content::GameContent> content = LoadContent();
+    std::shared_ptr<const content::GameContent> content = testsupport::ShippedContent();
     std::unique_ptr<engine::LogCapture> log;
     std::unique_ptr<app::GameSession> session;
 
-    void SetUp() override {
-        // The exit time lands in the save at every reload; a fixed clock keeps dumps equal.
-        core::LocalClock::SetSource([] {
-            std::tm t{};
-            t.tm_mon = 4;
-            t.tm_mday = 9;
-            t.tm_hour = 12;
-            return t;
-        });
-    }
     void TearDown() override {
         session.reset();
         log.reset();
-        core::LocalClock::SetSource(nullptr);
     }
 
     Outcome Play(const std::string& text, uint64_t seed = 0) {
@@ -174,6 +161,14 @@ struct ScriptRunnerTest : ::testing::Test {
         app::GameSession::Settings settings;
         settings.seed = seed;
         session = std::make_unique<app::GameSession>(content, settings);
+        // The exit time lands in the save at every reload; a fixed clock keeps dumps equal.
+        core::LocalClock::SetSource([] {
+            std::tm t{};
+            t.tm_mon = 4;
+            t.tm_mday = 9;
+            t.tm_hour = 12;
+            return t;
+        });
         std::ostringstream out;
         std::ostringstream err;
         ScriptRunner runner(*session, out, err);
@@ -295,6 +290,32 @@ TEST_F(ScriptRunnerTest, SameScriptAndSeedGiveTheSameDumps) {
         drawn.insert(o.dumps[0]["level"]["LevelNo"].get<int>());
     }
     EXPECT_GT(drawn.size(), 1u) << "the seed decides the draw past the end of the list";
+}
+
+// The sounds of a dump run from the first cue, which the first free unit plays while the scene
+// is still being built, on across reloads; its coin texts are the current scene's.
+TEST_F(ScriptRunnerTest, TheDumpHasTheSoundsOfTheRunAndTheCoinTextsOfTheScene) {
+    Outcome o = Play("wait 0.5\ndump\n");
+    ASSERT_EQ(o.rc, ScriptRunner::Done) << o.err;
+    const nlohmann::json& first = o.dumps.at(0)["sounds"];
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first[0], (nlohmann::json{{"kind", "Spawn"}, {"volume", 1.0}, {"time", 0.0}}));
+
+    ASSERT_TRUE(ui::UI_CoinsText::Instance);
+    ui::UI_CoinsText::Instance->Spawn({0, 0, 10}, "15K");
+    ui::UI_CoinsText::Instance->Spawn({0, 0, 10}, "30K");
+    EXPECT_EQ(app::StateDump::Capture(*session)["coinTexts"]["shown"],
+              (nlohmann::json{"15K", "30K"}));
+
+    session->World().ReloadActiveScene();
+    engine::HeadlessHost(session->World()).StepFrames(2);
+    nlohmann::json reloaded = app::StateDump::Capture(*session);
+    EXPECT_EQ(reloaded["coinTexts"]["shown"], nlohmann::json::array());
+    const nlohmann::json& sounds = reloaded["sounds"];
+    ASSERT_GE(sounds.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(sounds[i], first[i]) << i;
+    }
 }
 
 // ---- The real program ----

@@ -47,17 +47,16 @@ TEST(PlayerControllerReset, PurchaseLevelRisesEveryFiveLevelsUpToTheCatalogueTop
     const Case cases[] = {{0, 0}, {4, 0}, {5, 1}, {12, 2}, {60, 7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.visibleLevel);
-        GridFixture f({.flowResetsArmy = true, .save = {{"VisibleLevelId", c.visibleLevel}}});
+        GridFixture f({.resetArmy = true, .save = {{"VisibleLevelId", c.visibleLevel}}});
         EXPECT_EQ(core::GameData::SpawnLevel, c.spawnLevel);
-        EXPECT_FALSE(f.controller->IsFighiting);
+        EXPECT_FALSE(f.controller->referee->IsFighiting);
     }
 }
 
 TEST(PlayerControllerReset, ProjectileBandTakesTheFirstCellsAndMeleeTheNext) {
     // Two projectile units of level 1 (130 each) fit 260; melee level 0 (100 each) fits
     // twice into 250 and the third does not.
-    GridFixture f(
-        {.levels = {NormalLevel(Band(1, 1, 260), Band(0, 0, 250))}, .flowResetsArmy = true});
+    GridFixture f({.level = NormalLevel(Band(1, 1, 260), Band(0, 0, 250)), .resetArmy = true});
     const Calls army = {"Enemy_0:P1:Enemy_Vorbin:AI", "Enemy_1:P1:Enemy_Vorbin:AI",
                         "Enemy_2:M0:Enemy_Tesskar:AI", "Enemy_3:M0:Enemy_Tesskar:AI"};
     EXPECT_EQ(Describe(f.controller->AIObjects), army);
@@ -77,8 +76,8 @@ TEST(PlayerControllerReset, ProjectileBandTakesTheFirstCellsAndMeleeTheNext) {
 TEST(PlayerControllerReset, BossLevelPutsTheBossAloneInTheMiddleCell) {
     // The budget would pay for two bosses; the middle cell holds one. The normal bands of
     // the record are not read.
-    GridFixture f({.levels = {BossLevel(Band(1, 1, 2 * GridFixture::BossHealth[1]))},
-                   .flowResetsArmy = true});
+    GridFixture f(
+        {.level = BossLevel(Band(1, 1, 2 * GridFixture::BossHealth[1])), .resetArmy = true});
     ASSERT_EQ(f.controller->AIObjects.size(), 1u);
     ObjProperties& boss = *f.controller->AIObjects[0];
     EXPECT_EQ(boss.ParentGridBox.Get(), &f.EnemyCell(5));
@@ -204,11 +203,10 @@ TEST(PlayerControllerStartFight, RefusesABattleWithAnEmptyArmy) {
         f.controller->StartFight();
 
         EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "both sides"));
-        EXPECT_FALSE(f.controller->IsFighiting);
-        EXPECT_FALSE(f.gamePlayScreen->ActiveSelf()) << "the level flow was not started";
+        EXPECT_FALSE(f.controller->referee->IsFighiting);
+        EXPECT_TRUE(f.announced.empty()) << "no start for the level flow or the tutorial";
         EXPECT_TRUE(f.PlayerCell(0).SpriteBox->Enabled());
         EXPECT_EQ(f.Cues(SoundType::BtnClick), 0);
-        EXPECT_EQ(f.world.Prefs().GetInt("Tutorial", 0), 0) << "the tutorial is not finished";
         for (const auto* army : {&f.controller->PlayerObjects, &f.controller->AIObjects}) {
             for (const auto& unit : *army) {
                 EXPECT_FALSE(unit->IsFighting);
@@ -218,17 +216,16 @@ TEST(PlayerControllerStartFight, RefusesABattleWithAnEmptyArmy) {
     }
 }
 
-TEST(PlayerControllerStartFight, StartsTheLevelFlowAndEveryUnitOnce) {
+TEST(PlayerControllerStartFight, StartsEveryUnitOnceAndAnnouncesTheStart) {
     GridFixture f;
     std::vector<ObjProperties*> units = {
         f.PlacePlayer(PlayerWeapon::Melee, 0, 0), f.PlacePlayer(PlayerWeapon::Projectile, 0, 1),
         f.PlaceEnemy(PlayerWeapon::Melee, 0, 0), f.PlaceEnemy(PlayerWeapon::Projectile, 0, 1)};
     f.controller->StartFight();
 
-    EXPECT_TRUE(f.controller->IsFighiting);
-    EXPECT_TRUE(f.gamePlayScreen->ActiveSelf());
+    EXPECT_TRUE(f.controller->referee->IsFighiting);
+    EXPECT_EQ(f.announced, Calls{"started"});
     EXPECT_EQ(f.Cues(SoundType::BtnClick), 1);
-    EXPECT_EQ(f.world.Prefs().GetInt("Tutorial", -99), 1);
     for (const auto* grid : {f.playerGrid, f.aiGrid}) {
         for (const auto& cell : grid->Grid) {
             EXPECT_FALSE(cell->SpriteBox->Enabled()) << cell->GetSceneObject().Name();
@@ -290,7 +287,7 @@ TEST(PlayerControllerPairing, ThreePlayersShareTwoEnemiesAndEachEnemyFightsItsLa
             }
             EXPECT_EQ(e->Opponent.Get(), lastDrawer);
         }
-        EXPECT_EQ(f.controller->AiOpponent.Get(), players[2]->Opponent.Get());
+        EXPECT_EQ(f.controller->referee->AiOpponent.Get(), players[2]->Opponent.Get());
     }
     EXPECT_EQ(firstDraws.size(), 2u) << "both orders of the first cycle occur";
 }
@@ -411,8 +408,8 @@ TEST(PlayerControllerDeath, SurvivorIsRepairedIfItLostItsOpponentAndIdlesEitherW
             c.side == PlayerType::AI ? f.controller->AIObjects : f.controller->PlayerObjects;
         EXPECT_EQ(std::count(army.begin(), army.end(), dying), 0);
         EXPECT_EQ(f.controller->PlayerObjects.size() + f.controller->AIObjects.size(), 4u);
-        EXPECT_FALSE(f.controller->portalCommand);
-        EXPECT_EQ(f.Cues(SoundType::Sucess), 0) << "the battle goes on";
+        EXPECT_FALSE(f.controller->referee->portalCommand);
+        EXPECT_TRUE(f.Announced("result").empty()) << "the battle goes on";
     }
 }
 
@@ -423,6 +420,8 @@ TEST(PlayerControllerDeath, UnitWithoutAnOpponentIsIgnored) {
     e2->Opponent = nullptr;
     e2->die = true;
     f.controller->OnSomeoneDie(*e2);
+    EXPECT_EQ(f.Announced("death"), Calls{"death:" + e2->GetSceneObject().Name()})
+        << "a death all the same";
     EXPECT_EQ(f.controller->AIObjects.size(), 3u);
     EXPECT_EQ(s.players[0]->Opponent.Get(), s.enemies[0]);
     EXPECT_TRUE(GridFixture::Probe(*s.players[0]).calls.empty());
@@ -430,7 +429,7 @@ TEST(PlayerControllerDeath, UnitWithoutAnOpponentIsIgnored) {
 
 // ---- Endings ----
 
-TEST(PlayerControllerEnding, VictoryMarchesEveryPlayerUnitToThePortalAndCompletesOnce) {
+TEST(PlayerControllerEnding, VictoryMarchesEveryPlayerUnitToThePortalAndIsAnnouncedOnce) {
     GridFixture f;
     std::vector<ObjProperties*> players;
     for (int i = 0; i < 3; ++i) {
@@ -439,6 +438,7 @@ TEST(PlayerControllerEnding, VictoryMarchesEveryPlayerUnitToThePortalAndComplete
     ObjProperties* enemy = f.PlaceEnemy(PlayerWeapon::Melee, 0, 4);
     f.controller->StartFight();
     ClearCalls(players);
+    core::GameData::CoinsCollected = 45000;
 
     const double t0 = f.Now();
     enemy->OnDie();
@@ -448,13 +448,15 @@ TEST(PlayerControllerEnding, VictoryMarchesEveryPlayerUnitToThePortalAndComplete
     players[0]->OnDie();
 
     EXPECT_TRUE(f.controller->AIObjects.empty());
+    EXPECT_EQ(f.Announced("death").size(), 2u);
     for (ObjProperties* p : {players[1], players[2]}) {
         EXPECT_TRUE(p->Rb->IsKinematic());
         EXPECT_EQ(GridFixture::Probe(*p).calls, Calls{"Victory"});
         EXPECT_EQ(p->finalDestination.Get(), &f.portal->GetTransform());
     }
-    EXPECT_EQ(f.Cues(SoundType::Sucess), 1) << "LvlComplete once";
-    EXPECT_TRUE(f.controller->portalCommand);
+    // The level's earnings go with the result.
+    EXPECT_EQ(f.Announced("result"), Calls{"result:Player 45000"});
+    EXPECT_TRUE(f.controller->referee->portalCommand);
 
     // The portal opens 1.5 s later, once, however many winners asked for it.
     f.Seconds(1.4);
@@ -465,10 +467,7 @@ TEST(PlayerControllerEnding, VictoryMarchesEveryPlayerUnitToThePortalAndComplete
     EXPECT_NEAR(f.portalProbe->enabledAt[0] - t0, 1.5, 1.0 / 60);
 
     f.Seconds(7);
-    EXPECT_TRUE(f.levelCompleteScreen->ActiveSelf());
-    EXPECT_FALSE(f.failScreen->ActiveSelf());
-    EXPECT_EQ(core::GameData::LevelNo(), 1) << "the complete step ran once";
-    EXPECT_EQ(f.Cues(SoundType::Sucess), 1);
+    EXPECT_EQ(f.Announced("result").size(), 1u) << "the result was announced once";
 }
 
 TEST(PlayerControllerEnding, PortalAlreadyCommandedIsNotOpenedAgain) {
@@ -476,14 +475,14 @@ TEST(PlayerControllerEnding, PortalAlreadyCommandedIsNotOpenedAgain) {
     f.PlacePlayer(PlayerWeapon::Melee, 0, 0);
     ObjProperties* enemy = f.PlaceEnemy(PlayerWeapon::Melee, 0, 0);
     f.controller->StartFight();
-    f.controller->portalCommand = true;
+    f.controller->referee->portalCommand = true;
     enemy->OnDie();
     f.Seconds(3);
     EXPECT_FALSE(f.portal->ActiveSelf());
-    EXPECT_EQ(f.Cues(SoundType::Sucess), 1);
+    EXPECT_EQ(f.Announced("result"), Calls{"result:Player 0"});
 }
 
-TEST(PlayerControllerEnding, DefeatMarchesEveryEnemyToTheFinishPointAndFailsOnce) {
+TEST(PlayerControllerEnding, DefeatMarchesEveryEnemyToTheFinishPointAndIsAnnouncedOnce) {
     GridFixture f;
     ObjProperties* player = f.PlacePlayer(PlayerWeapon::Melee, 0, 0);
     std::vector<ObjProperties*> enemies = {f.PlaceEnemy(PlayerWeapon::Melee, 0, 0),
@@ -491,7 +490,6 @@ TEST(PlayerControllerEnding, DefeatMarchesEveryEnemyToTheFinishPointAndFailsOnce
     f.controller->StartFight();
     ClearCalls(enemies);
 
-    const double t0 = f.Now();
     player->OnDie();
     for (ObjProperties* e : enemies) {
         EXPECT_TRUE(e->Rb->IsKinematic());
@@ -503,16 +501,10 @@ TEST(PlayerControllerEnding, DefeatMarchesEveryEnemyToTheFinishPointAndFailsOnce
     ASSERT_TRUE(late->Opponent);
     late->OnDie();
 
-    EXPECT_EQ(f.Cues(SoundType::Sucess), 0);
-    EXPECT_FALSE(f.controller->portalCommand);
-    f.Seconds(3.9);
-    EXPECT_FALSE(f.failScreen->ActiveSelf());
-    f.Seconds(0.2);
-    EXPECT_TRUE(f.failScreen->ActiveSelf());
-    EXPECT_NEAR(f.Now() - t0, 4.1, 1.0 / 60);
+    EXPECT_EQ(f.Announced("result"), Calls{"result:AI 0"});
+    EXPECT_FALSE(f.controller->referee->portalCommand);
     f.Seconds(5);
-    EXPECT_EQ(f.world.Prefs().GetInt("FailCount0", -99), 2) << "LvlFail once";
-    EXPECT_FALSE(f.levelCompleteScreen->ActiveSelf());
+    EXPECT_EQ(f.Announced("result").size(), 1u) << "the result was announced once";
     EXPECT_TRUE(f.portalProbe->enabledAt.empty());
 }
 

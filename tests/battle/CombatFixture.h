@@ -8,15 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "battle/ArmyBuilder.h"
+#include "battle/BattleReferee.h"
 #include "battle/ExplodingProjectile.h"
+#include "battle/Hit.h"
 #include "battle/MeleeAttacker.h"
 #include "battle/ObjProperties.h"
 #include "battle/PlayerController.h"
 #include "battle/ProjectileAttacker.h"
 #include "battle/Toys.h"
 #include "core/GameData.h"
-#include "core/GameManager.h"
 #include "engine/Animator.h"
+#include "engine/EventRecorder.h"
 #include "engine/MeshRenderer.h"
 #include "engine/Random.h"
 #include "engine/SceneObject.h"
@@ -32,7 +35,6 @@
 #include "platform/RecordingVibration.h"
 #include "services/ParticleManager.h"
 #include "services/SoundManager.h"
-#include "ui/UI_CoinsText.h"
 
 namespace combattest {
 
@@ -72,7 +74,9 @@ struct UnitOptions {
 };
 
 // A small battlefield: physics with the game's layers, a ground, the services the combat
-// calls, and unit templates built in code the way the content loader builds them.
+// calls, and unit templates built in code the way the content loader builds them. The army
+// controller the units report to comes with the first call of Controller(); from then on the
+// hits it announces are noted in `hits`.
 class CombatFixture {
 public:
     engine::World world;
@@ -80,14 +84,24 @@ public:
     platform::RecordingVibration vibration;
     services::SoundManager* sound = nullptr;
     services::ParticleManager* particles = nullptr;
-    ui::UI_CoinsText* coins = nullptr;
+    // What the services were asked for, in order.
+    engine::EventRecorder<services::SoundManager::Cue> soundRequests;
+    engine::EventRecorder<services::ParticleManager::Request> effectRequests;
+    // A hit as the battle announced it.
+    struct HitNote {
+        engine::Ref<battle::ObjProperties> attacker;
+        engine::Ref<battle::ObjProperties> victim;
+        int32_t damage;
+        int32_t coins;
+        engine::Vec3 point;
+    };
+    std::vector<HitNote> hits;
     // Times at which projectiles and impact effects entered the scene.
     std::vector<double> projectileSpawns;
     std::vector<double> impactSpawns;
 
     CombatFixture() : physics(world.AddSubsystem<engine::PhysicsWorld>()) {
         engine::Random::Seed(1234);
-        core::GameData::ResetProcessState();
         platform::Vibration::SetCurrent(&vibration);
         DefineLayers();
 
@@ -99,13 +113,13 @@ public:
 
         sound = &AddService<services::SoundManager>("SoundManager");
         particles = &AddService<services::ParticleManager>("ParticleManager");
-        coins = &AddService<ui::UI_CoinsText>("UI_CoinsText");
+        soundRequests.Follow(sound, &services::SoundManager::requested);
+        effectRequests.Follow(particles, &services::ParticleManager::requested);
     }
 
     ~CombatFixture() {
         platform::Vibration::SetCurrent(nullptr);
         engine::PhysicsLayers::Reset();
-        core::GameData::ResetProcessState();
     }
 
     CombatFixture(const CombatFixture&) = delete;
@@ -279,25 +293,23 @@ public:
 
     battle::PlayerController& Controller() {
         if (!m_controller) {
-            m_controller = &AddService<battle::PlayerController>("PlayerController");
+            auto object = engine::SceneObject::Create("PlayerController");
+            m_controller = &battle::PlayerController::AddTo(*object);
+            m_controller->referee->OnHit.AddListener([this](const battle::Hit& hit) {
+                hits.push_back({hit.attacker, hit.victim, hit.damage, hit.coins, hit.point});
+            });
+            world.Add(std::move(object));
         }
         return *m_controller;
     }
 
-    core::GameManager& LevelFlow(bool bossLevel) {
-        auto object = engine::SceneObject::Create("GameManager");
-        auto& flow = object->AddComponent<core::GameManager>();
-        core::LevelProperties level;
-        level.IsBossLevel = bossLevel;
-        flow.Levels = {level};
-        world.Add(std::move(object));
-        return flow;
-    }
+    // The level being played is a boss level, as the level flow hands it down.
+    void BossLevel(bool bossLevel) { Controller().builder->level.IsBossLevel = bossLevel; }
 
     // The Hit cues asked for so far, by game time.
     std::vector<double> HitSoundTimes() const {
         std::vector<double> times;
-        for (const auto& cue : sound->Requests()) {
+        for (const auto& cue : soundRequests.Values()) {
             if (cue.type == services::SoundType::Hit) {
                 times.push_back(cue.time);
             }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/AdProbe.h"
+#include "../support/TutorialProbe.h"
 #include "GridFixture.h"
 #include "battle/FixedTouchField.h"
 #include "battle/PlayerController.h"
@@ -20,7 +22,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiInput.h"
-#include "platform/ScriptedAdService.h"
 #include "ui/UI_NewUnlock.h"
 
 namespace battletest {
@@ -31,26 +32,12 @@ using battle::GridBox;
 using battle::PlayerController;
 using Calls = std::vector<std::string>;
 
-// Records the tutorial hooks the army controller calls, in order.
-class ProbeTutorial : public engine::Cloneable<ProbeTutorial, ui::Tutorial_Control> {
-public:
-    Calls calls;
-
-    void OnSpawnTutorialCompleted() override { calls.push_back("OnSpawnTutorialCompleted"); }
-    void AnimateHand() override { calls.push_back("AnimateHand"); }
-    void OnObjectsMerged() override { calls.push_back("OnObjectsMerged"); }
-    void FirstMergeDone() override { calls.push_back("FirstMergeDone"); }
-};
-
-struct InstalledAds {
-    InstalledAds() { platform::AdService::SetCurrent(&service); }
-    platform::ScriptedAdService service;
-};
-
-FixtureOptions Physical(std::map<std::string, int32_t> save, int playerCells) {
+FixtureOptions Physical(std::map<std::string, int32_t> save, int playerCells,
+                        platform::AdService& ads) {
     FixtureOptions o;
+    o.ads = &ads;
     o.physics = true;
-    o.flowResetsArmy = true;
+    o.resetArmy = true;
     o.playerCells = playerCells;
     o.save = std::move(save);
     return o;
@@ -71,11 +58,11 @@ const Spot OffGrid{Spot::Off, 0};
 
 // The battlefield with the touch input as the game wires it: the main camera, the touch
 // area on a canvas that pointer events reach through UiInput, the cell highlight with its two
-// looks, the real new unlock panel, the spawn button group, the preparation and unlock
-// cameras and a recording tutorial. Units stand where each test puts them before Open.
+// looks, the real new unlock panel, a buy button, and the preparation and unlock cameras.
+// Units stand where each test puts them before Open.
 struct Board {
     explicit Board(std::map<std::string, int32_t> save = {{"Tutorial", 1}}, int playerCells = 9)
-        : f(Physical(std::move(save), playerCells)),
+        : f(Physical(std::move(save), playerCells, ads)),
           input(f.world.AddSubsystem<engine::UiInput>()) {
         PlayerController& c = *f.controller;
 
@@ -102,8 +89,8 @@ struct Board {
         rect.sizeDelta = {200, 100};
         buy->AddComponent<engine::Image>();
         buyButton = &buy->AddComponent<engine::Button>();
-        c.SpawnMelee_Btn = &group->AddChild(std::move(buy));
-        spawnGroup = &canvas->AddChild(std::move(group));
+        c.shop->Of(PlayerWeapon::Melee).button = &group->AddChild(std::move(buy));
+        canvas->AddChild(std::move(group));
         f.world.Add(std::move(canvas));
 
         auto highlight = engine::SceneObject::Create("PlacementGrid");
@@ -114,18 +101,18 @@ struct Board {
             highlight->AddChild(std::move(look));
         }
         engine::SceneObject& h = f.world.Add(std::move(highlight));
-        c.PlacementGrid = &h.GetTransform();
-        c.PlacementGridGreen = &h.Children()[0]->GetTransform();
-        c.PlacementGridRed = &h.Children()[1]->GetTransform();
-        c.Layer = 1 << engine::PhysicsLayers::NameToLayer("GridPoint");
-        c.ObjDragOffset = {0, 0.6f, 0};
+        c.dragger->PlacementGrid = &h.GetTransform();
+        c.dragger->PlacementGridGreen = &h.Children()[0]->GetTransform();
+        c.dragger->PlacementGridRed = &h.Children()[1]->GetTransform();
+        c.dragger->Layer = 1 << engine::PhysicsLayers::NameToLayer("GridPoint");
+        c.dragger->ObjDragOffset = {0, 0.6f, 0};
 
         auto panelObject = engine::SceneObject::Create("UI_NewUnlock");
         panel = &panelObject->AddComponent<ui::UI_NewUnlock>();
         panel->NewUnlockPanel =
             &panelObject->AddChild(engine::SceneObject::Create("NewUnlockPanel"));
         f.world.Add(std::move(panelObject));
-        c.NewUnlockPanel = panel;
+        c.dragger->NewUnlockPanel = panel;
 
         auto cams = engine::SceneObject::Create("Cameras");
         shake = &cams->AddChild(engine::SceneObject::Create("MMCam"))
@@ -135,15 +122,11 @@ struct Board {
         unlockCam = &cams->AddChild(std::move(unlock));
         f.world.Add(std::move(cams));
 
-        auto tutorialObject = engine::SceneObject::Create("Tutorial");
-        tutorial = &tutorialObject->AddComponent<ProbeTutorial>();
-        f.world.Add(std::move(tutorialObject));
-
-        f.flow->MainCamera = camera;
-        f.flow->SpawnBtnGroup = spawnGroup;
-        f.flow->MMCam = shake;
-        f.flow->UnlockCam = unlockCam;
-        f.flow->tutorial = tutorial;
+        c.dragger->Cam = camera;
+        c.preparationShake = shake;
+        panel->MainCamera = camera;
+        panel->MMCam = shake;
+        panel->UnlockCam = unlockCam;
     }
 
     // The opening step, then past the units' entrance.
@@ -182,8 +165,8 @@ struct Board {
     // Which look the highlight shows: "green", "red" or "none".
     std::string Look() const {
         const PlayerController& c = *f.controller;
-        bool green = c.PlacementGridGreen->GetSceneObject().ActiveSelf();
-        bool red = c.PlacementGridRed->GetSceneObject().ActiveSelf();
+        bool green = c.dragger->PlacementGridGreen->GetSceneObject().ActiveSelf();
+        bool red = c.dragger->PlacementGridRed->GetSceneObject().ActiveSelf();
         return green && red ? "both" : green ? "green" : red ? "red" : "none";
     }
 
@@ -213,26 +196,24 @@ struct Board {
     }
     std::vector<services::ParticleType> Effects() const {
         std::vector<services::ParticleType> out;
-        for (const auto& r : services::ParticleManager::Instance->Requests()) {
+        for (const auto& r : f.effectRequests.Values()) {
             out.push_back(r.type);
         }
         return out;
     }
     bool PanelShown() const { return panel->NewUnlockPanel->ActiveSelf(); }
 
-    InstalledAds ads;
+    testsupport::AdProbe ads;
     GridFixture f;
     engine::UiInput& input;
     engine::Camera* camera = nullptr;
     FixedTouchField* touch = nullptr;
     engine::SceneObject* touchArea = nullptr;
     engine::SceneObject* help = nullptr;
-    engine::SceneObject* spawnGroup = nullptr;
     engine::Button* buyButton = nullptr;
     ui::UI_NewUnlock* panel = nullptr;
     engine::CameraShake* shake = nullptr;
     engine::SceneObject* unlockCam = nullptr;
-    ProbeTutorial* tutorial = nullptr;
 };
 
 struct Unit {
@@ -298,7 +279,7 @@ TEST(PlayerControllerDrop, WhereTheFingerLetsGoDecidesWhereTheUnitGoes) {
         std::vector<Spot> path;  // pressed at the first spot, slid over the others, released
         Calls looks;             // the highlight after each spot
         Calls cells;             // after the release
-        Calls tutorial;
+        Calls announced;         // what the controller announced of the drop
         std::map<std::string, int32_t> save = {};
     };
     const Case cases[] = {
@@ -307,13 +288,13 @@ TEST(PlayerControllerDrop, WhereTheFingerLetsGoDecidesWhereTheUnitGoes) {
          {C(0), C(1), C(4)},
          {"green", "green", "green"},
          {"Cell_4:M1"},
-         {"AnimateHand"}},
+         {"placed"}},
         {"back into its own cell",
          {{0, M, 1}},
          {C(0), C(1), C(0)},
          {"green", "green", "green"},
          {"Cell_0:M1"},
-         {"AnimateHand"}},
+         {"placed"}},
         {"onto the other family",
          {{0, M, 1}, {1, P, 1}},
          {C(0), C(1)},
@@ -331,32 +312,32 @@ TEST(PlayerControllerDrop, WhereTheFingerLetsGoDecidesWhereTheUnitGoes) {
          {C(0), C(1)},
          {"green", "green"},
          {"Cell_1:M2"},
-         {},
+         {"merge:started", "merge:no panel"},
          {{"NewPlayerID_2", 1}}},
         {"a press on an empty cell takes the first unit it slides onto",
          {{0, M, 1}},
          {C(3), C(0), C(4)},
          {"none", "green", "green"},
          {"Cell_4:M1"},
-         {"AnimateHand"}},
+         {"placed"}},
         {"off the grid drops it into the last cell at once",
          {{0, M, 1}},
          {C(0), C(4), OffGrid},
          {"green", "green", "none"},
          {"Cell_4:M1"},
-         {"AnimateHand"}},
+         {"placed"}},
         {"and sliding back picks it up again",
          {{0, M, 1}},
          {C(0), C(4), OffGrid, C(4), C(2)},
          {"green", "green", "none", "green", "green"},
          {"Cell_2:M1"},
-         {"AnimateHand", "AnimateHand"}},
+         {"placed", "placed"}},
         {"the enemy's cells are off the grid",
          {{0, M, 1}, {4, M, 3}},
          {C(0), C(1), E(4)},
          {"green", "green", "none"},
          {"Cell_1:M1", "Cell_4:M3"},
-         {"AnimateHand"}},
+         {"placed"}},
         {"released off the grid with no cell entered",
          {{0, M, 1}},
          {OffGrid},
@@ -381,8 +362,8 @@ TEST(PlayerControllerDrop, WhereTheFingerLetsGoDecidesWhereTheUnitGoes) {
         b.Release();
         EXPECT_EQ(b.Look(), "none");
         EXPECT_EQ(b.Cells(), c.cells);
-        EXPECT_EQ(b.tutorial->calls, c.tutorial);
-        EXPECT_FALSE(b.f.controller->PickedObj);
+        EXPECT_EQ(b.f.announced, c.announced);
+        EXPECT_FALSE(b.f.controller->dragger->PickedObj);
         EXPECT_EQ(b.f.controller->PlayerObjects.size(), c.cells.size());
 
         // Every cell's saved value follows what stands in it.
@@ -407,12 +388,12 @@ TEST(PlayerControllerDrop, DraggedUnitFollowsTheFingerAboveTheHighlightedCell) {
     b.Open();
     b.Press(C(0));
     b.Move(C(5));
-    EXPECT_EQ(b.f.controller->PickedObj.Get(), unit);
-    EXPECT_EQ(b.f.controller->grid.Get(), &b.f.PlayerCell(5));
+    EXPECT_EQ(b.f.controller->dragger->PickedObj.Get(), unit);
+    EXPECT_EQ(b.f.controller->dragger->grid.Get(), &b.f.PlayerCell(5));
     const engine::Vec3 cell = b.f.PlayerCell(5).GetTransform().Position();
-    EXPECT_EQ(b.f.controller->PlacementGrid->Position(), cell);
+    EXPECT_EQ(b.f.controller->dragger->PlacementGrid->Position(), cell);
     const engine::Vec3 at = unit->GetTransform().Position();
-    const engine::Vec3 hit = b.f.controller->hit.point;
+    const engine::Vec3 hit = b.f.controller->dragger->hit.point;
     EXPECT_NEAR(at.x, hit.x, 1e-4f);
     EXPECT_NEAR(at.y, hit.y + 0.6f, 1e-4f) << "lifted by the drag offset";
     EXPECT_NEAR(at.z, hit.z, 1e-4f);
@@ -452,7 +433,7 @@ TEST(PlayerControllerDrop, NoInputOnceTheBattleHasStarted) {
     b.f.controller->StartFight();
     b.Press(C(0));
     b.Move(C(4));
-    EXPECT_FALSE(b.f.controller->PickedObj);
+    EXPECT_FALSE(b.f.controller->dragger->PickedObj);
     EXPECT_EQ(b.f.PlayerCell(0).CarryObj.Get(), unit);
     EXPECT_FALSE(b.f.PlayerCell(4).IsOqupied);
     b.Release();
@@ -467,7 +448,6 @@ TEST(PlayerControllerMerge, KnownCharacterMergesAtOnceWithAShake) {
     b.Put(1, M, 2);
     b.Put(7, P, 0);
     b.Open();
-    b.spawnGroup->SetActive(false);
     const int merges = b.f.Cues(services::SoundType::merge);
     b.Drag(4, 1);
 
@@ -477,15 +457,16 @@ TEST(PlayerControllerMerge, KnownCharacterMergesAtOnceWithAShake) {
     EXPECT_EQ(army[0]->GetSceneObject().Name(), "Projectile_0_S1");
     EXPECT_EQ(army[1]->UniquePlayerID, 3);
     EXPECT_EQ(army[1]->GetSceneObject().Tag(), "Player");
-    EXPECT_TRUE(b.f.controller->AllowMerge);
-    EXPECT_FALSE(b.f.controller->upgraded);
+    EXPECT_TRUE(b.f.controller->dragger->AllowMerge);
+    EXPECT_FALSE(b.f.controller->dragger->upgraded);
     EXPECT_FALSE(b.PanelShown());
-    EXPECT_TRUE(b.spawnGroup->ActiveSelf()) << "the spawn buttons come back";
+    EXPECT_EQ(b.f.announced, (Calls{"merge:started", "merge:no panel"}))
+        << "nothing holds the merge up";
     EXPECT_TRUE(b.shake->IsShaking());
     EXPECT_FLOAT_EQ(b.shake->Amplitude(), 2.5f);
     EXPECT_EQ(b.Effects(), (std::vector<services::ParticleType>{services::ParticleType::MergeDecal,
                                                                 services::ParticleType::Merge}));
-    for (const auto& fx : services::ParticleManager::Instance->Requests()) {
+    for (const auto& fx : b.f.effectRequests.Values()) {
         EXPECT_EQ(fx.position, b.f.PlayerCell(1).GetTransform().Position());
     }
     EXPECT_EQ(b.f.Cues(services::SoundType::merge), merges + 1);
@@ -509,8 +490,8 @@ TEST(PlayerControllerMerge, NewCharacterWaitsForThePanelWithItsCellReserved) {
     PlayerController& pc = *b.f.controller;
     EXPECT_TRUE(b.PanelShown()) << "no camera point: the panel opens at once";
     EXPECT_EQ(b.panel->CurrentID(), 2);
-    EXPECT_FALSE(pc.AllowMerge);
-    EXPECT_TRUE(pc.upgraded);
+    EXPECT_FALSE(pc.dragger->AllowMerge);
+    EXPECT_TRUE(pc.dragger->upgraded);
     EXPECT_EQ(b.f.world.Prefs().GetInt("NewPlayerID_2", 0), 1);
     EXPECT_EQ(b.Cells(), Calls{"Cell_4:M3"}) << "both merging units are gone";
     EXPECT_EQ(pc.PlayerObjects.size(), 1u);
@@ -524,7 +505,7 @@ TEST(PlayerControllerMerge, NewCharacterWaitsForThePanelWithItsCellReserved) {
     pc.SpawnMeleeToy(false);
     EXPECT_EQ(b.Cells(), (Calls{"Cell_1:M0", "Cell_4:M3"}));
     b.f.Seconds(1);
-    EXPECT_FALSE(pc.AllowMerge) << "it waits as long as the panel is open";
+    EXPECT_FALSE(pc.dragger->AllowMerge) << "it waits as long as the panel is open";
     EXPECT_FALSE(b.f.PlayerCell(0).IsOqupied);
 
     const size_t effects = b.Effects().size();
@@ -532,7 +513,7 @@ TEST(PlayerControllerMerge, NewCharacterWaitsForThePanelWithItsCellReserved) {
     EXPECT_FALSE(b.PanelShown());
     b.f.Frames(1);
     EXPECT_EQ(b.Cells(), (Calls{"Cell_0:M2", "Cell_1:M0", "Cell_4:M3"}));
-    EXPECT_FALSE(pc.upgraded);
+    EXPECT_FALSE(pc.dragger->upgraded);
     EXPECT_FALSE(b.shake->IsShaking()) << "the unlock moment has no shake";
     const std::vector<services::ParticleType> all = b.Effects();
     const std::vector<services::ParticleType> after(all.begin() + static_cast<long>(effects),
@@ -551,8 +532,31 @@ TEST(PlayerControllerMerge, NewCharacterWaitsForThePanelWithItsCellReserved) {
     b.Put(7, M, 1);
     b.Drag(7, 6);
     EXPECT_FALSE(b.PanelShown());
-    EXPECT_TRUE(pc.AllowMerge);
+    EXPECT_TRUE(pc.dragger->AllowMerge);
     EXPECT_EQ(b.Cells(), (Calls{"Cell_0:M2", "Cell_1:M0", "Cell_4:M3", "Cell_6:M2"}));
+}
+
+// Each merge waits for its own release: a merge that needs no panel, made while another waits
+// for the panel, lets only itself go on.
+TEST(PlayerControllerMerge, AMergeWithoutPanelDoesNotReleaseOneThatWaits) {
+    Board b({{"Tutorial", 1}, {"NewPlayerID_1", 1}});
+    b.Put(0, M, 1);
+    b.Put(1, M, 1);
+    b.Put(3, M, 0);
+    b.Put(4, M, 0);
+    b.Open();
+    b.Drag(1, 0);
+    ASSERT_TRUE(b.PanelShown());
+    b.Drag(4, 3);
+    b.f.Frames(2);
+    PlayerController& pc = *b.f.controller;
+    EXPECT_EQ(b.Cells(), Calls{"Cell_3:M1"}) << "the first merge still waits for the panel";
+    EXPECT_FALSE(pc.dragger->AllowMerge);
+
+    b.panel->BUTTON_ClosePanel(false);
+    b.f.Frames(1);
+    EXPECT_EQ(b.Cells(), (Calls{"Cell_0:M2", "Cell_3:M1"}));
+    EXPECT_TRUE(pc.dragger->AllowMerge);
 }
 
 TEST(PlayerControllerMerge, CameraPointHandsTheTargetUnitToTheUnlockTransition) {
@@ -575,19 +579,20 @@ TEST(PlayerControllerMerge, CameraPointHandsTheTargetUnitToTheUnlockTransition) 
     b.Drag(1, 0);
 
     PlayerController& pc = *b.f.controller;
-    EXPECT_FALSE(b.spawnGroup->ActiveSelf()) << "the buttons make way for the unlock moment";
+    EXPECT_EQ(b.f.announced, (Calls{"merge:started", "merge:transition"}))
+        << "the buttons make way for the unlock moment";
     EXPECT_EQ(b.unlockCam->GetTransform().Position(), camPoint);
     ASSERT_TRUE(targetRef) << "the panel takes the unit over";
     EXPECT_EQ(targetRef->GetTransform().Parent(), nullptr);
     EXPECT_FALSE(b.f.PlayerCell(0).IsOqupied);
-    EXPECT_FALSE(pc.AllowMerge);
+    EXPECT_FALSE(pc.dragger->AllowMerge);
 
     // The panel shrinks the unit away and lets the merge go on 2 s into its transition.
     b.f.Seconds(1.9 - (b.f.Now() - start));
-    EXPECT_FALSE(pc.AllowMerge);
+    EXPECT_FALSE(pc.dragger->AllowMerge);
     EXPECT_TRUE(b.Cells().empty());
     b.f.Seconds(0.2);
-    EXPECT_TRUE(pc.AllowMerge);
+    EXPECT_TRUE(pc.dragger->AllowMerge);
     EXPECT_FALSE(targetRef);
     EXPECT_EQ(b.Cells(), Calls{"Cell_0:M2"});
     EXPECT_FALSE(b.PanelShown());
@@ -605,9 +610,9 @@ TEST(PlayerControllerMerge, ClaimedCharacterComesOutEvolved) {
     EXPECT_EQ(b.panel->CurrentID(), 15);
 
     b.panel->BUTTON_ClosePanel(true);
-    b.ads.service.Update();  // the video is watched to the end
+    b.ads.Update();  // the video is watched to the end
     b.f.Seconds(0.9);
-    EXPECT_FALSE(b.f.controller->AllowMerge);
+    EXPECT_FALSE(b.f.controller->dragger->AllowMerge);
     b.f.Seconds(0.2);
     EXPECT_EQ(b.f.world.Prefs().GetInt("Player_15_Evolved", 0), 1);
     EXPECT_EQ(b.Cells(), Calls{"Cell_3:P5 stage 2"});
@@ -648,19 +653,22 @@ TEST(PlayerControllerMerge, HighestLevelMergesIntoTheHighestLevel) {
     }
 }
 
-TEST(PlayerControllerMerge, TutorialHearsOfTheMergeAndOfItsEnd) {
+// The first run's merge, as the tutorial follows it: the free unit, the tutorial's purchase,
+// then the merge's steps. A new character's merge waits for the panel, whose closing (not the
+// merge) ends the tutorial's step.
+TEST(PlayerControllerMerge, FirstRunMergeAnnouncesItsSteps) {
     struct Case {
         const char* name;
         std::map<std::string, int32_t> save;
         bool panel;
-        Calls calls;  // after the merge, before any panel is closed
+        Calls announced;  // after the merge, before any panel is closed
     };
     const Case cases[] = {
         {"character already reached",
          {{"NewPlayerID_1", 1}},
          false,
-         {"OnSpawnTutorialCompleted", "OnObjectsMerged", "FirstMergeDone"}},
-        {"new character", {}, true, {"OnSpawnTutorialCompleted", "OnObjectsMerged"}},
+         {"bought:melee free", "bought:melee paid", "merge:started", "merge:no panel"}},
+        {"new character", {}, true, {"bought:melee free", "bought:melee paid", "merge:started"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -669,16 +677,14 @@ TEST(PlayerControllerMerge, TutorialHearsOfTheMergeAndOfItsEnd) {
         ASSERT_EQ(b.Cells(), Calls{"Cell_0:M0"}) << "the free unit of the first run";
         b.f.controller->SpawnMeleeToy(true);
         b.f.Seconds(0.6);
-        b.spawnGroup->SetActive(false);  // as the tutorial hides them after the purchase
         b.Drag(1, 0);
-        EXPECT_EQ(b.tutorial->calls, c.calls);
+        EXPECT_EQ(b.f.announced, c.announced);
         EXPECT_EQ(b.PanelShown(), c.panel);
         if (c.panel) {
             b.panel->BUTTON_ClosePanel(false);
-            EXPECT_EQ(b.tutorial->calls.back(), "FirstMergeDone") << "the panel ends the step";
+            EXPECT_EQ(b.f.announced, c.announced) << "the panel, not the merge, says it closed";
         }
         b.f.Frames(1);
-        EXPECT_FALSE(b.spawnGroup->ActiveSelf()) << "the tutorial brings the buttons back";
         EXPECT_EQ(b.Cells(), Calls{"Cell_0:M1"});
     }
 }

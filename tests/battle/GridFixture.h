@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "battle/ArmyBuilder.h"
+#include "battle/ArmyShop.h"
+#include "battle/BattleReferee.h"
 #include "battle/CharacterEvolution.h"
 #include "battle/ExplodingProjectile.h"
 #include "battle/GridBox.h"
 #include "battle/GridController.h"
+#include "battle/GridDragger.h"
 #include "battle/MeleeAttacker.h"
 #include "battle/ObjProperties.h"
 #include "battle/Player.h"
@@ -18,8 +22,8 @@
 #include "battle/ProjectileAttacker.h"
 #include "battle/Toys.h"
 #include "core/GameData.h"
-#include "core/GameManager.h"
 #include "core/LevelProperties.h"
+#include "engine/EventRecorder.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Random.h"
 #include "engine/SceneObject.h"
@@ -33,10 +37,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/ui/Image.h"
+#include "platform/AdService.h"
 #include "services/ParticleManager.h"
 #include "services/SoundManager.h"
-#include "ui/Tutorial_Control.h"
-#include "ui/UI_CoinsText.h"
 
 namespace battletest {
 
@@ -70,11 +73,14 @@ public:
 enum class Look { Probe, Attackers };
 
 struct FixtureOptions {
-    // One level whose bands spend nothing, unless a test brings its own.
-    std::vector<core::LevelProperties> levels = {core::LevelProperties{}};
-    // The level flow's reset calls the controller's Reset, as in the game; otherwise tests
-    // call it (or SpawnAi) themselves.
-    bool flowResetsArmy = false;
+    // The level record the army is built for: bands that spend nothing, unless a test brings
+    // its own.
+    core::LevelProperties level = {};
+    // The controller's Reset runs once the field is built, as the level flow's reset runs it;
+    // otherwise tests call it (or SpawnAi) themselves.
+    bool resetArmy = false;
+    // Notes what the army announces (see GridFixture::announced).
+    bool recordEvents = true;
     bool physics = false;
     Look look = Look::Probe;
     int enemyCells = 9;
@@ -84,6 +90,8 @@ struct FixtureOptions {
     uint64_t seed = 1;
     // Values in the store before the scene is built, as an earlier run would have left them.
     std::map<std::string, int32_t> save = {};
+    // The ad service of the fixture's world, installed before the scene is built.
+    platform::AdService* ads = nullptr;
 };
 
 inline core::LevelsData Band(int32_t minLevel, int32_t maxLevel, int32_t maxHealth) {
@@ -143,9 +151,9 @@ inline void DefineGameLayers() {
 }
 
 // A battlefield built in code: both grids (player cells "Cell_0".."Cell_8", enemy cells
-// "Enemy_0".. with cell 5 in the middle), a catalogue of unit templates, the army controller,
-// the services the units call and a level flow. Construct it inside the test: it owns the
-// world, which becomes current.
+// "Enemy_0".. with cell 5 in the middle), a catalogue of unit templates, the army controller
+// and the services the units call. What the army announces is noted in `announced`. Construct
+// it inside the test: it owns the world, which becomes current.
 class GridFixture {
 public:
     // Health and damage per catalogue level.
@@ -157,8 +165,10 @@ public:
     static constexpr int Levels = 8;
 
     explicit GridFixture(FixtureOptions options = {}) : m_options(std::move(options)) {
-        core::GameData::ResetProcessState();
         engine::Random::Seed(m_options.seed);
+        if (m_options.ads) {
+            platform::AdService::SetCurrent(m_options.ads);
+        }
         DefineGameLayers();
         if (m_options.physics) {
             world.AddSubsystem<engine::PhysicsWorld>();
@@ -180,7 +190,12 @@ public:
             ground->AddComponent<engine::BoxCollider>().size = {40, 1, 60};
             world.Add(std::move(ground));
         }
-        BuildLevelFlow();
+        if (m_options.recordEvents) {
+            RecordEvents();
+        }
+        if (m_options.resetArmy) {
+            controller->Reset();
+        }
     }
 
     ~GridFixture() { engine::PhysicsLayers::Reset(); }
@@ -214,9 +229,20 @@ public:
     }
 
     int Cues(services::SoundType type) const {
-        const auto& played = sound->Requests();
+        const auto& played = soundRequests.Values();
         return static_cast<int>(std::count_if(played.begin(), played.end(),
                                               [type](const auto& c) { return c.type == type; }));
+    }
+
+    // The announcements noted so far that start with `prefix`.
+    std::vector<std::string> Announced(const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (const std::string& a : announced) {
+            if (a.rfind(prefix, 0) == 0) {
+                out.push_back(a);
+            }
+        }
+        return out;
     }
 
     void Frames(int n) { host.StepFrames(n); }
@@ -228,15 +254,19 @@ public:
     battle::GridController* playerGrid = nullptr;
     battle::GridController* aiGrid = nullptr;
     battle::PlayerController* controller = nullptr;
-    core::GameManager* flow = nullptr;
-    ui::Tutorial_Control* tutorial = nullptr;
     services::SoundManager* sound = nullptr;
     engine::SceneObject* portal = nullptr;
     EnableProbe* portalProbe = nullptr;
     engine::SceneObject* finishPoint = nullptr;
-    engine::SceneObject* gamePlayScreen = nullptr;
-    engine::SceneObject* levelCompleteScreen = nullptr;
-    engine::SceneObject* failScreen = nullptr;
+    // What the services were asked for since the scene was built, in order.
+    engine::EventRecorder<services::SoundManager::Cue> soundRequests;
+    engine::EventRecorder<services::ParticleManager::Request> effectRequests;
+    // What the army announced, in order: "started", "result:Player 45000" (winner and
+    // earnings), "death:<unit>", "bought:melee paid" or "bought:projectile free", "placed",
+    // "merge:started", "merge:no panel", "merge:transition".
+    std::vector<std::string> announced;
+    // The balance each time the shop said it had changed.
+    std::vector<int32_t> coinsAnnounced;
 
 private:
     std::unique_ptr<engine::SceneObject> MakeUnit(const std::string& name, PlayerWeapon weapon,
@@ -325,8 +355,9 @@ private:
     void BuildServices() {
         auto services = engine::SceneObject::Create("Services");
         sound = &services->AddComponent<services::SoundManager>();
-        services->AddComponent<services::ParticleManager>();
-        services->AddComponent<ui::UI_CoinsText>();
+        soundRequests.Follow(sound, &services::SoundManager::requested);
+        effectRequests.Follow(&services->AddComponent<services::ParticleManager>(),
+                              &services::ParticleManager::requested);
         services->AddComponent<battle::CharacterEvolution>();
         world.Add(std::move(services));
     }
@@ -377,46 +408,39 @@ private:
 
     void BuildController() {
         auto object = engine::SceneObject::Create("PlayerController");
-        auto& c = object->AddComponent<battle::PlayerController>();
+        auto& c = battle::PlayerController::AddTo(*object);
         c.PlayerGrid = playerGrid;
         c.AiGrid = aiGrid;
         c.ToysList_Melee = m_melee;
         c.ToysList_Projectile = m_projectiles;
         c.ToysList_Bosses = m_bosses;
-        c.finalPortal = portal;
-        c.enemyFinishPoint = finishPoint;
+        c.builder->level = m_options.level;
+        c.referee->finalPortal = portal;
+        c.referee->enemyFinishPoint = finishPoint;
         controller = &c;
         world.Add(std::move(object));
     }
 
-    void BuildLevelFlow() {
-        auto screens = engine::SceneObject::Create("Screens");
-        auto screen = [&screens](const char* name, bool active) {
-            auto s = engine::SceneObject::Create(name);
-            s->SetActive(active);
-            return &screens->AddChild(std::move(s));
-        };
-        engine::SceneObject* mainMenu = screen("MainMenuScreen", true);
-        gamePlayScreen = screen("GamePlayScreen", false);
-        levelCompleteScreen = screen("LevelCompleteScreen", false);
-        failScreen = screen("FailScreen", false);
-        tutorial = &screens->AddComponent<ui::Tutorial_Control>();
-        world.Add(std::move(screens));
-
-        auto object = engine::SceneObject::Create("GameManager");
-        auto& gm = object->AddComponent<core::GameManager>();
-        gm.Levels = m_options.levels;
-        gm.tutorial = tutorial;
-        gm.MainMenuScreen = mainMenu;
-        gm.GamePlayScreen = gamePlayScreen;
-        gm.LevelCompleteScreen = levelCompleteScreen;
-        gm.FailScreen = failScreen;
-        if (m_options.flowResetsArmy) {
-            gm.player = controller;
-        }
-        flow = &gm;
-        // Creation runs the level reset.
-        world.Add(std::move(object));
+    void RecordEvents() {
+        battle::PlayerController& c = *controller;
+        auto note = [this](std::string what) { announced.push_back(std::move(what)); };
+        c.referee->OnBattleStarted.AddListener([note] { note("started"); });
+        c.referee->OnBattleEnded.AddListener([note](battle::BattleResult r) {
+            note(std::string("result:") + (r.winner == PlayerType::Player ? "Player " : "AI ") +
+                 std::to_string(r.earnings));
+        });
+        c.referee->OnDeath.AddListener(
+            [note](ObjProperties& unit) { note("death:" + unit.GetSceneObject().Name()); });
+        c.shop->OnUnitBought.AddListener([note](PlayerWeapon family, bool paid) {
+            note(std::string("bought:") + (family == PlayerWeapon::Melee ? "melee" : "projectile") +
+                 (paid ? " paid" : " free"));
+        });
+        c.shop->OnCoinsChanged.AddListener(
+            [this] { coinsAnnounced.push_back(core::GameData::Coins()); });
+        c.dragger->OnUnitPlaced.AddListener([note] { note("placed"); });
+        c.dragger->OnMergeStarted.AddListener([note] { note("merge:started"); });
+        c.dragger->OnMergeWithoutPanel.AddListener([note] { note("merge:no panel"); });
+        c.dragger->OnUnlockTransition.AddListener([note] { note("merge:transition"); });
     }
 
     FixtureOptions m_options;

@@ -59,7 +59,7 @@ TEST(Projectile, ThrowCycleFollowsTheCooldown) {
         EXPECT_EQ(CombatFixture::AnimOf(range.thrower).GetInteger("stage"), 3);
         EXPECT_EQ(range.target.health, 1000 - 10 * static_cast<int>(c.throws.size()))
             << "every throw reached its target";
-        EXPECT_TRUE(f.particles->Requests().empty()) << "projectiles bring their own effect";
+        EXPECT_TRUE(f.effectRequests.Values().empty()) << "projectiles bring their own effect";
 
         // Paired again: the cycle restarts a second later.
         const size_t before = f.projectileSpawns.size();

@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "../support/AdProbe.h"
+#include "../support/TutorialProbe.h"
 #include "GridFixture.h"
 #include "battle/PlayerController.h"
 #include "engine/CameraShake.h"
 #include "engine/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "platform/ScriptedAdService.h"
 
 namespace battletest {
 namespace {
@@ -19,29 +20,12 @@ using battle::PlayerController;
 using Calls = std::vector<std::string>;
 using services::SoundType;
 
-// Records the tutorial hooks the army controller calls, in order.
-class ProbeTutorial : public engine::Cloneable<ProbeTutorial, ui::Tutorial_Control> {
-public:
-    Calls calls;
-
-    void OnSpawnTutorialCompleted() override { calls.push_back("OnSpawnTutorialCompleted"); }
-    void AnimateHand() override { calls.push_back("AnimateHand"); }
-    void OnObjectsMerged() override { calls.push_back("OnObjectsMerged"); }
-    void FirstMergeDone() override { calls.push_back("FirstMergeDone"); }
-};
-
-// Installed before the scene is built: the level reset already asks for the banner.
-struct InstalledAds {
-    InstalledAds() { platform::AdService::SetCurrent(&service); }
-    platform::ScriptedAdService service;
-};
-
 // The battlefield with the shop wired as the game wires it: the four buy buttons in the spawn
-// button group, their price labels, the coin label, the preparation camera's shake and a
-// recording tutorial. The opening step runs at the first frame (Open).
+// button group, their price labels and the preparation camera's shake. The opening step runs
+// at the first frame (Open).
 struct Shop {
     explicit Shop(std::map<std::string, int32_t> save, int playerCells = 9)
-        : f({.flowResetsArmy = true, .playerCells = playerCells, .save = std::move(save)}) {
+        : f({.resetArmy = true, .playerCells = playerCells, .save = std::move(save), .ads = &ads}) {
         auto group = engine::SceneObject::Create("SpawnBtnGroup");
         auto button = [&group](const char* name) {
             auto o = engine::SceneObject::Create(name);
@@ -55,26 +39,20 @@ struct Shop {
             return &text;
         };
         PlayerController& c = *f.controller;
-        c.SpawnMelee_Btn = button("SpawnMelee_Btn");
-        c.SpawnProjectile_Btn = button("SpawnProjectile_Btn");
-        c.FreeSpawnMelee_Btn = button("FreeSpawnMelee_Btn");
-        c.FreeSpawnProjectile_Btn = button("FreeSpawnProjectile_Btn");
-        c.SpawnPrizeMelee_Text = label(*c.SpawnMelee_Btn, "SpawnPrizeMelee_Text");
-        c.SpawnPrizeProjectile_Text = label(*c.SpawnProjectile_Btn, "SpawnPrizeProjectile_Text");
-        coinLabel = label(*group, "coinsText");
-        spawnGroup = &f.world.Add(std::move(group));
+        c.shop->Of(PlayerWeapon::Melee).button = button("SpawnMelee_Btn");
+        c.shop->Of(PlayerWeapon::Projectile).button = button("SpawnProjectile_Btn");
+        c.shop->Of(PlayerWeapon::Melee).videoButton = button("FreeSpawnMelee_Btn");
+        c.shop->Of(PlayerWeapon::Projectile).videoButton = button("FreeSpawnProjectile_Btn");
+        c.shop->Of(PlayerWeapon::Melee).priceText =
+            label(*c.shop->Of(PlayerWeapon::Melee).button, "SpawnPrizeMelee_Text");
+        c.shop->Of(PlayerWeapon::Projectile).priceText =
+            label(*c.shop->Of(PlayerWeapon::Projectile).button, "SpawnPrizeProjectile_Text");
+        f.world.Add(std::move(group));
 
         auto camera = engine::SceneObject::Create("MMCam");
         shake = &camera->AddComponent<engine::CameraShake>();
         f.world.Add(std::move(camera));
-        auto tutorialObject = engine::SceneObject::Create("Tutorial");
-        tutorial = &tutorialObject->AddComponent<ProbeTutorial>();
-        f.world.Add(std::move(tutorialObject));
-
-        f.flow->coinsText = coinLabel;
-        f.flow->MMCam = shake;
-        f.flow->SpawnBtnGroup = spawnGroup;
-        f.flow->tutorial = tutorial;
+        f.controller->preparationShake = shake;
     }
 
     void Open() { f.Frames(1); }
@@ -86,26 +64,26 @@ struct Shop {
     // Which of paid melee, paid projectile, video melee and video projectile are shown.
     std::vector<bool> Showing() const {
         const PlayerController& c = *f.controller;
-        return {Shown(c.SpawnMelee_Btn), Shown(c.SpawnProjectile_Btn), Shown(c.FreeSpawnMelee_Btn),
-                Shown(c.FreeSpawnProjectile_Btn)};
+        return {Shown(c.shop->Of(PlayerWeapon::Melee).button),
+                Shown(c.shop->Of(PlayerWeapon::Projectile).button),
+                Shown(c.shop->Of(PlayerWeapon::Melee).videoButton),
+                Shown(c.shop->Of(PlayerWeapon::Projectile).videoButton)};
     }
     std::vector<bool> Usability() const {
         const PlayerController& c = *f.controller;
-        return {Usable(c.SpawnMelee_Btn), Usable(c.SpawnProjectile_Btn),
-                Usable(c.FreeSpawnMelee_Btn), Usable(c.FreeSpawnProjectile_Btn)};
+        return {Usable(c.shop->Of(PlayerWeapon::Melee).button),
+                Usable(c.shop->Of(PlayerWeapon::Projectile).button),
+                Usable(c.shop->Of(PlayerWeapon::Melee).videoButton),
+                Usable(c.shop->Of(PlayerWeapon::Projectile).videoButton)};
     }
     void Buy(bool projectile) {
         projectile ? f.controller->SpawnProjectileToy(true) : f.controller->SpawnMeleeToy(true);
     }
-    std::vector<platform::AdRequest> RewardedRequests() const {
-        std::vector<platform::AdRequest> out;
-        for (const auto& r : ads.service.Requests()) {
-            if (r.kind == "rewarded") {
-                out.push_back(r);
-            }
-        }
-        return out;
+    // The balance the shop last said had changed; -1 when it has said nothing.
+    int32_t AnnouncedCoins() const {
+        return f.coinsAnnounced.empty() ? -1 : f.coinsAnnounced.back();
     }
+    std::vector<platform::AdRequest> RewardedRequests() const { return ads.OfKind("rewarded"); }
     // "cell:family level" of every occupied player cell, in grid order.
     Calls PlayerCells() {
         Calls out;
@@ -121,12 +99,10 @@ struct Shop {
         return out;
     }
 
-    InstalledAds ads;
+    // Installed before the scene is built: the level reset already asks for the banner.
+    testsupport::AdProbe ads;
     GridFixture f;
-    engine::Text* coinLabel = nullptr;
-    engine::SceneObject* spawnGroup = nullptr;
     engine::CameraShake* shake = nullptr;
-    ProbeTutorial* tutorial = nullptr;
 };
 
 const std::map<std::string, int32_t> Returning = {{"Tutorial", 1}};
@@ -167,21 +143,28 @@ TEST(PlayerControllerPrices, EachUnitOfAFamilyCostsMoreAndTheLevelRaisesTheBase)
         const int32_t base = c.prices[0];
         for (size_t k = 0; k < c.prices.size(); ++k) {
             SCOPED_TRACE(k);
-            EXPECT_EQ(c.projectile ? pc.SpawningPrize_Projectile : pc.SpawningPrize_Melee,
+            EXPECT_EQ(c.projectile ? pc.shop->Of(PlayerWeapon::Projectile).price
+                                   : pc.shop->Of(PlayerWeapon::Melee).price,
                       c.prices[k]);
             const engine::Text& label =
-                *(c.projectile ? pc.SpawnPrizeProjectile_Text : pc.SpawnPrizeMelee_Text);
+                *(c.projectile ? pc.shop->Of(PlayerWeapon::Projectile).priceText
+                               : pc.shop->Of(PlayerWeapon::Melee).priceText);
             EXPECT_EQ(label.text, c.labels[k]);
             const int32_t before = core::GameData::Coins();
             s.Buy(c.projectile);
             EXPECT_EQ(core::GameData::Coins(), before - c.prices[k]);
-            EXPECT_EQ(s.coinLabel->text,
-                      core::GameData::Sortrn(static_cast<float>(before - c.prices[k])));
+            EXPECT_EQ(s.AnnouncedCoins(), before - c.prices[k]);
         }
         // The other family's count, and so its price, did not move.
-        EXPECT_EQ(c.projectile ? pc.SpawningPrize_Melee : pc.SpawningPrize_Projectile, base);
-        EXPECT_EQ(c.projectile ? pc.SpawnedCount_Projectile : pc.SpawnedCount_Melee, 4);
-        EXPECT_EQ(c.projectile ? pc.SpawnedCount_Melee : pc.SpawnedCount_Projectile, 0);
+        EXPECT_EQ(c.projectile ? pc.shop->Of(PlayerWeapon::Melee).price
+                               : pc.shop->Of(PlayerWeapon::Projectile).price,
+                  base);
+        EXPECT_EQ(c.projectile ? pc.shop->Of(PlayerWeapon::Projectile).spawnedCount
+                               : pc.shop->Of(PlayerWeapon::Melee).spawnedCount,
+                  4);
+        EXPECT_EQ(c.projectile ? pc.shop->Of(PlayerWeapon::Melee).spawnedCount
+                               : pc.shop->Of(PlayerWeapon::Projectile).spawnedCount,
+                  0);
     }
 }
 
@@ -209,7 +192,7 @@ TEST(PlayerControllerPrices, FirstMeleeUnitOfTheLevelIsAlwaysAffordable) {
         EXPECT_EQ(core::GameData::Coins(), c.coinsAtOpening);
         EXPECT_EQ(s.f.world.Prefs().GetInt("Coins", -1), c.coinsAtOpening);
         EXPECT_EQ(s.Showing(), (std::vector<bool>{true, true, false, false}));
-        EXPECT_EQ(s.coinLabel->text, core::GameData::Sortrn(static_cast<float>(c.coinsAtOpening)));
+        EXPECT_EQ(s.AnnouncedCoins(), c.coinsAtOpening);
 
         s.Buy(c.firstBuyProjectile);
         EXPECT_EQ(core::GameData::Coins(), c.coinsAfter);
@@ -263,7 +246,7 @@ TEST(PlayerControllerPurchase, EveryPurchaseShakesTheCameraAndBurstsAtTheCell) {
         EXPECT_FLOAT_EQ(s.shake->Amplitude(), 1.5f);
         s.f.Seconds(0.3);
         EXPECT_FALSE(s.shake->IsShaking()) << "the purchase shake lasts 0.25 s";
-        const auto& fx = services::ParticleManager::Instance->Requests();
+        const auto& fx = s.f.effectRequests.Values();
         ASSERT_EQ(fx.size(), 1u);
         EXPECT_EQ(fx[0].type, services::ParticleType::Spawn);
         const engine::Vec3 lifted = engine::Vec3{0, c.lift, 0};
@@ -294,7 +277,7 @@ TEST(PlayerControllerPurchase, VideoPurchaseCountsLikeAPaidOneOnceTheRewardArriv
         s.Buy(c.projectile);  // the whole balance goes into the first unit
         ASSERT_EQ(core::GameData::Coins(), c.projectile ? 15000 : 0);
         PlayerController& pc = *s.f.controller;
-        s.ads.service.SetRewardedOutcome(c.outcome);
+        s.ads.SetRewardedOutcome(c.outcome);
         const int clicks = s.f.Cues(SoundType::BtnClick);
 
         pc.SpawnWithVideo(c.projectile);
@@ -304,11 +287,13 @@ TEST(PlayerControllerPurchase, VideoPurchaseCountsLikeAPaidOneOnceTheRewardArriv
         EXPECT_EQ(requests[0].placement, c.placement);
         EXPECT_EQ(pc.PlayerObjects.size(), 1u) << "nothing before the reward";
 
-        s.ads.service.Update();
-        const int32_t count = c.projectile ? pc.SpawnedCount_Projectile : pc.SpawnedCount_Melee;
+        s.ads.Update();
+        const int32_t count = c.projectile ? pc.shop->Of(PlayerWeapon::Projectile).spawnedCount
+                                           : pc.shop->Of(PlayerWeapon::Melee).spawnedCount;
         EXPECT_EQ(count, c.granted ? 2 : 1);
         EXPECT_EQ(pc.PlayerObjects.size(), c.granted ? 2u : 1u);
-        EXPECT_EQ(c.projectile ? pc.SpawningPrize_Projectile : pc.SpawningPrize_Melee,
+        EXPECT_EQ(c.projectile ? pc.shop->Of(PlayerWeapon::Projectile).price
+                               : pc.shop->Of(PlayerWeapon::Melee).price,
                   c.granted ? 45000 : 22500);
         EXPECT_EQ(core::GameData::Coins(), c.projectile ? 15000 : 0) << "a video costs no coins";
     }
@@ -320,7 +305,7 @@ TEST(PlayerControllerPurchase, RewardAfterTheSceneIsGoneBuysNothing) {
     s.f.controller->SpawnWithVideo(false);
     s.f.world.Destroy(&s.f.controller->GetSceneObject());
     s.f.Frames(1);
-    s.ads.service.Update();
+    s.ads.Update();
     EXPECT_FALSE(s.f.PlayerCell(0).IsOqupied);
 }
 
@@ -336,10 +321,11 @@ TEST(PlayerControllerOpening, ReturningPlayerGetsTheSavedGridBack) {
     s.Open();
     EXPECT_EQ(s.PlayerCells(), (Calls{"Cell_2:P3", "Cell_5:M1"}));
     EXPECT_EQ(core::GameData::Coins(), 40000) << "no first-run grant";
-    EXPECT_EQ(s.f.controller->SpawnedCount_Melee, 0) << "restored units are not purchases";
-    EXPECT_EQ(s.f.controller->SpawningPrize_Melee, 15000);
+    EXPECT_EQ(s.f.controller->shop->Of(PlayerWeapon::Melee).spawnedCount, 0)
+        << "restored units are not purchases";
+    EXPECT_EQ(s.f.controller->shop->Of(PlayerWeapon::Melee).price, 15000);
     EXPECT_EQ(s.f.world.Prefs().GetInt("SpawnLevel", -1), 3) << "the highest saved level";
-    EXPECT_TRUE(s.tutorial->calls.empty());
+    EXPECT_TRUE(s.f.Announced("bought").empty()) << "restored units are not purchases";
 }
 
 TEST(PlayerControllerOpening, FirstRunStartsTheTutorialWithCoinsAndOneFreeUnit) {
@@ -349,24 +335,27 @@ TEST(PlayerControllerOpening, FirstRunStartsTheTutorialWithCoinsAndOneFreeUnit) 
     PlayerController& pc = *s.f.controller;
     EXPECT_EQ(s.PlayerCells(), Calls{"Cell_0:M0"});
     EXPECT_EQ(core::GameData::Coins(), 50000);
-    EXPECT_EQ(pc.SpawnPrizeMelee_Text->text, "Get");
-    EXPECT_EQ(pc.SpawnedCount_Melee, 1);
+    EXPECT_EQ(pc.shop->Of(PlayerWeapon::Melee).priceText->text, "Get");
+    EXPECT_EQ(pc.shop->Of(PlayerWeapon::Melee).spawnedCount, 1);
     s.f.Frames(1);
     EXPECT_EQ(s.f.world.Prefs().GetInt("Grid_Cell_3", -9), -1) << "the next save overwrote it";
-    EXPECT_TRUE(s.tutorial->calls.empty()) << "the free unit is not the tutorial's purchase";
+    EXPECT_EQ(s.f.announced, Calls{"bought:melee free"})
+        << "the free unit is not the tutorial's purchase";
 
     // The tutorial's purchase with the paid button charges nothing and ends the buying step.
     s.Buy(false);
     EXPECT_EQ(core::GameData::Coins(), 50000);
     EXPECT_EQ(s.PlayerCells(), (Calls{"Cell_0:M0", "Cell_1:M0"}));
-    EXPECT_EQ(s.tutorial->calls, Calls{"OnSpawnTutorialCompleted"});
-    EXPECT_EQ(pc.SpawnPrizeMelee_Text->text, "45K") << "'Get' lasts until the next refresh";
+    EXPECT_EQ(s.f.announced, (Calls{"bought:melee free", "bought:melee paid"}));
+    EXPECT_EQ(pc.shop->Of(PlayerWeapon::Melee).priceText->text, "45K")
+        << "'Get' lasts until the next refresh";
 
-    // Free units (a video's reward) do not end the step again, paid ones stay free.
+    // A video's unit is a free one; paid ones stay free of charge.
     pc.SpawnMeleeToy(false);
     s.Buy(true);
     EXPECT_EQ(core::GameData::Coins(), 50000);
-    EXPECT_EQ(s.tutorial->calls, (Calls{"OnSpawnTutorialCompleted", "OnSpawnTutorialCompleted"}));
+    EXPECT_EQ(s.f.Announced("bought"), (Calls{"bought:melee free", "bought:melee paid",
+                                              "bought:melee free", "bought:projectile paid"}));
 }
 
 // ---- A full grid ----
@@ -383,18 +372,19 @@ TEST(PlayerControllerFullGrid, PurchaseIsRefusedBeforeAnythingIsChargedAndButton
 
     const int32_t coins = core::GameData::Coins();
     const int clicks = s.f.Cues(SoundType::BtnClick);
-    const int32_t price = pc.SpawningPrize_Melee;
+    const int32_t price = pc.shop->Of(PlayerWeapon::Melee).price;
     engine::LogCapture log;
     s.Buy(false);
     s.Buy(true);
     pc.SpawnWithVideo(false);
     pc.SpawnMeleeToy(false);
     EXPECT_EQ(core::GameData::Coins(), coins);
-    EXPECT_EQ(pc.SpawnedCount_Melee, 2);
-    EXPECT_EQ(pc.SpawnedCount_Projectile, 1);
-    EXPECT_EQ(pc.SpawningPrize_Melee, price);
+    EXPECT_EQ(pc.shop->Of(PlayerWeapon::Melee).spawnedCount, 2);
+    EXPECT_EQ(pc.shop->Of(PlayerWeapon::Projectile).spawnedCount, 1);
+    EXPECT_EQ(pc.shop->Of(PlayerWeapon::Melee).price, price);
     EXPECT_EQ(pc.PlayerObjects.size(), 3u);
     EXPECT_TRUE(s.RewardedRequests().empty()) << "no video for a unit without a cell";
+    EXPECT_EQ(s.f.Announced("bought").size(), 3u) << "a refused purchase is no purchase";
     EXPECT_EQ(s.f.Cues(SoundType::BtnClick), clicks);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "full"));
 }

@@ -30,23 +30,24 @@ struct Duel {
     ObjProperties& victim;
 };
 
-// Every hit on an enemy unit pays (level + 1) × 15000 and shows its prize where it landed;
-// hits on the player's units pay nothing.
+// Every hit on an enemy unit pays (level + 1) × 15000 and is announced with its prize where it
+// landed; hits on the player's units are announced too and pay nothing.
 TEST(UnitCombat, HitsOnEnemyUnitsPayCoins) {
     struct Case {
         int32_t level;
         PlayerType victimSide;
         int32_t coins;
-        const char* text;
+        int32_t prize;  // announced with each hit
     };
     const Case cases[] = {
-        {0, PlayerType::AI, 3 * 15000, "15K"},
-        {2, PlayerType::AI, 3 * 45000, "45K"},
-        {1, PlayerType::Player, 0, nullptr},
+        {0, PlayerType::AI, 3 * 15000, 15000},
+        {2, PlayerType::AI, 3 * 45000, 45000},
+        {1, PlayerType::Player, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level);
         CombatFixture f;
+        f.Controller();  // announces the hits
         ObjProperties& tmpl = f.MakeTemplate();
         const PlayerType otherSide =
             c.victimSide == PlayerType::AI ? PlayerType::Player : PlayerType::AI;
@@ -60,17 +61,17 @@ TEST(UnitCombat, HitsOnEnemyUnitsPayCoins) {
         }
         EXPECT_EQ(victim.health, 70);
         EXPECT_EQ(core::GameData::CoinsCollected, c.coins);
-        const auto& texts = f.coins->Requests();
-        if (!c.text) {
-            EXPECT_TRUE(texts.empty());
-            continue;
+        ASSERT_EQ(f.hits.size(), 3u);
+        for (size_t i = 0; i < f.hits.size(); ++i) {
+            EXPECT_EQ(f.hits[i].attacker.Get(), &attacker);
+            EXPECT_EQ(f.hits[i].victim.Get(), &victim);
+            EXPECT_EQ(f.hits[i].damage, 10);
+            EXPECT_EQ(f.hits[i].coins, c.prize);
+            EXPECT_TRUE(Near(f.hits[i].point, points[i], 1e-6f));
         }
-        ASSERT_EQ(texts.size(), 3u);
-        for (size_t i = 0; i < texts.size(); ++i) {
-            EXPECT_EQ(texts[i].text, c.text);
-            EXPECT_TRUE(Near(texts[i].worldPoint, points[i], 1e-6f));
+        if (c.victimSide == PlayerType::AI) {
+            EXPECT_EQ(victim.hitPrize, c.prize);
         }
-        EXPECT_EQ(victim.hitPrize, (c.level + 1) * 15000);
     }
 }
 
@@ -92,7 +93,7 @@ TEST(UnitCombat, FatalHitKillsAndStillPays) {
     EXPECT_TRUE(victim.die);
     EXPECT_FALSE(victim.IsFighting);
     EXPECT_EQ(core::GameData::CoinsCollected, 15000);
-    EXPECT_EQ(f.coins->Requests().size(), 1u);
+    EXPECT_EQ(f.hits.size(), 1u) << "the fatal blow is announced like any other";
     // Reported at once: out of its army, and its opponent re-paired with the spare.
     EXPECT_EQ(f.Controller().AIObjects.size(), 1u);
     EXPECT_EQ(duel.attacker.Opponent.Get(), &spare);
@@ -100,8 +101,8 @@ TEST(UnitCombat, FatalHitKillsAndStillPays) {
     EXPECT_TRUE(victim.Rb->IsKinematic());
     EXPECT_FALSE(victim.GetSceneObject().GetComponent<engine::Collider>()->Enabled());
     EXPECT_FALSE(victim.HealthBarRoot()->ActiveSelf());
-    ASSERT_FALSE(f.sound->Requests().empty());
-    EXPECT_EQ(f.sound->Requests().back().type, services::SoundType::Exposion);
+    ASSERT_FALSE(f.soundRequests.Values().empty());
+    EXPECT_EQ(f.soundRequests.Values().back().type, services::SoundType::Exposion);
     EXPECT_EQ(CombatFixture::AnimOf(victim).TriggerCount("Die"), 1);
     EXPECT_EQ(CombatFixture::AnimOf(victim).GetInteger("stage"), 4);
 
@@ -262,7 +263,7 @@ TEST(UnitCombat, BossLevelKnocksTheDeadAway) {
         SCOPED_TRACE(testing::Message() << "relative velocity " << c.relativeVelocity.x << ", "
                                         << c.relativeVelocity.z);
         CombatFixture f;
-        f.LevelFlow(true);
+        f.BossLevel(true);
         Duel duel(f, {}, 10, 50);
         ObjProperties& victim = duel.victim;
         f.Controller().PlayerObjects = {duel.attacker};
@@ -312,8 +313,8 @@ TEST(UnitCombat, TouchingMeleeUnitsHitOncePerSecond) {
             EXPECT_EQ(log->healths[i], 100 - damage * static_cast<int32_t>(i + 1));
         }
     }
-    EXPECT_EQ(f.particles->Requests().size(), 6u);
-    EXPECT_EQ(f.particles->Requests().front().type, services::ParticleType::Hit);
+    EXPECT_EQ(f.effectRequests.Values().size(), 6u);
+    EXPECT_EQ(f.effectRequests.Values().front().type, services::ParticleType::Hit);
     EXPECT_EQ(core::GameData::CoinsCollected, 3 * 15000);
 }
 

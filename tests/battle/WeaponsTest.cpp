@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../support/ShippedData.h"
 #include "app/GameSession.h"
 #include "app/ScriptParser.h"
 #include "app/ScriptRunner.h"
@@ -21,14 +22,14 @@
 #include "battle/ProjectileAttacker.h"
 #include "battle/Rotator.h"
 #include "battle/RoundBlade_Weapon.h"
-#include "engine/data/DataError.h"
-#include "engine/data/DataNode.h"
 #include "content/GameContent.h"
 #include "content/UnitCatalogueData.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Quat.h"
 #include "engine/SceneObject.h"
 #include "engine/World.h"
+#include "engine/data/DataError.h"
+#include "engine/data/DataNode.h"
 
 namespace {
 
@@ -375,7 +376,7 @@ TEST_F(WeaponsTest, RotatorSpinsAboutEachFlaggedAxisAndOppositeFlagsCancel) {
 // ---- Mounting from the catalogue ----
 
 nlohmann::json ShippedUnits() {
-    auto read = engine::DataNode::ReadFile(TOYFRONT_SOURCE_DIR "/data/units.json");
+    auto read = engine::DataNode::ReadFile(testsupport::ShippedDataDir() + "/units.json");
     EXPECT_TRUE(read) << read.ErrorMessage();
     return read ? *read : nlohmann::json();
 }
@@ -398,9 +399,9 @@ TEST(WeaponCatalogue, AnUnknownWeaponNameIsADataErrorNamingIt) {
 // place, pointing at a model on a child object.
 TEST(WeaponCatalogue, ArmedTemplatesCarryTheirWeaponInPlaceOfTheAttacker) {
     engine::World world;
-    auto loaded = content::GameContent::Load(TOYFRONT_SOURCE_DIR "/data");
-    ASSERT_TRUE(loaded) << loaded.ErrorMessage();
-    const content::GameContent& c = **loaded;
+    auto loaded = testsupport::ShippedContent();
+    ASSERT_TRUE(loaded);
+    const content::GameContent& c = *loaded;
     struct Family {
         const char* name;
         const std::vector<content::UnitRecipe>& recipes;
@@ -458,10 +459,10 @@ TEST(WeaponCatalogue, ArmedTemplatesCarryTheirWeaponInPlaceOfTheAttacker) {
 // A blade unit from the shipped catalogue, restored on the grid, fights the first level to its
 // end: it spins at 400 while placed, 600 or 1500 during the battle, and wins.
 TEST(WeaponBattle, ABladeUnitFightsTheFirstLevelToItsEnd) {
-    auto loaded = content::GameContent::Load(TOYFRONT_SOURCE_DIR "/data");
-    ASSERT_TRUE(loaded) << loaded.ErrorMessage();
-    ASSERT_EQ((*loaded)->units.melee[4].weapon, "blade");
-    app::GameSession session(*loaded, {});
+    auto loaded = testsupport::ShippedContent();
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->units.melee[4].weapon, "blade");
+    app::GameSession session(loaded, {});
     auto parsed = app::ScriptParser::Parse(
         "seed 5\nset Tutorial 1\nset Coins 100000\nset Grid_Cell_0 4\nwait 1\n");
     ASSERT_TRUE(parsed) << parsed.ErrorMessage();

@@ -4,13 +4,14 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "../support/ShippedData.h"
+#include "../support/ShippedDataCopy.h"
 #include "content/GameContent.h"
 #include "engine/World.h"
 
@@ -19,37 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const fs::path ShippedData = fs::path(TOYFRONT_SOURCE_DIR) / "data";
-
-// A private copy of the shipped data files that a test may break.
-struct DataCopy {
-    fs::path dir;
-
-    explicit DataCopy(const std::string& name) {
-        dir = fs::temp_directory_path() /
-              ("toyfront_data_" + name + "_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        for (const fs::directory_entry& e : fs::directory_iterator(ShippedData)) {
-            fs::copy(e.path(), dir / e.path().filename(), fs::copy_options::recursive);
-        }
-    }
-    ~DataCopy() { fs::remove_all(dir); }
-
-    json Read(const std::string& file) const {
-        std::ifstream in(dir / file);
-        return json::parse(in);
-    }
-    void Write(const std::string& file, const json& value) const { WriteText(file, value.dump(1)); }
-    void WriteText(const std::string& file, const std::string& text) const {
-        std::ofstream(dir / file, std::ios::trunc) << text;
-    }
-    void Edit(const std::string& file, const std::function<void(json&)>& change) const {
-        json j = Read(file);
-        change(j);
-        Write(file, j);
-    }
-};
+using testsupport::ShippedDataCopy;
 
 // The node named `name` anywhere below `node`, or nullptr.
 json* FindNode(json& node, const std::string& name) {
@@ -67,10 +38,9 @@ json* FindNode(json& node, const std::string& name) {
 }
 
 TEST(DataFiles, ShippedFilesLoadWithWhatTheLevelFlowNeeds) {
-    engine::World world;
-    auto loaded = content::GameContent::Load(ShippedData.string());
-    ASSERT_TRUE(loaded) << loaded.ErrorMessage();
-    const content::GameContent& c = **loaded;
+    auto loaded = testsupport::ShippedContent();
+    ASSERT_TRUE(loaded);
+    const content::GameContent& c = *loaded;
     EXPECT_EQ(c.levels.size(), 30u);
     EXPECT_EQ(c.arenas.size(), 3u);
     EXPECT_EQ(c.levelDotNames.size(), 5u);
@@ -89,10 +59,9 @@ TEST(DataFiles, ShippedFilesLoadWithWhatTheLevelFlowNeeds) {
 // shrink from one level to the next, so a later level is never an easier one. The first level
 // is the tutorial's battle: weakest melee units only, which the tutorial's merged unit beats.
 TEST(DataFiles, ShippedLevelsRiseWithABossEveryFifthLevel) {
-    engine::World world;
-    auto loaded = content::GameContent::Load(ShippedData.string());
-    ASSERT_TRUE(loaded) << loaded.ErrorMessage();
-    const std::vector<core::LevelProperties>& levels = (**loaded).levels;
+    auto loaded = testsupport::ShippedContent();
+    ASSERT_TRUE(loaded);
+    const std::vector<core::LevelProperties>& levels = loaded->levels;
     ASSERT_FALSE(levels.empty());
     for (size_t i = 0; i < levels.size(); ++i) {
         EXPECT_EQ(levels[i].IsBossLevel, i % 5 == 4) << "level " << i;
@@ -173,10 +142,10 @@ TEST(DataFiles, BrokenValuesStopLoadingWithFileFieldAndProblem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DataCopy data(c.name);
+        ShippedDataCopy data;
         data.Edit(c.file, c.change);
         engine::World world;
-        auto loaded = content::GameContent::Load(data.dir.string());
+        auto loaded = content::GameContent::Load(data.Dir().string());
         ASSERT_FALSE(loaded);
         EXPECT_EQ(loaded.ErrorMessage(), c.message);
     }
@@ -185,40 +154,41 @@ TEST(DataFiles, BrokenValuesStopLoadingWithFileFieldAndProblem) {
 TEST(DataFiles, UnreadableFilesNameTheFile) {
     struct Case {
         const char* name;
-        std::function<void(const DataCopy&)> breakIt;
+        std::function<void(const ShippedDataCopy&)> breakIt;
         const char* message;
     };
     const Case cases[] = {
-        {"truncated", [](const DataCopy& d) { d.WriteText("levels.json", R"({"levels": [{)"); },
+        {"truncated",
+         [](const ShippedDataCopy& d) { d.WriteText("levels.json", R"({"levels": [{)"); },
          "levels.json: not valid JSON"},
         {"trailing_comma",
-         [](const DataCopy& d) { d.WriteText("gameplay.json", R"({"gameManager": {},})"); },
+         [](const ShippedDataCopy& d) { d.WriteText("gameplay.json", R"({"gameManager": {},})"); },
          "gameplay.json: not valid JSON"},
-        {"missing", [](const DataCopy& d) { fs::remove(d.dir / "gameplay.json"); },
+        {"missing", [](const ShippedDataCopy& d) { d.Remove("gameplay.json"); },
          "gameplay.json: cannot be read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DataCopy data(c.name);
+        ShippedDataCopy data;
         c.breakIt(data);
         engine::World world;
-        auto loaded = content::GameContent::Load(data.dir.string());
+        auto loaded = content::GameContent::Load(data.Dir().string());
         ASSERT_FALSE(loaded);
         EXPECT_EQ(loaded.ErrorMessage(), c.message);
     }
 }
 
 TEST(DataFiles, TheProgramRefusesToStartOnBrokenData) {
-    DataCopy data("program");
+    ShippedDataCopy data;
     data.Edit("levels.json", [](json& j) {
         j["levels"][3]["MeleePlayer"]["MinLevel"] = 5;
         j["levels"][3]["MeleePlayer"]["MaxLevel"] = 2;
     });
     data.WriteText("play.script", "dump\n");
-    fs::path prefs = data.dir / "prefs.db";
-    std::string command = "TOYFRONT_DATA='" + data.dir.string() +
-                          "' '" TOYFRONT_BINARY "' script '" + (data.dir / "play.script").string() +
-                          "' --prefs '" + prefs.string() + "' 2>&1";
+    fs::path prefs = data.Dir() / "prefs.db";
+    std::string command =
+        "TOYFRONT_DATA='" + data.Dir().string() + "' '" TOYFRONT_BINARY "' script '" +
+        (data.Dir() / "play.script").string() + "' --prefs '" + prefs.string() + "' 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;

@@ -10,15 +10,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ShippedData.h"
-#include "engine/data/DataError.h"
+#include "../support/AdProbe.h"
+#include "../support/ShippedData.h"
+#include "../support/ShippedDataCopy.h"
 #include "content/GameContent.h"
 #include "content/GameplaySceneBuilder.h"
 #include "content/ParticleCatalogueLoader.h"
 #include "engine/HeadlessHost.h"
 #include "engine/ParticleSystem.h"
 #include "engine/World.h"
-#include "platform/ScriptedAdService.h"
+#include "engine/data/DataError.h"
 #include "services/ParticleManager.h"
 
 namespace {
@@ -28,14 +29,12 @@ using content::ParticleCatalogueLoader;
 using nlohmann::json;
 using services::ParticleType;
 
-const fs::path ShippedData = fs::path(TOYFRONT_SOURCE_DIR) / "data";
-
 json ShippedParticles() {
-    return contenttest::ShippedJson("particles.json");
+    return testsupport::ShippedJson("particles.json");
 }
 
 std::string LoadError(const json& file) {
-    return contenttest::LoadError<ParticleCatalogueLoader>("particles.json", file);
+    return testsupport::LoadError<ParticleCatalogueLoader>("particles.json", file);
 }
 
 // Every kind has an effect, and each one the game requests plays and is cleared away when it
@@ -56,11 +55,12 @@ TEST(ParticleCatalogue, ShippedFileHasAPlayableEffectForEveryKind) {
         EXPECT_NE(effect->GetComponentInChildren<engine::ParticleSystem>(true), nullptr);
     }
 
-    platform::ScriptedAdService ads;
-    platform::AdService::SetCurrent(&ads);
+    // Installed for the manager, which reads the device's memory when it registers.
+    testsupport::AdProbe ads;
     {
         engine::World world;
         engine::HeadlessHost host(world);
+        platform::AdService::SetCurrent(&ads);
         auto root = engine::SceneObject::Create("ParticleManager");
         root->AddComponent<services::ParticleManager>().particleData = c.particleData;
         world.Add(std::move(root));
@@ -81,8 +81,8 @@ TEST(ParticleCatalogue, ShippedFileHasAPlayableEffectForEveryKind) {
         for (const auto& fx : spawned) {
             EXPECT_FALSE(fx);
         }
+        platform::AdService::SetCurrent(nullptr);
     }
-    platform::AdService::SetCurrent(nullptr);
 }
 
 TEST(ParticleCatalogue, BrokenValuesStopLoadingWithFileFieldAndProblem) {
@@ -174,12 +174,8 @@ TEST(ParticleCatalogue, BrokenValuesStopLoadingWithFileFieldAndProblem) {
 // The game loads the effect file with the rest, stops on a broken one naming it, and hands
 // the catalogue to the particle manager of the gameplay scene.
 TEST(ParticleCatalogue, GameContentLoadsItAndTheSceneCarriesTheManager) {
-    fs::path dir = fs::temp_directory_path() / ("toyfront_particles_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    for (const fs::directory_entry& e : fs::directory_iterator(ShippedData)) {
-        fs::copy(e.path(), dir / e.path().filename(), fs::copy_options::recursive);
-    }
+    testsupport::ShippedDataCopy data;
+    const fs::path& dir = data.Dir();
     engine::World world;
 
     auto loaded = content::GameContent::Load(dir.string());
@@ -221,7 +217,6 @@ TEST(ParticleCatalogue, GameContentLoadsItAndTheSceneCarriesTheManager) {
         ASSERT_FALSE(broken);
         EXPECT_EQ(broken.ErrorMessage(), k.message);
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -10,11 +10,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ShippedData.h"
-#include "engine/data/DataError.h"
+#include "../support/ShippedData.h"
+#include "../support/ShippedDataCopy.h"
 #include "content/GameContent.h"
 #include "content/SoundCatalogueLoader.h"
 #include "engine/World.h"
+#include "engine/data/DataError.h"
 
 namespace {
 
@@ -23,14 +24,12 @@ using content::SoundCatalogueLoader;
 using nlohmann::json;
 using services::SoundType;
 
-const fs::path ShippedData = fs::path(TOYFRONT_SOURCE_DIR) / "data";
-
 json ShippedSounds() {
-    return contenttest::ShippedJson("sounds.json");
+    return testsupport::ShippedJson("sounds.json");
 }
 
 std::string LoadError(const json& file) {
-    return contenttest::LoadError<SoundCatalogueLoader>("sounds.json", file);
+    return testsupport::LoadError<SoundCatalogueLoader>("sounds.json", file);
 }
 
 TEST(SoundCatalogue, ShippedFileServesEveryKindTheGameRequests) {
@@ -129,12 +128,8 @@ TEST(SoundCatalogue, BrokenValuesStopLoadingWithFileFieldAndProblem) {
 
 // The game does not start on a missing or broken sound file, and says which file it was.
 TEST(SoundCatalogue, GameContentStopsOnABrokenSoundFile) {
-    fs::path dir = fs::temp_directory_path() / ("toyfront_sounds_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    for (const fs::directory_entry& e : fs::directory_iterator(ShippedData)) {
-        fs::copy(e.path(), dir / e.path().filename(), fs::copy_options::recursive);
-    }
+    testsupport::ShippedDataCopy data;
+    const fs::path& dir = data.Dir();
     engine::World world;
     struct Case {
         const char* name;
@@ -161,7 +156,6 @@ TEST(SoundCatalogue, GameContentStopsOnABrokenSoundFile) {
         ASSERT_FALSE(loaded);
         EXPECT_EQ(loaded.ErrorMessage(), c.message);
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

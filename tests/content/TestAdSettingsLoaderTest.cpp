@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <string>
 
-#include "ShippedData.h"
+#include "../support/ShippedData.h"
 
 namespace {
 
 using content::TestAdSettingsLoader;
-using contenttest::LoadError;
-using contenttest::ShippedJson;
+using testsupport::LoadError;
+using testsupport::ShippedJson;
 
 TEST(TestAdSettingsLoader, TheShippedFileLoadsWithAnHttpsPolicyAddress) {
-    auto loaded = TestAdSettingsLoader::LoadFile(TOYFRONT_SOURCE_DIR "/data");
+    auto loaded = TestAdSettingsLoader::LoadFile(testsupport::ShippedDataDir());
     ASSERT_TRUE(loaded) << loaded.ErrorMessage();
     EXPECT_GT(loaded->rewardedSeconds, 0.0);
     EXPECT_EQ(loaded->privacyPolicyUrl.rfind("https://", 0), 0u);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <clocale>
+#include <filesystem>
+#include <string>
 
 #include "core/ExitDate.h"
 #include "core/ExitTime.h"
@@ -14,8 +18,6 @@ namespace {
 
 struct GameDataTest : ::testing::Test {
     engine::World world;
-    void SetUp() override { GameData::ResetProcessState(); }
-    void TearDown() override { GameData::ResetProcessState(); }
 };
 
 TEST_F(GameDataTest, FreshInstallDefaults) {
@@ -38,14 +40,23 @@ TEST_F(GameDataTest, NegativeCoinsAreStoredAsZero) {
 }
 
 TEST_F(GameDataTest, CoinsAreReadFromTheStoreOncePerRun) {
+    const std::filesystem::path save = std::filesystem::path(::testing::TempDir()) /
+                                       ("toyfront_coins_" + std::to_string(::getpid()) + ".db");
+    std::filesystem::remove(save);
+    ASSERT_TRUE(world.Prefs().Open(save.string()));
     world.Prefs().SetInt("Coins", 40);
     EXPECT_EQ(GameData::Coins(), 40);
     world.Prefs().SetInt("Coins", 9000);  // behind the setter's back
     EXPECT_EQ(GameData::Coins(), 40);
     GameData::SetCoins(41);
     EXPECT_EQ(GameData::Coins(), 41);
-    GameData::ResetProcessState();  // a new process
-    EXPECT_EQ(GameData::Coins(), 41);
+    world.Prefs().Commit();
+    {
+        engine::World next;  // the next run, on the same save
+        ASSERT_TRUE(next.Prefs().Open(save.string()));
+        EXPECT_EQ(GameData::Coins(), 41);
+    }
+    std::filesystem::remove(save);
 }
 
 TEST(Sortrn, ShortFormsAtTheThresholds) {

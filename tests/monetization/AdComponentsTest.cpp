@@ -127,8 +127,9 @@ TEST_F(InGameAdTest, AShortPeriodWithoutAdsAsksOncePerFrame) {
         SCOPED_TRACE(period);
         CountingAds fresh;
         fresh.SetInterstitialReady(false);
-        platform::AdService::SetCurrent(&fresh);
+        // A world of its own, with its own ad service; the fixture's world keeps its own.
         engine::World w;
+        platform::AdService::SetCurrent(&fresh);
         engine::HeadlessHost h(w);
         platform::RemoteAdSettings remote;
         remote.InGameAdPeriod = period;
@@ -143,7 +144,6 @@ TEST_F(InGameAdTest, AShortPeriodWithoutAdsAsksOncePerFrame) {
         const int before = fresh.readyQueries;
         h.StepFrames(60);
         EXPECT_EQ(fresh.readyQueries - before, 60);
-        platform::AdService::SetCurrent(&ads);
     }
 }
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "../support/AdProbe.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "engine/ui/Image.h"
 #include "monetization/AdsUtility.h"
-#include "platform/ScriptedAdService.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ using monetization::AdsUtility;
 using Lines = std::vector<std::string>;
 
 // Counts how often the game asks whether an interstitial is ready.
-class CountingAdService : public platform::ScriptedAdService {
+class CountingAdService : public testsupport::AdProbe {
 public:
     int readyQueries = 0;
     bool IsInterstitialReady() override {
@@ -45,7 +45,7 @@ struct AdsUtilityTest : ::testing::Test {
     int loads = 0;
 
     void SetUp() override {
-        platform::AdService::SetCurrent(&ads);
+        ads.InstallNow();  // services belong to a world: this one exists now
         world.SetBuildList({{"Gameplay", [this](engine::Scene& scene) {
                                  ++loads;
                                  scene.AddRoot(MakeAds());
@@ -55,7 +55,6 @@ struct AdsUtilityTest : ::testing::Test {
         ASSERT_TRUE(AdsUtility::Instance);
         overlayJournal.clear();
     }
-    void TearDown() override { platform::AdService::SetCurrent(nullptr); }
 
     std::unique_ptr<engine::SceneObject> MakeAds() {
         auto root = engine::SceneObject::Create("AdsUtility");

@@ -35,7 +35,9 @@ struct RatingTest : ::testing::Test {
     std::unique_ptr<engine::World> run = NewWorld();
     bool withReview = true;
 
-    void SetUp() override {
+    void SetUp() override { InstallServices(); }
+    // The services belong to the world: each new one gets them again.
+    void InstallServices() {
         platform::ReviewClient::SetCurrent(&store);
         platform::UrlOpener::SetCurrent(&browser);
         platform::Analytics::SetCurrent(&analytics);
@@ -81,6 +83,7 @@ struct RatingTest : ::testing::Test {
     void Renew() {
         run->Quit();
         run = NewWorld();
+        InstallServices();
     }
     void Frames(int n) { engine::HeadlessHost(World()).StepFrames(n); }
     void Start(bool review = true) {
@@ -199,10 +202,10 @@ TEST_F(RatingTest, AfterAFailedEarlyRequestALaunchAsksAgainWithTheStorePageAsFal
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.second));
         platform::ScriptedReviewClient fresh;
-        platform::ReviewClient::SetCurrent(&fresh);
         browser.Clear();
         fresh.SetRequestOutcome(ReviewErrorCode::Unavailable);
         Renew();
+        platform::ReviewClient::SetCurrent(&fresh);
         Start();
         EXPECT_FALSE(AppRating::instance->_playReviewInfo);
         EXPECT_TRUE(browser.Opened().empty()) << "the early request fails silently";

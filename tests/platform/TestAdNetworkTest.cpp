@@ -9,13 +9,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../support/ShippedData.h"
 #include "app/ServicePump.h"
-#include "engine/data/DataNode.h"
 #include "content/SplashSceneBuilder.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/World.h"
+#include "engine/data/DataNode.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ButtonPresser.h"
 #include "engine/ui/Canvas.h"
@@ -265,6 +266,21 @@ TEST_F(TestAdNetworkTest, TheBannerShowsUntilHiddenAndNeverWithAdsRemoved) {
     EXPECT_FALSE(ads.Requests().back().shown);
 }
 
+// The network serves the window's game for as long as it runs: its log holds the latest
+// requests, oldest first, and no more.
+TEST_F(TestAdNetworkTest, TheRequestLogKeepsOnlyTheLatest) {
+    const size_t total = TestAdNetwork::KeptRequests + 5;
+    for (size_t i = 0; i < total; ++i) {
+        i % 2 == 0 ? ads.ShowBanner() : ads.HideBanner();
+    }
+    ads.OpenPrivacyPolicy();
+    ASSERT_EQ(ads.Requests().size(), TestAdNetwork::KeptRequests);
+    EXPECT_EQ(ads.Requests().back().kind, "privacy_policy");
+    // Request `total` (counted from 0) was the policy; the log starts KeptRequests - 1 before.
+    const size_t first = total + 1 - TestAdNetwork::KeptRequests;
+    EXPECT_EQ(ads.Requests().front().kind, first % 2 == 0 ? "banner" : "banner_hide");
+}
+
 TEST_F(TestAdNetworkTest, WithAdsRemovedNoInterstitialShowsButRewardedAdsStill) {
     world.Prefs().SetInt("RemoveAds", 1);
     RunUntil(3.0 + Frame);
@@ -335,7 +351,7 @@ struct SplashWithTestAds : TestAdNetworkTest {
     std::vector<double> gameplayLoads;
 
     void SetUp() override {
-        auto read = engine::DataNode::ReadFile(TOYFRONT_SOURCE_DIR "/data/splash.json");
+        auto read = engine::DataNode::ReadFile(testsupport::ShippedDataDir() + "/splash.json");
         ASSERT_TRUE(read) << read.ErrorMessage();
         splash = *read;
         world.AddSubsystem<app::ServicePump>();

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <set>
 
-#include "../content/ShippedData.h"
+#include "../support/ShippedData.h"
 #include "engine/data/DataError.h"
 #include "engine/data/DataNode.h"
 
@@ -16,7 +16,7 @@ using render::IconLibrary;
 
 std::shared_ptr<IconLibrary> Shipped() {
     static std::shared_ptr<IconLibrary> library = [] {
-        auto loaded = IconLibrary::Load(std::string(TOYFRONT_SOURCE_DIR) + "/data");
+        auto loaded = IconLibrary::Load(testsupport::ShippedDataDir());
         EXPECT_TRUE(loaded.Ok()) << loaded.ErrorMessage();
         return loaded.Ok() ? *loaded : std::make_shared<IconLibrary>();
     }();
@@ -44,10 +44,9 @@ void CollectSpriteNames(const json& v, const std::string& key, std::set<std::str
 
 TEST(IconLibraryTest, EverySpriteTheDataNamesExists) {
     std::set<std::string> names;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(TOYFRONT_SOURCE_DIR) + "/data")) {
+    for (const auto& entry : std::filesystem::directory_iterator(testsupport::ShippedDataDir())) {
         if (entry.path().extension() == ".json" && entry.path().filename() != "icons.json") {
-            CollectSpriteNames(contenttest::ShippedJson(entry.path().filename()), "", names);
+            CollectSpriteNames(testsupport::ShippedJson(entry.path().filename()), "", names);
         }
     }
     names.erase("");  // a plain rect
@@ -64,7 +63,7 @@ TEST(IconLibraryTest, EverySpriteTheDataNamesExists) {
 }
 
 TEST(IconLibraryTest, EveryCatalogueUnitHasBothPicturesInItsColour) {
-    json units = contenttest::ShippedJson("units.json");
+    json units = testsupport::ShippedJson("units.json");
     auto library = Shipped();
     struct Family {
         const char* key;

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "../support/ShippedData.h"
+
 namespace {
 
 using engine::Vec3;
@@ -160,7 +162,7 @@ TEST(MeshBuilder, PartTransformsMirrorsAndColourRulesReachTheVertices) {
 class ShippedModels : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto data = ModelData::Load((std::filesystem::path(TOYFRONT_SOURCE_DIR) / "data").string());
+        auto data = ModelData::Load(testsupport::ShippedDataDir());
         ASSERT_TRUE(data) << data.ErrorMessage();
         m_data = std::move(*data);
     }

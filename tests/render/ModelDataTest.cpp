@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../support/ShippedData.h"
 #include "content/GameContent.h"
 #include "engine/MeshRenderer.h"
 #include "engine/SceneObject.h"
@@ -17,10 +18,6 @@
 namespace {
 
 using render::ModelData;
-
-std::string DataDir() {
-    return (std::filesystem::path(TOYFRONT_SOURCE_DIR) / "data").string();
-}
 
 std::string ErrorOf(const std::string& text) {
     engine::Result<ModelData> r = ModelData::Parse("models.json", text);
@@ -148,7 +145,7 @@ TEST(ModelData, AMissingFileIsNamed) {
 // Every mesh kind the game names (in its data files and in the objects the content code
 // builds) has a model, so nothing falls back to a plain box.
 TEST(ModelData, EveryMeshKindTheGameUsesHasAModel) {
-    auto models = ModelData::Load(DataDir());
+    auto models = ModelData::Load(testsupport::ShippedDataDir());
     ASSERT_TRUE(models) << models.ErrorMessage();
 
     std::set<std::string> kinds;
@@ -166,15 +163,15 @@ TEST(ModelData, EveryMeshKindTheGameUsesHasAModel) {
             }
         }
     };
-    for (const auto& entry : std::filesystem::directory_iterator(DataDir())) {
+    for (const auto& entry : std::filesystem::directory_iterator(testsupport::ShippedDataDir())) {
         if (entry.path().extension() == ".json" && entry.path().filename() != "models.json") {
             std::ifstream in(entry.path());
             scan(nlohmann::json::parse(in));
         }
     }
 
-    auto content = content::GameContent::Load(DataDir());
-    ASSERT_TRUE(content) << content.ErrorMessage();
+    auto content = testsupport::ShippedContent();
+    ASSERT_TRUE(content);
     auto collect = [&](engine::SceneObject& root) {
         root.ForEachInTree([&](engine::SceneObject& o) {
             for (auto* mesh : o.GetComponents<engine::MeshRenderer>()) {
@@ -182,14 +179,14 @@ TEST(ModelData, EveryMeshKindTheGameUsesHasAModel) {
             }
         });
     };
-    for (auto& t : (*content)->unitTemplates) {
+    for (auto& t : content->unitTemplates) {
         collect(*t);
     }
-    for (auto& t : (*content)->arenas) {
+    for (auto& t : content->arenas) {
         collect(*t);
     }
-    collect(*(*content)->portal);
-    collect(*(*content)->ui);
+    collect(*content->portal);
+    collect(*content->ui);
 
     // The unit families and both stages must be among them, and the weapons.
     for (const char* expected :
@@ -202,8 +199,7 @@ TEST(ModelData, EveryMeshKindTheGameUsesHasAModel) {
         EXPECT_NE(models->FindModel(kind), nullptr) << "mesh kind '" << kind << "' has no model";
     }
     // The sides' body textures.
-    for (const std::string& texture :
-         {(*content)->units.playerTexture, (*content)->units.aiTexture}) {
+    for (const std::string& texture : {content->units.playerTexture, content->units.aiTexture}) {
         EXPECT_EQ(models->Textures().count(texture), 1u) << "no texture '" << texture << "'";
     }
 }

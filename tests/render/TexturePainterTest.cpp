@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "../support/ShippedData.h"
+
 namespace {
 
 using render::Bitmap;
@@ -49,7 +51,7 @@ TEST(TexturePainter, BandsAndChequersPaintTheirRangeOfV) {
 }
 
 TEST(TexturePainter, TheTwoSidesPaintTheirBodyBandInTheirOwnColour) {
-    auto data = ModelData::Load((std::filesystem::path(TOYFRONT_SOURCE_DIR) / "data").string());
+    auto data = ModelData::Load(testsupport::ShippedDataDir());
     ASSERT_TRUE(data) << data.ErrorMessage();
     const Bitmap blue = TexturePainter::Paint(data->Textures().at("team_blue"));
     const Bitmap red = TexturePainter::Paint(data->Textures().at("team_red"));

@@ -5,11 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "../support/ShippedData.h"
 #include "app/GameSession.h"
-#include "engine/data/DataError.h"
 #include "content/GameContent.h"
 #include "content/NodeBuilder.h"
-#include "core/GameManager.h"
 #include "engine/Camera.h"
 #include "engine/CameraShake.h"
 #include "engine/HeadlessHost.h"
@@ -18,6 +17,8 @@
 #include "engine/World.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
+#include "engine/data/DataError.h"
+#include "flow/GameManager.h"
 #include "services/HightAdjust.h"
 #include "services/LookAtCam.h"
 
@@ -49,7 +50,10 @@ struct AdjustedCamera {
     engine::VirtualCamera* cam = nullptr;
     HightAdjust* adjust = nullptr;
 
-    explicit AdjustedCamera(const HightAdjust& tuning = HightAdjust()) {
+    explicit AdjustedCamera(const HightAdjust& tuning = HightAdjust(),
+                            int width = engine::Screen::DefaultWidth,
+                            int height = engine::Screen::DefaultHeight) {
+        engine::Screen::SetResolution(width, height);
         auto o = SceneObject::Create("MMCam");
         o->GetTransform().SetLocalEulerAngles(Angles);
         cam = &o->AddComponent<engine::VirtualCamera>();
@@ -87,8 +91,7 @@ TEST_F(CameraFramingTest, HightAdjustOffsetsFollowTheAspectWithinTheClamps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        engine::Screen::SetResolution(c.width, c.height);
-        AdjustedCamera rig(c.tuning ? *c.tuning : HightAdjust());
+        AdjustedCamera rig(c.tuning ? *c.tuning : HightAdjust(), c.width, c.height);
         ExpectNear(rig.adjust->Offset, c.offset);
         ExpectNear(rig.cam->offset, AdjustedCamera::Authored + c.offset);
         EXPECT_EQ(rig.adjust->init, AdjustedCamera::Authored);
@@ -284,19 +287,18 @@ TEST_F(CameraFramingTest, NodeBuilderRefusesBrokenRigData) {
 // ---- The gameplay scene built from the shipped data ----
 
 struct GameplayCameras : CameraFramingTest {
-    std::shared_ptr<content::GameContent> content;
+    std::shared_ptr<const content::GameContent> content;
     std::unique_ptr<app::GameSession> session;
     std::unique_ptr<engine::HeadlessHost> host;
 
     void SetUp() override {
-        auto loaded = content::GameContent::Load(TOYFRONT_SOURCE_DIR "/data");
-        ASSERT_TRUE(loaded) << loaded.ErrorMessage();
-        content = *loaded;
+        content = testsupport::ShippedContent();
+        ASSERT_TRUE(content);
         session = std::make_unique<app::GameSession>(content, app::GameSession::Settings{});
         host = std::make_unique<engine::HeadlessHost>(session->World());
         session->Start(false);
         host->StepFrame();
-        ASSERT_TRUE(core::GameManager::Instance);
+        ASSERT_TRUE(flow::GameManager::Instance);
         // The first run's free unit shakes the view as a purchase does; let it settle.
         host->StepFrames(30);
         ASSERT_FALSE(gm().MMCam->IsShaking());
@@ -307,7 +309,7 @@ struct GameplayCameras : CameraFramingTest {
         CameraFramingTest::TearDown();
     }
 
-    core::GameManager& gm() { return *core::GameManager::Instance; }
+    flow::GameManager& gm() { return *flow::GameManager::Instance; }
     engine::CameraBrain& brain() {
         return *gm().MainCamera->GetSceneObject().GetComponent<engine::CameraBrain>();
     }

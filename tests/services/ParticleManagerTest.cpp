@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/AdProbe.h"
+#include "engine/EventRecorder.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Log.h"
 #include "engine/ParticleSystem.h"
@@ -11,7 +13,6 @@
 #include "engine/SceneObject.h"
 #include "engine/Time.h"
 #include "engine/World.h"
-#include "platform/ScriptedAdService.h"
 #include "services/ParticleManager.h"
 
 namespace {
@@ -49,7 +50,7 @@ private:
 // under it shows) and a unit to parent effects to. The device has 4 GB unless a test says
 // otherwise before the scene loads.
 struct ParticleManagerTest : ::testing::Test {
-    platform::ScriptedAdService ads;
+    testsupport::AdProbe ads;
     std::vector<std::unique_ptr<SceneObject>> templates;
     std::vector<ParticleClass> catalogue;
     Events events;
@@ -62,7 +63,7 @@ struct ParticleManagerTest : ::testing::Test {
     static constexpr Vec3 TemplateEuler{0, 45, 0};
 
     ParticleManagerTest() {
-        platform::AdService::SetCurrent(&ads);
+        ads.InstallNow();  // services belong to a world: this one exists now
         // A one-second burst that stays where it is emitted; only the manager plays it.
         ParticleSystem& hit = AddEffect(ParticleType::Hit, "HitFx");
         hit.duration = 1;
@@ -83,8 +84,6 @@ struct ParticleManagerTest : ::testing::Test {
         catalogue.push_back({ParticleType::Spawn, spawn.get(), nullptr});
         templates.push_back(std::move(spawn));
     }
-    ~ParticleManagerTest() override { platform::AdService::SetCurrent(nullptr); }
-
     ParticleSystem& AddEffect(ParticleType type, const char* name) {
         auto effect = SceneObject::Create(name);
         effect->GetTransform().SetLocalPosition(TemplatePosition);
@@ -162,10 +161,13 @@ TEST_F(ParticleManagerTest, TheMemoryGateCountsTenthsOfAGigabyte) {
         ads.SetDeviceMemoryGb(c.reportedGb);
         engine::World device;
         engine::HeadlessHost frames(device);
+        platform::AdService::SetCurrent(&ads);  // the ad service of this world
         SceneObject& managerObject = device.Add(MakeManager());
         frames.StepFrame();
         ParticleManager& manager = *ParticleManager::Instance;
         EXPECT_FLOAT_EQ(manager.DeviceMemoryGb(), c.gateGb);
+        engine::EventRecorder<ParticleManager::Request> requests(manager,
+                                                                 &ParticleManager::requested);
 
         // The reading is kept: the device changing its mind later changes nothing.
         ads.SetDeviceMemoryGb(c.shown ? 1.0f : 8.0f);
@@ -176,9 +178,9 @@ TEST_F(ParticleManagerTest, TheMemoryGateCountsTenthsOfAGigabyte) {
         EXPECT_EQ(managerObject.GetTransform().ChildCount(), c.shown ? 1 : 0);
         EXPECT_EQ(manager.PS != nullptr, c.shown);
         EXPECT_TRUE(log.Entries().empty());
-        ASSERT_EQ(manager.Requests().size(), 1u) << "the request is noted either way";
-        EXPECT_EQ(manager.Requests()[0].type, ParticleType::Hit);
-        EXPECT_EQ(manager.Requests()[0].spawned, c.shown);
+        ASSERT_EQ(requests.Values().size(), 1u) << "the request is noted either way";
+        EXPECT_EQ(requests.Values()[0].type, ParticleType::Hit);
+        EXPECT_EQ(requests.Values()[0].spawned, c.shown);
     }
 }
 

@@ -30,13 +30,16 @@ public:
     void OnCreate() override { engine::Time::SetTargetFrameRate(engine::Screen::RefreshRate()); }
 };
 
-// A world of its own whose one scene holds a handler: one device per run.
+// A world of its own whose one scene holds a handler: one device per run. The device and the
+// analytics are installed in that world.
 struct DeviceRun {
     engine::World world;
     engine::HeadlessHost host{world};
     engine::Memory& memory = world.AddSubsystem<engine::Memory>();
 
-    DeviceRun() {
+    DeviceRun(platform::DeviceInfo& device, platform::Analytics& analytics) {
+        platform::DeviceInfo::SetCurrent(&device);
+        platform::Analytics::SetCurrent(&analytics);
         world.SetBuildList({{"Gameplay", [](engine::Scene& scene) {
                                  auto root = engine::SceneObject::Create("PerformanceHandler");
                                  root->AddComponent<PerformanceHandler>();
@@ -172,7 +175,7 @@ TEST_F(PerformanceHandlerTest, TheTierSetsQualityFrameRateAndResolution) {
         device.SetSystemMemorySize(c.megabytes);
         device.SetDisplayMode({1200, 2000, c.refresh});
         engine::QualitySettings::Reset();
-        DeviceRun run;
+        DeviceRun run(device, analytics);
         const PerformanceHandler& handler = run.Handler();
         EXPECT_EQ(handler.Tier(), c.tier);
         EXPECT_EQ(engine::QualitySettings::Level(), c.quality);
@@ -204,7 +207,7 @@ TEST_F(PerformanceHandlerTest, ALowBatteryNotChargingLowersTheResolutionAtOnce) 
         SCOPED_TRACE(std::to_string(c.level) + " " + platform::BatteryStatusName(c.status));
         device.SetSystemMemorySize(4096);  // 0.8 to 0.9
         device.SetBattery(c.level, c.status);
-        DeviceRun run;
+        DeviceRun run(device, analytics);
         engine::Memory& m = run.memory;
         PerformanceHandler& handler = run.Handler();
         EXPECT_EQ(PerformanceHandler::BatteryWasLow(), c.low);
@@ -270,7 +273,7 @@ TEST_F(PerformanceHandlerTest, TheReportNamesBucketTargetAndDevice) {
         SCOPED_TRACE(c.name);
         device.SetSystemMemorySize(c.megabytes);
         device.SetDeviceModel("M");
-        DeviceRun run;
+        DeviceRun run(device, analytics);
         run.world.Step(c.frameTime);
         analytics.Clear();
         run.memory.ReportLowMemory();
@@ -312,7 +315,7 @@ TEST_F(PerformanceHandlerTest, WhatTheUserFixedStaysAndTheDeviceCeilingHolds) {
     world.Quit();  // the next run registers its own handler
     device.SetFixedQuality(std::nullopt, std::nullopt);
     device.SetMaxQualityLevel(1);
-    DeviceRun run;
+    DeviceRun run(device, analytics);
     EXPECT_EQ(engine::QualitySettings::Level(), 1) << "the device draws no better than 1";
 }
 

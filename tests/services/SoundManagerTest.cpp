@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/EventRecorder.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -47,6 +48,9 @@ struct SoundManagerTest : ::testing::Test {
         {SoundType::BtnClick, {Clip("click", 0.05)}},
     };
     int loads = 0;
+    // What the manager told of, from its creation on.
+    engine::EventRecorder<SoundManager::Cue> played;
+    engine::EventRecorder<SoundManager::Cue> requested;
 
     void SetUp() override {
         world.SetBuildList({{"Gameplay", [this](engine::Scene& scene) {
@@ -57,6 +61,10 @@ struct SoundManagerTest : ::testing::Test {
 
     void Start() {
         ASSERT_TRUE(world.LoadSceneNow(0));
+        if (SoundManager* manager = SoundManager::Instance.Get()) {
+            played.Follow(manager, &SoundManager::played);
+            requested.Follow(manager, &SoundManager::requested);
+        }
         host.StepFrame();
         ASSERT_TRUE(SoundManager::Instance);
     }
@@ -124,7 +132,7 @@ TEST_F(SoundManagerTest, EachEntryPlaysAtMostOneCueATenthOfASecond) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         backend.Clear();
-        size_t before = Manager().Played().size();
+        size_t before = played.Values().size();
         int frame = 0;
         for (int at : c.frames) {
             host.StepFrames(at - frame);
@@ -132,7 +140,7 @@ TEST_F(SoundManagerTest, EachEntryPlaysAtMostOneCueATenthOfASecond) {
             Manager().PlayOnShot(c.type, 1);
         }
         EXPECT_EQ(Started(), c.played);
-        EXPECT_EQ(Manager().Played().size() - before, c.played.size());
+        EXPECT_EQ(played.Values().size() - before, c.played.size());
         host.StepFrames(10);  // every entry free for the next case
     }
 }
@@ -161,9 +169,9 @@ TEST_F(SoundManagerTest, VolumeIsTheRequestTimesTheSoundSetting) {
         Manager().PlayOnShot(c.type, c.vol);
         ASSERT_EQ(backend.Records().size(), 1u);
         EXPECT_FLOAT_EQ(backend.Records()[0].volume, c.expected);
-        EXPECT_EQ(Manager().Played().back().type, c.type);
-        EXPECT_FLOAT_EQ(Manager().Played().back().volume, c.expected);
-        EXPECT_DOUBLE_EQ(Manager().Played().back().time, world.GetClock().Time());
+        EXPECT_EQ(played.Values().back().type, c.type);
+        EXPECT_FLOAT_EQ(played.Values().back().volume, c.expected);
+        EXPECT_DOUBLE_EQ(played.Values().back().time, world.GetClock().Time());
 
         Manager().PlayOnShot(c.type, c.vol);
         EXPECT_EQ(backend.Records().size(), 1u) << "a silent cue blocks its entry all the same";
@@ -176,18 +184,18 @@ TEST_F(SoundManagerTest, AKindWithoutAnEntryDoesNothingAndTellsNobody) {
     engine::Random::Seed(3);
     uint32_t next = engine::Random::NextU32();
     engine::Random::Seed(3);
-    size_t played = Manager().Played().size();
+    size_t before = played.Values().size();
     backend.Clear();
     engine::LogCapture log;
 
     Manager().PlayOnShot(SoundType::Laser, 1);
     Manager().PlayBG(SoundType::Spark, 1);
 
-    EXPECT_EQ(Manager().Played().size(), played);
+    EXPECT_EQ(played.Values().size(), before);
     EXPECT_TRUE(backend.Records().empty());
     EXPECT_TRUE(log.Entries().empty());
     EXPECT_EQ(engine::Random::NextU32(), next) << "no variant was drawn";
-    EXPECT_EQ(Manager().Requests().back().type, SoundType::Laser) << "the request is noted";
+    EXPECT_EQ(requested.Values().back().type, SoundType::Laser) << "the request is noted";
 }
 
 // The variant is drawn with the game's random source: the same seed picks the same clips.
@@ -234,7 +242,7 @@ TEST_F(SoundManagerTest, MusicLoopsAndSurvivesReloadsStartedOnce) {
     EXPECT_EQ(Started(""), (Names{"music"}));
     EXPECT_EQ(backend.ActiveVoiceCount(), 1u);
     int bgCues = 0;
-    for (const auto& cue : Manager().Played()) {
+    for (const auto& cue : played.Values()) {
         bgCues += cue.type == SoundType::BG;
     }
     EXPECT_EQ(bgCues, 1);

@@ -13,13 +13,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/data/DataError.h"
-#include "engine/data/DataNode.h"
+#include "../support/ShippedData.h"
 #include "content/SplashSceneBuilder.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/World.h"
+#include "engine/data/DataError.h"
+#include "engine/data/DataNode.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/RectTransform.h"
 #include "services/SplashManager.h"
@@ -35,7 +36,7 @@ constexpr double Frame = 1.0 / 60.0;
 constexpr double Slack = 4 * Frame;
 
 nlohmann::json ShippedSplash() {
-    auto read = engine::DataNode::ReadFile(TOYFRONT_SOURCE_DIR "/data/splash.json");
+    auto read = engine::DataNode::ReadFile(testsupport::ShippedDataDir() + "/splash.json");
     EXPECT_TRUE(read) << read.ErrorMessage();
     return read ? *read : nlohmann::json();
 }

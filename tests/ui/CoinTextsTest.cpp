@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "battle/BattleReferee.h"
+#include "battle/ObjProperties.h"
+#include "battle/PlayerController.h"
 #include "core/GameData.h"
-#include "core/GameManager.h"
 #include "engine/Camera.h"
+#include "engine/EventRecorder.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -29,8 +32,8 @@ using ui::UIUpdate;
 
 constexpr double Frame = engine::HeadlessHost::FrameSeconds;
 
-// A canvas with the fly-out's layer and its hidden text template, a camera at the origin
-// looking down +z handed to the fly-out by the level flow, as the gameplay scene has them.
+// A canvas with the fly-out's layer and its hidden text template, and the main camera at the
+// origin looking down +z, as the gameplay scene has them.
 class CoinTexts : public ::testing::Test {
 protected:
     engine::World world;
@@ -38,19 +41,15 @@ protected:
     UI_CoinsText* fly = nullptr;
     engine::Camera* camera = nullptr;
     const SceneObject* templateObject = nullptr;
+    engine::EventRecorder<UI_CoinsText::Request> requests;
 
     void SetUp() override {
-        core::GameData::ResetProcessState();
         engine::Random::Seed(5);
         engine::Log::BeginCapture();
         auto cameraObject = SceneObject::Create("MainCamera");
+        cameraObject->SetTag(engine::Camera::MainTag);
         camera = &cameraObject->AddComponent<engine::Camera>();
         world.Add(std::move(cameraObject));
-        auto flow = SceneObject::Create("GameManager");
-        auto& gm = flow->AddComponent<core::GameManager>();
-        gm.Levels = {core::LevelProperties{}};
-        gm.MainCamera = camera;
-        world.Add(std::move(flow));
 
         auto canvas = SceneObject::Create("Canvas");
         canvas->AddComponent<engine::Canvas>();
@@ -66,6 +65,7 @@ protected:
         templateObject = &templ;
         fly = &layer.AddComponent<UI_CoinsText>();
         fly->Prefeb = &prefeb;
+        requests.Follow(fly, &UI_CoinsText::requested);
         world.Add(std::move(canvas));
         host.StepFrame();
     }
@@ -206,7 +206,7 @@ TEST_F(CoinTexts, ATextSitsWithinTenPixelsOfItsHitOnScreen) {
     const Case cases[] = {{{0, 0, 10}}, {{2, 1, 8}}, {{-3, -2, 12}}};
     for (const Case& c : cases) {
         fly->Spawn(c.hit, "1K");
-        const UI_CoinsText::Request& r = fly->Requests().back();
+        const UI_CoinsText::Request& r = requests.Values().back();
         Vec3 exact = camera->WorldToScreenPoint(c.hit);
         Vec2 offset{r.screenPoint.x - exact.x, r.screenPoint.y - exact.y};
         EXPECT_LE(offset.Length(), UI_CoinsText::Scatter + 1e-3f);
@@ -234,10 +234,51 @@ TEST_F(CoinTexts, WithoutATemplateAHitIsOnlyNoted) {
     fly->Prefeb = nullptr;
     Hit("5K");
     Hit("5K");
-    ASSERT_EQ(fly->Requests().size(), 2u);
-    EXPECT_EQ(fly->Requests()[1].text, "5K");
+    ASSERT_EQ(requests.Values().size(), 2u);
+    EXPECT_EQ(requests.Values()[1].text, "5K");
     EXPECT_EQ(Texts(), 0);
     EXPECT_FALSE(engine::Log::Captured().empty());
+}
+
+// The same layer with an army whose battle announces its hits, as in the gameplay scene.
+class CoinTextsInBattle : public CoinTexts {
+protected:
+    battle::BattleReferee* referee = nullptr;
+
+    void SetUp() override {
+        world.Prefs().SetInt("Tutorial", 1);
+        auto army = SceneObject::Create("PlayerController");
+        referee = battle::PlayerController::AddTo(*army).referee.Get();
+        world.Add(std::move(army));
+        CoinTexts::SetUp();
+    }
+
+    battle::ObjProperties& Unit(battle::PlayerType side) {
+        auto o = SceneObject::Create(side == battle::PlayerType::AI ? "Enemy" : "Ally");
+        auto& unit = o->AddComponent<battle::ObjProperties>();
+        unit._PlayerType = side;
+        world.Add(std::move(o));
+        return unit;
+    }
+};
+
+TEST_F(CoinTextsInBattle, AHitOnAnEnemyShowsItsPrizeWhereItLandedAndOneOnTheArmyShowsNothing) {
+    battle::ObjProperties& ally = Unit(battle::PlayerType::Player);
+    battle::ObjProperties& enemy = Unit(battle::PlayerType::AI);
+    referee->ReportHit({&ally, &enemy, 20, 45000, {2, 1, 8}});
+    ASSERT_EQ(requests.Values().size(), 1u);
+    EXPECT_EQ(requests.Values()[0].text, "45K");
+    EXPECT_EQ(requests.Values()[0].worldPoint, (Vec3{2, 1, 8}));
+    EXPECT_EQ(Texts(), 1);
+
+    referee->ReportHit({&enemy, &ally, 20, 0, {0, 0, 10}});
+    EXPECT_EQ(requests.Values().size(), 1u);
+
+    // Gone with its layer, the fly-out no longer listens.
+    world.Destroy(&fly->GetSceneObject());
+    host.StepFrame();
+    EXPECT_EQ(referee->OnHit.ListenerCount(), 0u);
+    referee->ReportHit({&ally, &enemy, 20, 15000, {0, 0, 10}});
 }
 
 // A coin label with a counter, and a probe of every text it shows with the time it appeared.
@@ -252,7 +293,6 @@ protected:
     };
 
     void SetUp() override {
-        core::GameData::ResetProcessState();
         UIUpdate::oldvalue = 0;
         UIUpdate::newValue = 0;
     }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "../battle/GridFixture.h"
+#include "../support/AdProbe.h"
+#include "../support/ShippedData.h"
 #include "app/GameSession.h"
 #include "app/ServicePump.h"
 #include "app/StateDump.h"
@@ -19,7 +21,6 @@
 #include "engine/Random.h"
 #include "engine/Screen.h"
 #include "engine/ui/ButtonPresser.h"
-#include "platform/ScriptedAdService.h"
 #include "ui/CharactersDisplay.h"
 #include "ui/UI_ItemManager.h"
 
@@ -38,13 +39,12 @@ class CollectionScene {
 public:
     explicit CollectionScene(std::map<std::string, int32_t> save = {})
         : field(Options(std::move(save))) {
-        platform::AdService::SetCurrent(&ads);
+        ads.InstallNow();
         field.world.AddSubsystem<app::ServicePump>();
         BuildTemplate();
         BuildPanel();
         field.Frames(1);
     }
-    ~CollectionScene() { platform::AdService::SetCurrent(nullptr); }
 
     void Open(View view) {
         view == View::Tabbed ? panel->ShowPopup() : panel->ShowCollectionPanel();
@@ -109,8 +109,9 @@ public:
         return o->GetTransform().LocalPosition().x;
     }
 
-    // First, so that the ad service outlives the world that uses it.
-    platform::ScriptedAdService ads;
+    // First, so that the ad service outlives the world that uses it; installed once the
+    // battlefield is built.
+    testsupport::AdProbe ads{testsupport::AdProbe::Install::Later};
     battletest::GridFixture field;
     UI_UpgradePanel* panel = nullptr;
     std::unique_ptr<SceneObject> cardTemplate;
@@ -548,9 +549,9 @@ TEST(CollectionPanelTest, CharacterDisplayShowsOneRandomChildAtATimeUntilDisable
 // ---- The game's own scene ----
 
 TEST(CollectionPanelTest, GameplaySceneOpensTheCollectionAndEvolvesForAnAd) {
-    auto loaded = content::GameContent::Load(TOYFRONT_SOURCE_DIR "/data");
-    ASSERT_TRUE(loaded) << loaded.ErrorMessage();
-    app::GameSession session(*loaded, {"", "", 1});
+    auto loaded = testsupport::ShippedContent();
+    ASSERT_TRUE(loaded);
+    app::GameSession session(loaded, {"", "", 1});
     session.World().Prefs().SetInt("Tutorial", 1);
     session.World().Prefs().SetInt("NewPlayerID_1", 1);
     session.Start(false);
@@ -562,7 +563,7 @@ TEST(CollectionPanelTest, GameplaySceneOpensTheCollectionAndEvolvesForAnAd) {
 
     ASSERT_TRUE(engine::ButtonPresser::PressButtonByName(session.World(), "Collection_Btn"));
     host.StepFrames(1);
-    const auto& collection = (*loaded)->collection;
+    const auto& collection = loaded->collection;
     ASSERT_EQ(dump()["melee"].size(), collection.melee.size());
     ASSERT_EQ(dump()["projectile"].size(), collection.projectile.size());
     EXPECT_EQ(dump()["shown"], true);

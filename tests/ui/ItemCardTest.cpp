@@ -1,3 +1,4 @@
+#include "../support/AdProbe.h"
 #include "ui/UI_ItemManager.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include "engine/HeadlessHost.h"
 #include "engine/Log.h"
 #include "engine/World.h"
-#include "platform/ScriptedAdService.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ using Lines = std::vector<std::string>;
 class CardScene {
 public:
     CardScene() {
-        platform::AdService::SetCurrent(&ads);
+        ads.InstallNow();  // services belong to a world: this one exists now
         world.AddSubsystem<app::ServicePump>();
         auto store = SceneObject::Create("CharacterEvolution");
         store->AddComponent<battle::CharacterEvolution>();
@@ -49,10 +49,7 @@ public:
             &card.Active->AddChild(SceneObject::Create("Btn")).AddComponent<engine::Button>();
         engine::Log::BeginCapture();
     }
-    ~CardScene() {
-        engine::Log::EndCapture();
-        platform::AdService::SetCurrent(nullptr);
-    }
+    ~CardScene() { engine::Log::EndCapture(); }
 
     // A live copy of the template for character `id`, with an evolution callback that logs.
     ui::UI_ItemManager& NewCard(int id) {
@@ -91,16 +88,10 @@ public:
         return out;
     }
 
-    Lines Ads() const {
-        Lines out;
-        for (const auto& r : ads.Requests()) {
-            out.push_back(r.kind + " " + r.placement + (r.shown ? " shown" : " hidden"));
-        }
-        return out;
-    }
+    Lines Ads() const { return ads.Lines(); }
 
     // First, so that the service outlives the world that calls it.
-    platform::ScriptedAdService ads;
+    testsupport::AdProbe ads;
     engine::World world;
     engine::HeadlessHost host{world};
     std::unique_ptr<SceneObject> cardTemplate;

@@ -7,14 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "../support/ShippedData.h"
 #include "app/GameSession.h"
+#include "app/SessionRecords.h"
 #include "app/StateDump.h"
 #include "content/GameContent.h"
 #include "core/GameData.h"
-#include "core/GameManager.h"
 #include "engine/HeadlessHost.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/ButtonPresser.h"
+#include "flow/GameManager.h"
 #include "platform/AdRequest.h"
 #include "services/SoundManager.h"
 #include "ui/KeyBar.h"
@@ -24,21 +26,12 @@ namespace {
 
 using engine::SceneObject;
 
-std::shared_ptr<const content::GameContent> Content() {
-    static std::shared_ptr<const content::GameContent> content = [] {
-        auto loaded = content::GameContent::Load(TOYFRONT_SOURCE_DIR "/data");
-        EXPECT_TRUE(loaded) << loaded.ErrorMessage();
-        return loaded ? std::shared_ptr<const content::GameContent>(*loaded) : nullptr;
-    }();
-    return content;
-}
-
 // The game's own gameplay scene, built from data, on a save that holds `save`.
 class HudScene {
 public:
     explicit HudScene(std::map<std::string, int32_t> save = {})
-        : session(Content(), {"", "", 1}), host(session.World()) {
-        core::GameData::ResetProcessState();
+        : session(testsupport::ShippedContent(), {"", "", 1}), host(session.World()) {
+        session.KeepRecords();
         for (const auto& [key, value] : save) {
             session.World().Prefs().SetInt(key, value);
         }
@@ -53,7 +46,7 @@ public:
     nlohmann::json Settings() { return app::StateDump::Capture(session)["settings"]; }
     float MusicVolume() { return services::SoundManager::Instance->BgSound->Volume(); }
     int32_t Stored(const char* key) { return session.World().Prefs().GetInt(key, -1); }
-    ui::KeyBar& Keys() { return *core::GameManager::Instance->m_Keybar; }
+    ui::KeyBar& Keys() { return *flow::GameManager::Instance->m_Keybar; }
     std::vector<bool> KeysShown() {
         std::vector<bool> shown;
         for (const auto& key : Keys().keys) {
@@ -79,7 +72,7 @@ TEST(SettingsTest, OpeningOnAFreshInstallShowsBothSettingsOn) {
     // Opening buzzes once as feedback, and clicks at full volume.
     EXPECT_EQ(scene.session.Vibration().Durations(), std::vector<int>{50});
     EXPECT_EQ(scene.session.Vibration().VibrationCount(), 1);
-    const auto& played = services::SoundManager::Instance->Played();
+    const auto& played = scene.session.Records()->Sounds();
     ASSERT_FALSE(played.empty());
     EXPECT_EQ(played.back().type, services::SoundType::BtnClick);
     EXPECT_FLOAT_EQ(played.back().volume, 1.0f);

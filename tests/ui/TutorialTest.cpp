@@ -8,33 +8,26 @@
 #include <string>
 #include <vector>
 
+#include "../support/ShippedData.h"
 #include "app/GameSession.h"
 #include "app/ScriptParser.h"
 #include "app/ScriptRunner.h"
 #include "app/StateDump.h"
+#include "battle/BattleReferee.h"
 #include "battle/ObjProperties.h"
 #include "battle/PlayerController.h"
 #include "content/GameContent.h"
 #include "core/GameData.h"
-#include "core/GameManager.h"
 #include "engine/HeadlessHost.h"
 #include "engine/ui/ButtonPresser.h"
 #include "engine/ui/TweenAnimation.h"
+#include "flow/GameManager.h"
 
 namespace {
 
 using engine::SceneObject;
 using engine::Vec3;
 using Names = std::vector<std::string>;
-
-std::shared_ptr<const content::GameContent> Content() {
-    static std::shared_ptr<const content::GameContent> content = [] {
-        auto loaded = content::GameContent::Load(TOYFRONT_SOURCE_DIR "/data");
-        EXPECT_TRUE(loaded) << loaded.ErrorMessage();
-        return loaded ? std::shared_ptr<const content::GameContent>(*loaded) : nullptr;
-    }();
-    return content;
-}
 
 // Notes the tutorial's step each frame, after the frame's routines and tweens, whenever it
 // changes.
@@ -55,8 +48,7 @@ public:
 class TutorialScene {
 public:
     explicit TutorialScene(std::map<std::string, int32_t> save = {})
-        : session(Content(), {"", "", 1}), host(session.World()) {
-        core::GameData::ResetProcessState();
+        : session(testsupport::ShippedContent(), {"", "", 1}), host(session.World()) {
         for (const auto& [key, value] : save) {
             session.World().Prefs().SetInt(key, value);
         }
@@ -65,7 +57,7 @@ public:
     }
 
     battle::PlayerController& Army() { return *battle::PlayerController::instance; }
-    core::GameManager& Flow() { return *core::GameManager::Instance; }
+    flow::GameManager& Flow() { return *flow::GameManager::Instance; }
     ui::Tutorial_Control& Tutorial() { return *Flow().tutorial; }
     SceneObject& Group() { return *Flow().SpawnBtnGroup; }
     // Inactive buttons too, which World::Find skips.
@@ -96,7 +88,7 @@ public:
     }
     engine::TweenAnimation& BattleGlow() {
         return *Army()
-                    .Battle_Btn->GetTransform()
+                    .referee->Battle_Btn->GetTransform()
                     .GetChild(1)
                     .GetSceneObject()
                     .GetComponent<engine::TweenAnimation>();

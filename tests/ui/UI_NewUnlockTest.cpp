@@ -9,13 +9,16 @@
 #include <vector>
 
 #include "../battle/GridFixture.h"
+#include "../support/AdProbe.h"
+#include "../support/ShippedData.h"
+#include "../support/TutorialProbe.h"
 #include "app/GameSession.h"
 #include "app/ServicePump.h"
 #include "app/StateDump.h"
 #include "battle/CharacterEvolution.h"
+#include "battle/GridDragger.h"
 #include "battle/PlayerController.h"
 #include "content/GameContent.h"
-#include "core/GameManager.h"
 #include "engine/Camera.h"
 #include "engine/CameraShake.h"
 #include "engine/HeadlessHost.h"
@@ -27,6 +30,8 @@
 #include "engine/ui/ButtonPresser.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "flow/GameManager.h"
+#include "flow/TutorialFlow.h"
 #include "platform/ScriptedAdService.h"
 #include "services/ParticleManager.h"
 #include "ui/Tutorial_Control.h"
@@ -43,12 +48,7 @@ using Lines = std::vector<std::string>;
 
 constexpr double Frame = engine::HeadlessHost::FrameSeconds;
 
-// Records the tutorial hooks the panel calls.
-class TutorialProbe : public engine::Cloneable<TutorialProbe, ui::Tutorial_Control> {
-public:
-    Lines calls;
-    void FirstMergeDone() override { calls.push_back("FirstMergeDone"); }
-};
+using testsupport::TutorialProbe;
 
 // Samples named conditions after each frame's routines and tweens and notes every change with
 // the game time since it was armed, so a test can compare the whole course of an animation.
@@ -113,6 +113,10 @@ void ExpectTimeline(const std::vector<Timeline::Note>& actual,
     EXPECT_TRUE(same) << "actual:\n" << show(actual) << "expected:\n" << show(expected);
 }
 
+// A showing without a merge behind it: the wait it returns goes unused, and the tests read the
+// hold from the panel itself.
+void NoMerge(engine::Routine) {}
+
 float ScaleOf(const engine::Transform& t) {
     return t.LocalScale().x;
 }
@@ -128,9 +132,10 @@ bool Near(Vec2 a, Vec2 b, float eps = 0.01f) {
     return (a - b).Length() <= eps;
 }
 
-// The battlefield of the grid tests with everything the panel reaches: cameras, the spawn
-// buttons, a tutorial probe, the collection panel, the rewarded-ad service and the panel
-// itself on a canvas. The card row is scaled and the arrow sits outside it, so the arrow's
+// The battlefield of the grid tests with everything the panel reaches: cameras, the collection
+// panel, the rewarded-ad service and the panel itself on a canvas; and, as in the game, the
+// tutorial's flow that follows the merge and the panel with the spawn buttons and a tutorial
+// probe. The card row is scaled and the arrow sits outside it, so the arrow's
 // trip from the stage-1 card crosses frames of different scale.
 class UnlockScene {
 public:
@@ -138,43 +143,42 @@ public:
     static constexpr int Positions = 18;
 
     explicit UnlockScene(int32_t tutorialDone = 1) : field(Options(tutorialDone)) {
-        platform::AdService::SetCurrent(&ads);
+        ads.InstallNow();
         engine::World& world = field.world;
         world.AddSubsystem<app::ServicePump>();
-        core::GameManager& gm = *field.flow;
 
         auto cameras = SceneObject::Create("Cameras");
         SceneObject& main = cameras->AddChild(SceneObject::Create("MainCamera"));
-        gm.MainCamera = &main.AddComponent<engine::Camera>();
+        mainCamera = &main.AddComponent<engine::Camera>();
         SceneObject& mm = cameras->AddChild(SceneObject::Create("MMCam"));
-        gm.MMCam = &mm.AddComponent<engine::CameraShake>();
+        mmCam = &mm.AddComponent<engine::CameraShake>();
         mm.AddComponent<engine::VirtualCamera>();
         SceneObject& unlock = cameras->AddChild(SceneObject::Create("UnlockCam"));
         unlockCamera = &unlock.AddComponent<engine::VirtualCamera>();
         unlockCamera->priority = 20;
         unlock.SetActive(false);
-        gm.UnlockCam = &unlock;
         world.Add(std::move(cameras));
-
-        auto spawnButtons = SceneObject::Create("SpawnBtnGroup");
-        spawnButtons->SetActive(false);
-        gm.SpawnBtnGroup = &world.Add(std::move(spawnButtons));
-
-        auto tutorialObject = SceneObject::Create("TutorialProbe");
-        tutorial = &tutorialObject->AddComponent<TutorialProbe>();
-        gm.tutorial = tutorial;
-        world.Add(std::move(tutorialObject));
 
         auto collection = SceneObject::Create("UI_UpgradePanel");
         collection->AddComponent<ui::UI_UpgradePanel>();
         world.Add(std::move(collection));
 
         BuildPanel();
-        field.controller->NewUnlockPanel = panel;
+        field.controller->dragger->NewUnlockPanel = panel;
+
+        auto spawnButtons = SceneObject::Create("SpawnBtnGroup");
+        spawnButtons->SetActive(false);
+        spawnGroup = &world.Add(std::move(spawnButtons));
+        auto tutorialObject = SceneObject::Create("TutorialProbe");
+        tutorial = &tutorialObject->AddComponent<TutorialProbe>();
+        auto& tutorialFlow = tutorialObject->AddComponent<flow::TutorialFlow>();
+        tutorialFlow.player = field.controller;
+        tutorialFlow.tutorial = tutorial;
+        tutorialFlow.unlockPanel = panel;
+        tutorialFlow.SpawnBtnGroup = spawnGroup;
+        world.Add(std::move(tutorialObject));
         field.Frames(1);
     }
-
-    ~UnlockScene() { platform::AdService::SetCurrent(nullptr); }
 
     UnlockScene(const UnlockScene&) = delete;
     UnlockScene& operator=(const UnlockScene&) = delete;
@@ -206,16 +210,10 @@ public:
         }
         return out;
     }
-    Lines Ads() const {
-        Lines out;
-        for (const auto& r : ads.Requests()) {
-            out.push_back(r.kind + " " + r.placement + (r.shown ? " shown" : " hidden"));
-        }
-        return out;
-    }
+    Lines Ads() const { return ads.Lines(); }
     int Effects(services::ParticleType type) const {
         int n = 0;
-        for (const auto& r : services::ParticleManager::Instance->Requests()) {
+        for (const auto& r : field.effectRequests.Values()) {
             n += r.type == type;
         }
         return n;
@@ -223,13 +221,16 @@ public:
     bool Evolved(int id) {
         return field.world.Prefs().HasKey(battle::CharacterEvolution::EvolvedKey(id));
     }
-    bool AllowMerge() const { return field.controller->AllowMerge; }
+    // The panel lets the merge it holds go on.
+    bool MergeReleased() const { return !panel->HoldsMerge(); }
+    // The merge itself goes on.
+    bool AllowMerge() const { return field.controller->dragger->AllowMerge; }
     bool PanelShown() const { return panel->NewUnlockPanel->ActiveSelf(); }
     bool ViewShown() const { return panel->NewUpgradedPanel->ActiveSelf(); }
-    bool MainCameraOn() const { return field.flow->MainCamera->GetSceneObject().ActiveSelf(); }
-    bool MMCamOn() const { return field.flow->MMCam->GetSceneObject().ActiveSelf(); }
-    bool UnlockCamOn() const { return field.flow->UnlockCam->ActiveSelf(); }
-    bool SpawnButtonsOn() const { return field.flow->SpawnBtnGroup->ActiveSelf(); }
+    bool MainCameraOn() const { return mainCamera->GetSceneObject().ActiveSelf(); }
+    bool MMCamOn() const { return mmCam->GetSceneObject().ActiveSelf(); }
+    bool UnlockCamOn() const { return unlockCamera->GetSceneObject().ActiveSelf(); }
+    bool SpawnButtonsOn() const { return spawnGroup->ActiveSelf(); }
     bool ClaimShown() const { return panel->ClaimButton->GetSceneObject().ActiveSelf(); }
     engine::Transform& Card1() const { return *panel->Stage1_Model->GetTransform().Parent(); }
     engine::Transform& Card2() const { return *panel->Stage2_Model->GetTransform().Parent(); }
@@ -243,11 +244,15 @@ public:
         return u->GetSceneObject();
     }
 
-    // First, so that the ad service outlives the world that uses it.
-    platform::ScriptedAdService ads;
+    // First, so that the ad service outlives the world that uses it; installed once the
+    // battlefield is built.
+    testsupport::AdProbe ads{testsupport::AdProbe::Install::Later};
     battletest::GridFixture field;
     ui::UI_NewUnlock* panel = nullptr;
     TutorialProbe* tutorial = nullptr;
+    engine::SceneObject* spawnGroup = nullptr;
+    engine::Camera* mainCamera = nullptr;
+    engine::CameraShake* mmCam = nullptr;
     engine::VirtualCamera* unlockCamera = nullptr;
     Timeline* timeline = nullptr;
     Vec2 arrowHome;
@@ -311,6 +316,9 @@ private:
         p.Arrow = &arrow.GetTransform();
         p.NewUpgradedPanel = view.get();
         p.AllModels = models;
+        p.MainCamera = mainCamera;
+        p.MMCam = mmCam;
+        p.UnlockCam = &unlockCamera->GetSceneObject();
         timeline = &holder->AddComponent<Timeline>();
 
         // Both views start open: the panel itself must hide them before its first frame.
@@ -338,7 +346,7 @@ TEST(UI_NewUnlockTest, StartsHiddenAndShowsTheCharactersPictures) {
     for (const Case& c : {Case{3, "char_3_s1", "char_3_s2"}, Case{14, "char_14_s1", "char_14_s2"},
                           Case{0, "char_0_s1", "char_0_s2"}}) {
         SCOPED_TRACE(c.id);
-        scene.panel->ShowNewUnlockPanel(c.id);
+        NoMerge(scene.panel->ShowNewUnlockPanel(c.id));
         EXPECT_TRUE(scene.PanelShown());
         EXPECT_EQ(scene.panel->Stage1_Model->sprite, c.stage1);
         EXPECT_EQ(scene.panel->Stage2_Model->sprite, c.stage2);
@@ -362,9 +370,9 @@ TEST(UI_NewUnlockTest, CardsArrowAndButtonsAnimateOnTheirSchedule) {
     t.Watch("card2", [&] { return ScaleOf(scene.Card2()) > 0; });
     t.Watch("noThanks", [&] { return ScaleOf(noThanks) > 0; });
     t.Watch("noThanks grown", [&] { return ScaleOf(noThanks) >= 1; });
-    t.Watch("merge released", [&] { return scene.AllowMerge(); });
+    t.Watch("merge released", [&] { return scene.MergeReleased(); });
 
-    scene.panel->ShowNewUnlockPanel(2);
+    NoMerge(scene.panel->ShowNewUnlockPanel(2));
     t.Arm();
     // Set at once: everything starts from nothing, the arrow turned and on the stage-1 card.
     EXPECT_EQ(ScaleOf(scene.Card1()), 0);
@@ -397,10 +405,10 @@ TEST(UI_NewUnlockTest, CardsArrowAndButtonsAnimateOnTheirSchedule) {
 TEST(UI_NewUnlockTest, ShowingAgainMidAnimationKeepsTheArrowsHome) {
     UnlockScene scene;
     engine::Transform& arrow = *scene.panel->Arrow;
-    scene.panel->ShowNewUnlockPanel(2);
+    NoMerge(scene.panel->ShowNewUnlockPanel(2));
     scene.field.Seconds(0.6);  // the arrow is on its way
     ASSERT_FALSE(Near(Pivot(arrow.GetSceneObject()), scene.arrowHome));
-    scene.panel->ShowNewUnlockPanel(3);
+    NoMerge(scene.panel->ShowNewUnlockPanel(3));
     EXPECT_TRUE(Near(Pivot(arrow.GetSceneObject()), Pivot(scene.Card1().GetSceneObject())));
     scene.field.Seconds(2.0);
     EXPECT_TRUE(Near(Pivot(arrow.GetSceneObject()), scene.arrowHome));
@@ -418,23 +426,21 @@ TEST(UI_NewUnlockTest, TransitionSwitchesCamerasShrinksTheUnitAndShowsThePanelAf
     engine::Ref<SceneObject> unitRef(unit);
     const Vec3 unitAt = unit.GetTransform().Position();
     const float unitScale = ScaleOf(unit.GetTransform());
-    scene.field.controller->AllowMerge = false;
 
     Timeline& t = *scene.timeline;
     t.Watch("MMCam", [&] { return scene.MMCamOn(); });
     t.Watch("UnlockCam", [&] { return scene.UnlockCamOn(); });
     t.Watch("effect", [&] { return scene.Effects(services::ParticleType::MergeUpgrade) > 0; });
     t.Watch("shrinking", [&] { return !unitRef || ScaleOf(unitRef->GetTransform()) < unitScale; });
-    t.Watch("merge released", [&] { return scene.AllowMerge(); });
+    t.Watch("merge released", [&] { return scene.MergeReleased(); });
     t.Watch("unit", [&] { return static_cast<bool>(unitRef); });
     t.Watch("panel", [&] { return scene.PanelShown(); });
     t.Arm();
 
     const Vec3 camAt{1, 4, -9};
-    scene.panel->ShowNewUnlockPanel(4, camAt, Vec3{12, 180, 0}, unit);
+    NoMerge(scene.panel->ShowNewUnlockPanel(4, camAt, Vec3{12, 180, 0}, unit));
     EXPECT_EQ(scene.unlockCamera->lookAt.Get(), &unit.GetTransform());
-    EXPECT_NEAR((scene.field.flow->UnlockCam->GetTransform().Position() - camAt).Magnitude(), 0,
-                1e-4);
+    EXPECT_NEAR((scene.unlockCamera->GetTransform().Position() - camAt).Magnitude(), 0, 1e-4);
     scene.field.Seconds(7.0);
 
     ExpectTimeline(t.Notes(), {{"MMCam off", 0},
@@ -446,7 +452,7 @@ TEST(UI_NewUnlockTest, TransitionSwitchesCamerasShrinksTheUnitAndShowsThePanelAf
                                {"MMCam on", 4.5},
                                {"UnlockCam off", 4.5},
                                {"panel on", 6.0}});
-    const auto& fx = services::ParticleManager::Instance->Requests().back();
+    const auto& fx = scene.field.effectRequests.Values().back();
     EXPECT_EQ(fx.type, services::ParticleType::MergeUpgrade);
     EXPECT_NEAR((fx.position - unitAt).Magnitude(), 0, 1e-4);
     EXPECT_NEAR(fx.eulerAngles.Magnitude(), 0, 1e-6);
@@ -458,12 +464,11 @@ TEST(UI_NewUnlockTest, TransitionSwitchesCamerasShrinksTheUnitAndShowsThePanelAf
 TEST(UI_NewUnlockTest, TransitionReleasesTheMergeWhenTheUnitIsAlreadyGone) {
     UnlockScene scene;
     SceneObject& unit = scene.TakeOut(PlayerWeapon::Projectile, 1, 0);
-    scene.field.controller->AllowMerge = false;
     engine::LogCapture log;
-    scene.panel->ShowNewUnlockPanel(11, Vec3{0, 3, -6}, Vec3{}, unit);
+    NoMerge(scene.panel->ShowNewUnlockPanel(11, Vec3{0, 3, -6}, Vec3{}, unit));
     scene.field.world.Destroy(&unit);
     scene.field.Seconds(1.6);
-    EXPECT_TRUE(scene.AllowMerge());
+    EXPECT_TRUE(scene.MergeReleased());
     EXPECT_EQ(scene.Effects(services::ParticleType::MergeUpgrade), 0);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "gone"));
     scene.field.Seconds(4.5);
@@ -504,15 +509,14 @@ TEST(UI_NewUnlockTest, ClaimEvolvesOnlyWhenTheRewardIsEarned) {
         scene.field.PlacePlayer(PlayerWeapon::Melee, 1, 3);
         ASSERT_EQ(scene.PlayerUnits(), before);
         scene.ads.SetRewardedOutcome(c.outcome);
-        scene.field.controller->AllowMerge = false;
-        scene.panel->ShowNewUnlockPanel(c.id);
+        NoMerge(scene.panel->ShowNewUnlockPanel(c.id));
         scene.field.Seconds(2.0);
 
         scene.panel->BUTTON_ClosePanel(true);
         EXPECT_TRUE(scene.PanelShown());
         scene.field.Seconds(0.9);
         // The reward's effects wait a second after the ad closes.
-        EXPECT_FALSE(scene.AllowMerge());
+        EXPECT_FALSE(scene.MergeReleased());
         EXPECT_FALSE(scene.Evolved(c.id));
         EXPECT_EQ(scene.ClaimShown(), c.outcome != RewardedOutcome::Earn);
         float claimScale = ScaleOf(*scene.panel->ClaimButton);
@@ -527,7 +531,7 @@ TEST(UI_NewUnlockTest, ClaimEvolvesOnlyWhenTheRewardIsEarned) {
         EXPECT_EQ(
             scene.field.world.Prefs().GetInt(battle::CharacterEvolution::EvolvedKey(c.id), -1),
             earned ? 1 : -1);
-        EXPECT_EQ(scene.AllowMerge(), earned);
+        EXPECT_EQ(scene.MergeReleased(), earned);
         EXPECT_EQ(scene.ViewShown(), earned);
         EXPECT_EQ(scene.ShownModels(), earned ? std::vector<int>{c.id} : std::vector<int>{});
         EXPECT_EQ(scene.MainCameraOn(), !earned);
@@ -539,7 +543,7 @@ TEST(UI_NewUnlockTest, ClaimEvolvesOnlyWhenTheRewardIsEarned) {
             // The player may still decline, which lets the merge go on with nothing granted.
             scene.panel->BUTTON_ClosePanel(false);
             EXPECT_FALSE(scene.PanelShown());
-            EXPECT_TRUE(scene.AllowMerge());
+            EXPECT_TRUE(scene.MergeReleased());
             EXPECT_FALSE(scene.Evolved(c.id));
         } else {
             scene.panel->Disable();
@@ -551,12 +555,11 @@ TEST(UI_NewUnlockTest, ClaimEvolvesOnlyWhenTheRewardIsEarned) {
 TEST(UI_NewUnlockTest, DeclineClosesAndReleasesWithoutEvolving) {
     UnlockScene scene;
     scene.field.PlacePlayer(PlayerWeapon::Melee, 4, 5);
-    scene.field.controller->AllowMerge = false;
-    scene.panel->ShowNewUnlockPanel(4);
+    NoMerge(scene.panel->ShowNewUnlockPanel(4));
     scene.field.Seconds(2.0);
     scene.panel->BUTTON_ClosePanel(false);
     EXPECT_FALSE(scene.PanelShown());
-    EXPECT_TRUE(scene.AllowMerge());
+    EXPECT_TRUE(scene.MergeReleased());
     float claimScale = ScaleOf(*scene.panel->ClaimButton);
     scene.field.Seconds(2.0);
     EXPECT_FALSE(scene.Evolved(4));
@@ -579,7 +582,7 @@ TEST(UI_NewUnlockTest, ClosingShowsTheSpawnButtonsOrFinishesTheTutorialsMerge) {
           Case{0, false, false, {"FirstMergeDone"}}, Case{0, true, false, {"FirstMergeDone"}}}) {
         SCOPED_TRACE(std::to_string(c.tutorial) + (c.claim ? " claim" : " decline"));
         UnlockScene scene(c.tutorial);
-        scene.panel->ShowNewUnlockPanel(1);
+        NoMerge(scene.panel->ShowNewUnlockPanel(1));
         scene.field.Frames(2);
         scene.panel->BUTTON_ClosePanel(c.claim);
         EXPECT_EQ(scene.SpawnButtonsOn(), c.spawnButtons);
@@ -590,7 +593,7 @@ TEST(UI_NewUnlockTest, ClosingShowsTheSpawnButtonsOrFinishesTheTutorialsMerge) {
 
 TEST(UI_NewUnlockTest, EvolvedModelViewSwitchesTheMainCameraUntilDisable) {
     UnlockScene scene;
-    scene.panel->ShowNewUnlockPanel(17);
+    NoMerge(scene.panel->ShowNewUnlockPanel(17));
     scene.field.Frames(2);
     scene.panel->BUTTON_ClosePanel(true);
     scene.field.Seconds(1.2);
@@ -656,7 +659,7 @@ TEST(UI_NewUnlockTest, TransitionReleasesTheMergeAfterTwoSecondsAndALaterClaimEv
     camPoint.GetTransform().SetLocalPosition({0, 2, 3});
     target->unlockCamTransform = &camPoint.GetTransform();
     engine::Ref<SceneObject> targetObject(target->GetSceneObject());
-    scene.field.flow->SpawnBtnGroup->SetActive(true);
+    scene.spawnGroup->SetActive(true);
     scene.field.Seconds(1.0);
 
     Merge(scene, 3, 4);
@@ -711,16 +714,16 @@ TEST(UI_UpgradePanelTest, FirstPanelRegistersAndUpgradesThePlacedUnits) {
 // ---- The game's own scene ----
 
 TEST(UI_NewUnlockTest, GameplaySceneWiresThePanelFromData) {
-    auto loaded = content::GameContent::Load(TOYFRONT_SOURCE_DIR "/data");
-    ASSERT_TRUE(loaded) << loaded.ErrorMessage();
-    app::GameSession session(*loaded, {"", "", 1});
+    auto loaded = testsupport::ShippedContent();
+    ASSERT_TRUE(loaded);
+    app::GameSession session(loaded, {"", "", 1});
     session.World().Prefs().SetInt("Tutorial", 1);
     session.Start(false);
     engine::HeadlessHost host(session.World());
     host.StepFrames(2);
 
     battle::PlayerController& pc = *battle::PlayerController::instance;
-    ui::UI_NewUnlock* panel = pc.NewUnlockPanel.Get();
+    ui::UI_NewUnlock* panel = engine::RefCast<ui::UI_NewUnlock>(pc.dragger->NewUnlockPanel).Get();
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(ui::UI_UpgradePanel::Instance.Get(), nullptr);
     auto dump = [&session] { return app::StateDump::Capture(session)["newUnlock"]; };
@@ -746,8 +749,7 @@ TEST(UI_NewUnlockTest, GameplaySceneWiresThePanelFromData) {
     EXPECT_EQ(panel->AllStage1_Models.at(9), "");
     EXPECT_FALSE(panel->AllModels.at(9));
 
-    pc.AllowMerge = false;
-    panel->ShowNewUnlockPanel(3);
+    NoMerge(panel->ShowNewUnlockPanel(3));
     host.StepFrames(1);
     EXPECT_EQ(dump()["shown"], true);
     EXPECT_EQ(dump()["id"], 3);
@@ -755,22 +757,21 @@ TEST(UI_NewUnlockTest, GameplaySceneWiresThePanelFromData) {
     ASSERT_TRUE(engine::ButtonPresser::PressButtonByName(session.World(), "ClaimButton"));
     host.AdvanceSeconds(1.3);
     EXPECT_EQ(session.World().Prefs().GetInt("Player_3_Evolved", -1), 1);
-    EXPECT_TRUE(pc.AllowMerge);
+    EXPECT_FALSE(panel->HoldsMerge());
     EXPECT_EQ(dump()["claimButton"], false);
     EXPECT_EQ(dump()["upgradedView"], true);
     EXPECT_EQ(dump()["model"], 3);
     ASSERT_TRUE(engine::ButtonPresser::PressButtonByName(session.World(), "CloseUpgradedView"));
     EXPECT_EQ(dump()["shown"], false);
     EXPECT_EQ(dump()["upgradedView"], false);
-    EXPECT_TRUE(core::GameManager::Instance->MainCamera->GetSceneObject().ActiveSelf());
+    EXPECT_TRUE(flow::GameManager::Instance->MainCamera->GetSceneObject().ActiveSelf());
 
     // A second new character in the same load: the no-thanks button declines it.
-    pc.AllowMerge = false;
-    panel->ShowNewUnlockPanel(12);
+    NoMerge(panel->ShowNewUnlockPanel(12));
     host.AdvanceSeconds(2.1);
     EXPECT_EQ(dump()["noThanksButton"], true);
     ASSERT_TRUE(engine::ButtonPresser::PressButtonByName(session.World(), "NoThanksButton"));
-    EXPECT_TRUE(pc.AllowMerge);
+    EXPECT_FALSE(panel->HoldsMerge());
     EXPECT_EQ(dump()["shown"], false);
     EXPECT_FALSE(session.World().Prefs().HasKey("Player_12_Evolved"));
 }

@@ -1,3 +1,4 @@
+#include "../support/AdProbe.h"
 #include "ui/UI_XRewardPanel.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +10,11 @@
 
 #include "app/ServicePump.h"
 #include "core/GameData.h"
-#include "core/GameManager.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "engine/ui/Image.h"
+#include "flow/GameManager.h"
 #include "platform/ScriptedAdService.h"
 #include "services/SceneFader.h"
 
@@ -30,13 +31,12 @@ constexpr double Frame = engine::HeadlessHost::FrameSeconds;
 // sees the reload that a claim ends with.
 class RewardScene : public ::testing::Test {
 protected:
-    platform::ScriptedAdService ads;
+    testsupport::AdProbe ads;
     engine::World world;
     engine::HeadlessHost host{world};
     int loads = 0;
 
     void SetUp() override {
-        core::GameData::ResetProcessState();
         platform::AdService::SetCurrent(&ads);
         engine::Log::BeginCapture();
         // Rewarded ads close at the start of the next frame, as on a device.
@@ -51,10 +51,7 @@ protected:
         core::GameData::SetCoins(1000);
     }
 
-    void TearDown() override {
-        engine::Log::EndCapture();
-        platform::AdService::SetCurrent(nullptr);
-    }
+    void TearDown() override { engine::Log::EndCapture(); }
 
     // The level's earnings come in, then the complete screen shows the panel.
     void Show(int32_t earnings) {
@@ -65,7 +62,7 @@ protected:
 
     UI_XRewardPanel& Panel() { return *m_panel; }
     engine::Transform& NoThanksTransform() { return m_panel->NoThanks->GetTransform(); }
-    const std::string& CoinLabel() { return core::GameManager::Instance->coinsText->text; }
+    const std::string& CoinLabel() { return flow::GameManager::Instance->coinsText->text; }
 
     // Stops the swing and puts the arrow at `degrees`; the panel reads it in the next frame.
     void HoldArrowAt(float degrees) {
@@ -89,10 +86,8 @@ protected:
     // The rewarded ads asked for, by placement.
     std::vector<std::string> RewardedAds() {
         std::vector<std::string> out;
-        for (const auto& r : ads.Requests()) {
-            if (r.kind == "rewarded") {
-                out.push_back(r.placement);
-            }
+        for (const auto& r : ads.OfKind("rewarded")) {
+            out.push_back(r.placement);
         }
         return out;
     }
@@ -121,7 +116,7 @@ private:
 
         auto flow = SceneObject::Create("GameManager");
         auto& coins = Child(*flow, "coinsText").AddComponent<engine::Text>();
-        auto& gm = flow->AddComponent<core::GameManager>();
+        auto& gm = flow->AddComponent<flow::GameManager>();
         gm.Levels = {core::LevelProperties{}};
         gm.coinsText = &coins;
 
@@ -139,6 +134,7 @@ private:
         }
         panel.RewardBtn = &Child(panelObject, "RewardBtn").AddComponent<engine::Button>();
         panel.NoThanks = &Child(panelObject, "NoThanks").AddComponent<engine::Button>();
+        gm.rewardPanel = &panel;
         m_panel = &panel;
         m_screen = screen.get();
         scene.AddRoot(std::move(screen));

@@ -18,8 +18,9 @@ private:
     VoiceId m_next = 0;
 };
 
+// For a thread whose world has no audio: its own counter of voices.
 SilentBackend& Silent() {
-    static SilentBackend silent;
+    thread_local SilentBackend silent;
     return silent;
 }
 }  // namespace

@@ -3,18 +3,26 @@
 #include <algorithm>
 
 #include "engine/SceneObject.h"
+#include "engine/WorldContext.h"
 
 namespace engine {
 
 namespace {
 
-// Weak entries: a camera destroyed without its OnDisable (never in a scene) reads as null.
-std::vector<Ref<VirtualCamera>>& Registry() {
-    static std::vector<Ref<VirtualCamera>> cameras;
-    return cameras;
+// The running cameras of a world, and how many activations it has counted. Weak entries: a
+// camera destroyed without its OnDisable (never in a scene) reads as null.
+struct CameraRegistry {
+    std::vector<Ref<VirtualCamera>> cameras;
+    uint64_t activations = 0;
+};
+
+CameraRegistry& State() {
+    return WorldContext::Current().Get<CameraRegistry>();
 }
 
-uint64_t g_activations = 0;
+std::vector<Ref<VirtualCamera>>& Registry() {
+    return State().cameras;
+}
 
 }  // namespace
 
@@ -64,7 +72,7 @@ std::vector<VirtualCamera*> VirtualCamera::Running() {
 }
 
 void VirtualCamera::OnEnable() {
-    m_activationOrder = ++g_activations;
+    m_activationOrder = ++State().activations;
     auto& registry = Registry();
     if (std::find(registry.begin(), registry.end(), this) == registry.end()) {
         registry.emplace_back(this);

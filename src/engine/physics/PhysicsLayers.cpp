@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/Log.h"
+#include "engine/WorldContext.h"
 
 namespace engine {
 
@@ -24,8 +25,7 @@ struct LayerTable {
 };
 
 LayerTable& Table() {
-    static LayerTable table;
-    return table;
+    return WorldContext::Current().Get<LayerTable>();
 }
 
 bool Valid(int layer) {

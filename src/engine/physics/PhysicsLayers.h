@@ -6,8 +6,8 @@
 
 namespace engine {
 
-// Named layers 0..31 and the matrix of which layer pairs collide; the content loader fills
-// it from the game data.
+// Named layers 0..31 and the matrix of which layer pairs collide, one table per world; the
+// host fills it from the game data.
 class PhysicsLayers {
 public:
     static constexpr int Count = 32;

@@ -1,6 +1,7 @@
 #include "engine/tween/TweenManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -19,7 +20,8 @@ namespace {
 constexpr double Eps = 1e-6;
 constexpr uint32_t NoIndex = TweenRecord::NoIndex;
 
-uint32_t g_lastSerial = 0;
+// Process-wide, so that a tween handle never matches a manager other than its own.
+constinit std::atomic<uint32_t> g_lastSerial{0};
 
 int EffectiveLoops(const TweenRecord& r) {
     if (r.loops == 0) {
@@ -43,9 +45,9 @@ bool IsBackward(const TweenRecord& r, int cycle) {
 }
 }  // namespace
 
-TweenManager::TweenManager() : m_serial(++g_lastSerial) {
+TweenManager::TweenManager() : m_serial(g_lastSerial.fetch_add(1) + 1) {
     if (m_serial == 0) {
-        m_serial = ++g_lastSerial;
+        m_serial = g_lastSerial.fetch_add(1) + 1;
     }
 }
 

@@ -3,16 +3,20 @@
 #include <functional>
 #include <vector>
 
+#include "battle/BattleResult.h"
 #include "core/ExitDate.h"
 #include "core/ExitTime.h"
 #include "core/LevelProperties.h"
 #include "engine/Camera.h"
 #include "engine/CameraShake.h"
 #include "engine/Component.h"
+#include "engine/EventSubscription.h"
 #include "engine/ParticleSystem.h"
+#include "engine/PerWorld.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/SceneObject.h"
+#include "engine/WorldRef.h"
 #include "engine/ui/Text.h"
 
 namespace battle {
@@ -21,22 +25,30 @@ class PlayerController;
 namespace ui {
 class KeyBar;
 class Tutorial_Control;
+class UI_XRewardPanel;
 }  // namespace ui
 
-namespace core {
+namespace flow {
 
 // The level flow of the gameplay scene: one load is one attempt at one level, from the reset
-// into preparation, through the battle, to the complete or fail screen.
+// into preparation, through the battle, to the complete or fail screen. It hands the level
+// record down to the army before each reset, and follows what the battle and the reward
+// panel announce: the start, the result, and every change of the balance.
 class GameManager : public engine::Cloneable<GameManager> {
 public:
-    static engine::Ref<GameManager> Instance;
-    // Development builds honour CanTest; release builds ignore it.
-    static bool IsDevelopmentBuild;
+    static inline engine::WorldRef<GameManager> Instance;
+    // Development builds honour CanTest; release builds ignore it. Per world, so that a test
+    // can pretend either build for its own world.
+#ifdef NDEBUG
+    static inline engine::PerWorld<bool> IsDevelopmentBuild{false};
+#else
+    static inline engine::PerWorld<bool> IsDevelopmentBuild{true};
+#endif
 
     bool CanTest = false;
     int32_t LevelID = 1;
     engine::Ref<battle::PlayerController> player;
-    std::vector<LevelProperties> Levels;
+    std::vector<core::LevelProperties> Levels;
     std::vector<engine::Ref<engine::SceneObject>> AllLevels;
     std::vector<engine::Ref<engine::SceneObject>> levelDots;
     engine::Ref<engine::SceneObject> MainMenuScreen;
@@ -53,15 +65,17 @@ public:
     engine::Ref<engine::SceneObject> UnlockCam;
     engine::Ref<engine::ParticleSystem> FinishConfiti;
     engine::Ref<ui::Tutorial_Control> tutorial;
-    ExitTime exitTime;
-    ExitDate exitDate;
+    core::ExitTime exitTime;
+    core::ExitDate exitDate;
     engine::Ref<engine::Text> coinsText;
+    // The level-complete screen's reward panel, whose payment the coin label follows.
+    engine::Ref<ui::UI_XRewardPanel> rewardPanel;
 
     int32_t Keys() const;
     void SetKeys(int32_t value);
 
     // The current level record; a stored index outside the list is clamped and stored back.
-    const LevelProperties& CurrentLevel();
+    const core::LevelProperties& CurrentLevel();
     void UpdateMap();
 
     void startGame();
@@ -72,19 +86,29 @@ public:
     void AddCash(int CashAmount);
     engine::Routine Delay(std::function<void()> Callback, float t);
 
+    // The battle's result: the complete screen after a victory, the fail screen after a
+    // defeat.
+    void OnBattleEnded(const battle::BattleResult& result);
+
     void OnCreate() override;
     void OnStart() override;
     void OnDisable() override;
+    void OnDestroy() override;
     void VisitRefs(engine::RefVisitor& v) override;
 
 private:
+    void FollowTheBattle();
     void SelectLevel();
     void _Reset();
     void UpdateLevelDots();
     void UpdateKeys();
     void FakeRateUs();
     void SetExitTime();
-    static void Show(const engine::Ref<engine::SceneObject>& object, bool shown);
+
+    engine::EventSubscription m_battleStarted;
+    engine::EventSubscription m_battleEnded;
+    engine::EventSubscription m_shopCoins;
+    engine::EventSubscription m_rewardPaid;
 };
 
-}  // namespace core
+}  // namespace flow

@@ -4,48 +4,55 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "../support/AdProbe.h"
+#include "../support/ShippedData.h"
 #include "app/GameSession.h"
+#include "battle/ArmyShop.h"
+#include "battle/BattleReferee.h"
+#include "battle/PlayerController.h"
 #include "content/GameContent.h"
 #include "core/GameData.h"
-#include "core/GameManager.h"
 #include "core/LocalClock.h"
+#include "engine/EventRecorder.h"
 #include "engine/HeadlessHost.h"
 #include "engine/PrefStore.h"
 #include "engine/ui/ButtonPresser.h"
 #include "engine/ui/Text.h"
+#include "flow/GameManager.h"
 #include "monetization/FakeRating.h"
 #include "platform/AnalyticsEvent.h"
 #include "services/SceneFader.h"
 #include "services/SoundManager.h"
 #include "ui/KeyBar.h"
 #include "ui/Tutorial_Control.h"
+#include "ui/UI_XRewardPanel.h"
 
 namespace {
 
 using core::GameData;
-using core::GameManager;
+using flow::GameManager;
 using Lines = std::vector<std::string>;
 
-std::shared_ptr<content::GameContent> LoadContent() {
-    auto loaded = content::GameContent::Load(TOYFRONT_SOURCE_DIR "/data");
-    EXPECT_TRUE(loaded) << loaded.ErrorMessage();
-    return loaded ? *loaded : nullptr;
-}
-
 // One run of the game headless on the gameplay scene, from a save that already holds `save`.
+// `prepare` runs in the run's world before its scene is built.
 struct Game {
     explicit Game(std::shared_ptr<const content::GameContent> content,
                   const std::map<std::string, int32_t>& save = {}, uint64_t seed = 0,
-                  std::string prefsPath = "")
+                  std::string prefsPath = "", const std::function<void()>& prepare = {})
         : session(std::move(content), {std::move(prefsPath), "", seed}), host(session.World()) {
+        session.KeepRecords();
         for (const auto& [key, value] : save) {
             session.World().Prefs().SetInt(key, value);
+        }
+        if (prepare) {
+            prepare();
         }
         session.Start(false);
     }
@@ -79,18 +86,12 @@ struct Game {
     }
     // Ad requests as "kind placement shown|hidden", in order.
     Lines Ads(bool withBanners = false) {
-        Lines out;
-        for (const platform::AdRequest& r : session.Ads().Requests()) {
-            if (withBanners || r.kind != "banner") {
-                out.push_back(r.kind + " " + r.placement + (r.shown ? " shown" : " hidden"));
-            }
-        }
-        return out;
+        return testsupport::AdLines(session.Ads().Requests(), withBanners);
     }
     // Analytics events as the JSON lines the game writes.
     Lines Events() {
         Lines out;
-        for (const platform::AnalyticsEvent& e : session.AnalyticsLog().Events()) {
+        for (const platform::AnalyticsEvent& e : session.AnalyticsLog()->Events()) {
             out.push_back(e.ToJsonLine());
         }
         return out;
@@ -136,9 +137,10 @@ std::string Progression(const std::string& status, const std::string& level) {
 // ---- First load ----
 
 TEST(GameManagerLoad, FreshInstallStartsInPreparation) {
-    auto content = LoadContent();
+    auto content = testsupport::ShippedContent();
     ASSERT_TRUE(content);
     app::GameSession session(content, {});
+    session.KeepRecords();
     // Leftovers of an earlier level in this process must not survive the reset.
     GameData::CoinsCollected = 77;
     GameData::IsLvlComplete = true;
@@ -165,11 +167,11 @@ TEST(GameManagerLoad, FreshInstallStartsInPreparation) {
     EXPECT_EQ(ShownArena(gm), 0);
     ASSERT_EQ(session.Ads().Requests().size(), 1u);
     EXPECT_EQ(session.Ads().Requests()[0].kind, "banner");
-    EXPECT_TRUE(session.AnalyticsLog().Events().empty());
+    EXPECT_TRUE(session.AnalyticsLog()->Events().empty());
 }
 
 TEST(GameManagerLoad, EveryLoadResetsAndAsksForTheBannerAgain) {
-    Game run(LoadContent());
+    Game run(testsupport::ShippedContent());
     run.Frames(1);
     run.gm().startGame();
     engine::Ref<ui::Tutorial_Control> firstTutorial = run.gm().tutorial;
@@ -185,7 +187,7 @@ TEST(GameManagerLoad, EveryLoadResetsAndAsksForTheBannerAgain) {
 // ---- Level selection ----
 
 TEST(GameManagerSelection, PastTheEndDrawsOneOfTheLastFiveAtEveryLoad) {
-    auto content = LoadContent();
+    auto content = testsupport::ShippedContent();
     ASSERT_EQ(content->levels.size(), 30u);
     std::set<int> drawn;
     for (uint64_t seed = 1; seed <= 60; ++seed) {
@@ -197,7 +199,7 @@ TEST(GameManagerSelection, PastTheEndDrawsOneOfTheLastFiveAtEveryLoad) {
 }
 
 TEST(GameManagerSelection, CompletingTheLastRecordMovesPastTheEnd) {
-    Game run(LoadContent(), {{"VisibleLevelId", 29}, {"LevelNo", 29}}, 3);
+    Game run(testsupport::ShippedContent(), {{"VisibleLevelId", 29}, {"LevelNo", 29}}, 3);
     EXPECT_EQ(run.Pref("LevelNo"), 29) << "inside the list nothing is drawn";
     run.Frames(1);
     run.gm().LvlComplete();
@@ -218,7 +220,7 @@ TEST(GameManagerSelection, CompletingTheLastRecordMovesPastTheEnd) {
 }
 
 TEST(GameManagerSelection, ShortListsDrawBelowZeroAndClampOnRead) {
-    auto content = LoadContent();
+    auto content = testsupport::LoadShippedContent();
     content->levels.resize(3);
     std::set<int> played;
     for (uint64_t seed = 1; seed <= 40; ++seed) {
@@ -241,7 +243,7 @@ TEST(GameManagerSelection, CurrentLevelClampsTheStoredIndexAndStoresIt) {
         int record;
     };
     const Case cases[] = {{45, 29}, {30, 29}, {29, 29}, {0, 0}, {-4, 0}, {12, 12}};
-    auto content = LoadContent();
+    auto content = testsupport::ShippedContent();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         // VisibleLevelId inside the list, so the selection leaves LevelNo alone.
@@ -253,17 +255,15 @@ TEST(GameManagerSelection, CurrentLevelClampsTheStoredIndexAndStoresIt) {
 }
 
 TEST(GameManagerSelection, DevelopmentStartHonoursTheTestSwitch) {
-    struct Restore {
-        bool saved = GameManager::IsDevelopmentBuild;
-        ~Restore() { GameManager::IsDevelopmentBuild = saved; }
-    } restore;
-    auto content = LoadContent();
+    auto content = testsupport::LoadShippedContent();
     content->canTest = true;
     content->levelId = 7;
+    auto build = [](bool development) {
+        return [development] { GameManager::IsDevelopmentBuild = development; };
+    };
 
-    GameManager::IsDevelopmentBuild = true;
     {
-        Game run(content, {{"VisibleLevelId", 2}, {"LevelNo", 2}});
+        Game run(content, {{"VisibleLevelId", 2}, {"LevelNo", 2}}, 0, "", build(true));
         EXPECT_EQ(run.Pref("LevelNo"), 6);
         EXPECT_EQ(run.Pref("VisibleLevelId"), 6);
         EXPECT_EQ(&run.gm().CurrentLevel(), &run.gm().Levels[6]);
@@ -271,9 +271,8 @@ TEST(GameManagerSelection, DevelopmentStartHonoursTheTestSwitch) {
         run.gm().startGame();
         EXPECT_EQ(run.Events().front(), Custom("LVL_7", "Start"));
     }
-    GameManager::IsDevelopmentBuild = false;
     {
-        Game run(content, {{"VisibleLevelId", 2}, {"LevelNo", 2}});
+        Game run(content, {{"VisibleLevelId", 2}, {"LevelNo", 2}}, 0, "", build(false));
         EXPECT_EQ(run.Pref("LevelNo"), 2) << "release builds ignore CanTest";
         EXPECT_EQ(run.Pref("VisibleLevelId"), 2);
     }
@@ -289,7 +288,7 @@ TEST(GameManagerDecoration, ArenaEveryTenthLevelCyclingThroughTheList) {
     // Three arenas: 30 is k = 3 reduced by 3; 31 is no multiple of ten.
     const Case cases[] = {{0, 0},  {1, 0},  {9, 0},  {10, 1}, {11, 0}, {20, 2},
                           {30, 0}, {31, 0}, {40, 1}, {50, 2}, {60, 0}};
-    auto content = LoadContent();
+    auto content = testsupport::ShippedContent();
     ASSERT_EQ(content->arenas.size(), 3u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.visible);
@@ -312,7 +311,7 @@ TEST(GameManagerDecoration, DotsLightUpToVisibleLevelModuloTheirCount) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.dots) + " dots, visible " + std::to_string(c.visible));
-        auto content = LoadContent();
+        auto content = testsupport::LoadShippedContent();
         content->levelDotNames.resize(c.dots);
         Game run(content, {{"VisibleLevelId", c.visible}, {"LevelNo", std::min(c.visible, 29)}});
         EXPECT_EQ(LitDots(run.gm()), c.lit);
@@ -330,7 +329,7 @@ TEST(GameManagerDecoration, KeyIconsShowAtMostThree) {
         {2, {true, true, false}},
         {5, {true, true, true}},
     };
-    Game run(LoadContent());
+    Game run(testsupport::ShippedContent());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         run.gm().SetKeys(c.keys);
@@ -347,7 +346,7 @@ TEST(GameManagerDecoration, KeyIconsShowAtMostThree) {
 // ---- Battle start and results ----
 
 TEST(GameManagerFlow, StartGameSwitchesToBattleAndReportsTheShownLevel) {
-    Game run(LoadContent(), {{"VisibleLevelId", 4}, {"LevelNo", 4}});
+    Game run(testsupport::ShippedContent(), {{"VisibleLevelId", 4}, {"LevelNo", 4}});
     run.Frames(1);
     run.gm().startGame();
     EXPECT_EQ(run.ActiveScreens(), std::vector<std::string>{"GamePlayScreen"});
@@ -357,10 +356,12 @@ TEST(GameManagerFlow, StartGameSwitchesToBattleAndReportsTheShownLevel) {
 }
 
 TEST(GameManagerFlow, VictoryConfettiAfterOneSecondAndScreenAfterSixAndAHalf) {
-    Game run(LoadContent());
+    Game run(testsupport::ShippedContent());
     run.Frames(1);
     run.gm().startGame();
-    const auto& sounds = services::SoundManager::Instance->Requests();
+    engine::EventRecorder<services::SoundManager::Cue> requests(*services::SoundManager::Instance,
+                                                                &services::SoundManager::requested);
+    const auto& sounds = requests.Values();
     size_t before = sounds.size();
     run.gm().LvlComplete();
     ASSERT_EQ(sounds.size(), before + 1) << "the victory sound is asked for at once";
@@ -392,7 +393,7 @@ TEST(GameManagerFlow, CompletionReportsTheRaisedLevelAndGatesTheInterstitial) {
         bool interstitial;
     };
     const Case cases[] = {{0, "LVL_1", false}, {1, "LVL_2", true}, {12, "LVL_13", true}};
-    auto content = LoadContent();
+    auto content = testsupport::ShippedContent();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Game run(content, {{"VisibleLevelId", c.visible}, {"LevelNo", c.visible}});
@@ -412,14 +413,16 @@ TEST(GameManagerFlow, CompletionReportsTheRaisedLevelAndGatesTheInterstitial) {
 }
 
 TEST(GameManagerFlow, DefeatShowsTheFailScreenAfterFourSecondsAndKeepsTheLevel) {
-    auto content = LoadContent();
+    auto content = testsupport::ShippedContent();
     Game run(content, {{"VisibleLevelId", 6}, {"LevelNo", 6}});
     run.Frames(1);
     run.gm().startGame();
-    run.session.AnalyticsLog().Clear();
+    run.session.AnalyticsLog()->Clear();
     run.gm().LvlFail();
 
-    const auto& sounds = services::SoundManager::Instance->Requests();
+    engine::EventRecorder<services::SoundManager::Cue> requests(*services::SoundManager::Instance,
+                                                                &services::SoundManager::requested);
+    const auto& sounds = requests.Values();
     auto failSounds = [&] {
         return std::count_if(sounds.begin(), sounds.end(),
                              [](const auto& cue) { return cue.type == services::SoundType::Fail; });
@@ -455,8 +458,52 @@ TEST(GameManagerFlow, DefeatShowsTheFailScreenAfterFourSecondsAndKeepsTheLevel) 
     EXPECT_EQ(run.Pref("LevelNo"), 6);
 }
 
+// The flow follows what the battle announces: its start, and each result once per
+// announcement, with the level's counters moving only after a victory.
+TEST(GameManagerFlow, FollowsTheBattlesStartAndResult) {
+    struct Case {
+        battle::PlayerType winner;
+        double screenAfter;
+        const char* screen;
+        int levelNo;
+    };
+    const Case cases[] = {{battle::PlayerType::Player, 6.5, "LevelCompleteScreen", 3},
+                          {battle::PlayerType::AI, 4.0, "FailScreen", 2}};
+    auto content = testsupport::ShippedContent();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        Game run(content, {{"VisibleLevelId", 2}, {"LevelNo", 2}, {"Tutorial", 1}});
+        run.Frames(1);
+        battle::BattleReferee& referee = *battle::PlayerController::instance->referee;
+        referee.OnBattleStarted.Invoke();
+        EXPECT_EQ(run.ActiveScreens(), std::vector<std::string>{"GamePlayScreen"});
+        EXPECT_EQ(run.Events().front(), Custom("LVL_3", "Start"));
+
+        referee.OnBattleEnded.Invoke({c.winner, 30000});
+        run.host.AdvanceSeconds(c.screenAfter - 0.05);
+        EXPECT_EQ(run.ActiveScreens(), std::vector<std::string>{"GamePlayScreen"});
+        run.host.AdvanceSeconds(0.1);
+        EXPECT_EQ(run.ActiveScreens(), std::vector<std::string>{c.screen});
+        EXPECT_EQ(run.Pref("LevelNo"), c.levelNo);
+    }
+}
+
+// The coin label follows the wallet, whoever changes the balance: the shop, the reward panel
+// or anything else.
+TEST(GameManagerCoins, LabelFollowsEveryChangeOfTheBalance) {
+    Game run(testsupport::ShippedContent(), {{"Coins", 900}, {"Tutorial", 1}});
+    run.Frames(1);
+    GameData::SetCoins(45000);
+    EXPECT_EQ(run.gm().coinsText->text, "45K");
+    battle::PlayerController::instance->shop->OnCoinsChanged.Invoke();
+    EXPECT_EQ(run.gm().coinsText->text, "45K");
+    GameData::SetCoins(60000);
+    run.gm().rewardPanel->OnPaid.Invoke(15000);
+    EXPECT_EQ(run.gm().coinsText->text, "60K");
+}
+
 TEST(GameManagerFlow, RestartRequestsTheAdAndReloadsThroughTheFader) {
-    auto content = LoadContent();
+    auto content = testsupport::ShippedContent();
     ASSERT_FLOAT_EQ(content->fadeTime, 1.0f);
     Game run(content);
     run.Frames(1);
@@ -497,7 +544,7 @@ TEST(GameManagerFlow, RestartRequestsTheAdAndReloadsThroughTheFader) {
 // ---- Rating offer ----
 
 TEST(GameManagerRating, SecondLevelOffersTheRatingAtEveryLoadUntilRated) {
-    auto content = LoadContent();
+    auto content = testsupport::ShippedContent();
     for (int visible : {0, 2, 5}) {
         Game run(content, {{"VisibleLevelId", visible}, {"LevelNo", visible}});
         run.Frames(1);
@@ -518,23 +565,20 @@ TEST(GameManagerRating, SecondLevelOffersTheRatingAtEveryLoadUntilRated) {
 
 // ---- Exit time ----
 
-struct FixedClock {
-    FixedClock() {
-        core::LocalClock::SetSource([] {
-            std::tm t{};
-            t.tm_mon = 1;  // February
-            t.tm_mday = 29;
-            t.tm_hour = 23;
-            t.tm_min = 58;
-            return t;
-        });
-    }
-    ~FixedClock() { core::LocalClock::SetSource(nullptr); }
-};
+// Installs a fixed calendar in the current world.
+void FixClock() {
+    core::LocalClock::SetSource([] {
+        std::tm t{};
+        t.tm_mon = 1;  // February
+        t.tm_mday = 29;
+        t.tm_hour = 23;
+        t.tm_min = 58;
+        return t;
+    });
+}
 
 TEST(GameManagerExit, ExitTimeIsStoredWhenTheSceneUnloads) {
-    FixedClock clock;
-    Game run(LoadContent());
+    Game run(testsupport::ShippedContent(), {}, 0, "", FixClock);
     run.Frames(1);
     for (const char* key : {"ExitMonth", "ExitDay", "ExitHour", "ExitMinute"}) {
         EXPECT_FALSE(run.prefs().HasKey(key)) << key << " written before the controller left";
@@ -548,13 +592,12 @@ TEST(GameManagerExit, ExitTimeIsStoredWhenTheSceneUnloads) {
 }
 
 TEST(GameManagerExit, ExitTimeReachesTheSaveWhenTheGameQuits) {
-    FixedClock clock;
     std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("toyfront_exit_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::string path = (dir / "prefs.db").string();
     {
-        Game run(LoadContent(), {}, 0, path);
+        Game run(testsupport::ShippedContent(), {}, 0, path, FixClock);
         run.Frames(3);
     }
     {
@@ -570,17 +613,18 @@ TEST(GameManagerExit, ExitTimeReachesTheSaveWhenTheGameQuits) {
 
 // ---- Coins ----
 
-TEST(GameManagerCoins, AddCashChangesTheBalanceButNotTheLabel) {
-    Game run(LoadContent(), {{"Coins", 900}});
+TEST(GameManagerCoins, AddCashChangesTheBalanceAndTheLabelFollows) {
+    Game run(testsupport::ShippedContent(), {{"Coins", 900}});
     EXPECT_EQ(run.gm().coinsText->text, "900");
     run.gm().AddCash(600);
     EXPECT_EQ(GameData::Coins(), 1500);
     EXPECT_EQ(run.Pref("Coins"), 1500);
-    EXPECT_EQ(run.gm().coinsText->text, "900");
+    EXPECT_EQ(run.gm().coinsText->text, "1.5K") << "no refresh call needed";
     run.gm().UpdateCoinText();
     EXPECT_EQ(run.gm().coinsText->text, "1.5K");
     run.gm().AddCash(-5000);
     EXPECT_EQ(run.Pref("Coins"), 0);
+    EXPECT_EQ(run.gm().coinsText->text, "0");
 }
 
 }  // namespace

@@ -5,11 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "GridFixture.h"
+#include "LevelFlowFixture.h"
 #include "battle/PlayerController.h"
 
-namespace battletest {
+namespace flowtest {
 namespace {
+
+using battletest::Band;
+using battletest::BossLevel;
+using battletest::GridFixture;
+using battletest::Look;
+using battletest::NormalLevel;
+using battletest::ObjProperties;
+using battletest::PlayerType;
 
 // A level and the player's saved grid; the battle is played from there by the game itself.
 struct Scenario {
@@ -37,12 +45,8 @@ std::string Exact(const engine::Vec3& v) {
 }
 
 Outcome Play(const Scenario& s, uint64_t seed) {
-    GridFixture f({.levels = {s.level},
-                   .flowResetsArmy = true,
-                   .physics = true,
-                   .look = Look::Attackers,
-                   .seed = seed,
-                   .save = s.save});
+    LevelFlowFixture f(
+        {.level = s.level, .physics = true, .look = Look::Attackers, .seed = seed, .save = s.save});
     // The opening step of a returning player: the saved grid comes back.
     f.controller->LoadPlayers();
 
@@ -152,4 +156,4 @@ TEST(WholeBattle, SeededBattleRepeatsExactlyFromPlacedUnitsToTheLevelResult) {
 }
 
 }  // namespace
-}  // namespace battletest
+}  // namespace flowtest

@@ -1,7 +1,10 @@
-#include "core/GameManager.h"
+#include "flow/GameManager.h"
 
 #include <algorithm>
 
+#include "battle/ArmyBuilder.h"
+#include "battle/ArmyShop.h"
+#include "battle/BattleReferee.h"
 #include "battle/PlayerController.h"
 #include "core/GameData.h"
 #include "core/LocalClock.h"
@@ -9,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Screen.h"
+#include "engine/SetActive.h"
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "monetization/AdsUtility.h"
@@ -19,15 +23,9 @@
 #include "services/SoundManager.h"
 #include "ui/KeyBar.h"
 #include "ui/Tutorial_Control.h"
+#include "ui/UI_XRewardPanel.h"
 
-namespace core {
-
-engine::Ref<GameManager> GameManager::Instance;
-#ifdef NDEBUG
-bool GameManager::IsDevelopmentBuild = false;
-#else
-bool GameManager::IsDevelopmentBuild = true;
-#endif
+namespace flow {
 
 namespace {
 std::string LevelName(int32_t number) {
@@ -55,21 +53,51 @@ void GameManager::VisitRefs(engine::RefVisitor& v) {
     v(FinishConfiti);
     v(tutorial);
     v(coinsText);
-}
-
-void GameManager::Show(const engine::Ref<engine::SceneObject>& object, bool shown) {
-    if (engine::SceneObject* o = object.Get()) {
-        o->SetActive(shown);
-    }
+    v(rewardPanel);
 }
 
 void GameManager::OnCreate() {
     if (!Instance) {
         Instance = this;
     }
+    FollowTheBattle();
     SelectLevel();
     engine::Time::SetTargetFrameRate(engine::Screen::RefreshRate());
     _Reset();
+    UpdateKeys();
+}
+
+void GameManager::OnDestroy() {
+    for (auto* s : {&m_battleStarted, &m_battleEnded, &m_shopCoins, &m_rewardPaid}) {
+        s->Drop();
+    }
+}
+
+void GameManager::FollowTheBattle() {
+    if (battle::PlayerController* army = player.Get()) {
+        if (battle::BattleReferee* referee = army->referee.Get()) {
+            m_battleStarted.Listen(*referee, &battle::BattleReferee::OnBattleStarted,
+                                   [this] { startGame(); });
+            m_battleEnded.Listen(*referee, &battle::BattleReferee::OnBattleEnded,
+                                 [this](battle::BattleResult result) { OnBattleEnded(result); });
+        }
+        if (battle::ArmyShop* shop = army->shop.Get()) {
+            m_shopCoins.Listen(*shop, &battle::ArmyShop::OnCoinsChanged,
+                               [this] { UpdateCoinText(); });
+        }
+    }
+    if (ui::UI_XRewardPanel* panel = rewardPanel.Get()) {
+        m_rewardPaid.Listen(*panel, &ui::UI_XRewardPanel::OnPaid,
+                            [this](int32_t) { UpdateCoinText(); });
+    }
+}
+
+void GameManager::OnBattleEnded(const battle::BattleResult& result) {
+    if (result.winner == battle::PlayerType::Player) {
+        LvlComplete();
+    } else {
+        LvlFail();
+    }
 }
 
 void GameManager::OnStart() {
@@ -82,36 +110,36 @@ void GameManager::OnDisable() {
 
 void GameManager::SelectLevel() {
     if (IsDevelopmentBuild && CanTest) {
-        GameData::SetLevelNo(LevelID - 1);
-        GameData::SetVisibleLevelId(LevelID - 1);
+        core::GameData::SetLevelNo(LevelID - 1);
+        core::GameData::SetVisibleLevelId(LevelID - 1);
     }
     int32_t length = static_cast<int32_t>(Levels.size());
-    if (GameData::VisibleLevelId() >= length) {
-        GameData::SetLevelNo(engine::Random::Range(length - 5, length));
+    if (core::GameData::VisibleLevelId() >= length) {
+        core::GameData::SetLevelNo(engine::Random::Range(length - 5, length));
     }
 }
 
-const LevelProperties& GameManager::CurrentLevel() {
-    static const LevelProperties none;
+const core::LevelProperties& GameManager::CurrentLevel() {
+    static const core::LevelProperties none;
     if (Levels.empty()) {
         engine::Log::Error("The level list is empty");
         return none;
     }
     int32_t last = static_cast<int32_t>(Levels.size()) - 1;
-    int32_t index = std::clamp(GameData::LevelNo(), 0, last);
-    GameData::SetLevelNo(index);
+    int32_t index = std::clamp(core::GameData::LevelNo(), 0, last);
+    core::GameData::SetLevelNo(index);
     return Levels[static_cast<size_t>(index)];
 }
 
 void GameManager::UpdateMap() {
     for (size_t i = 0; i < AllLevels.size(); ++i) {
-        Show(AllLevels[i], i == 0);
+        engine::SetActive(AllLevels[i], i == 0);
     }
-    int32_t visible = GameData::VisibleLevelId();
+    int32_t visible = core::GameData::VisibleLevelId();
     if (visible % 10 == 0 && !AllLevels.empty()) {
         size_t k = static_cast<size_t>(visible / 10) % AllLevels.size();
-        Show(AllLevels[0], false);
-        Show(AllLevels[k], true);
+        engine::SetActive(AllLevels[0], false);
+        engine::SetActive(AllLevels[k], true);
     }
 }
 
@@ -119,9 +147,9 @@ void GameManager::UpdateLevelDots() {
     if (levelDots.empty()) {
         return;
     }
-    int32_t lit = GameData::VisibleLevelId() % static_cast<int32_t>(levelDots.size());
+    int32_t lit = core::GameData::VisibleLevelId() % static_cast<int32_t>(levelDots.size());
     for (size_t i = 0; i < levelDots.size(); ++i) {
-        Show(levelDots[i], static_cast<int32_t>(i) <= lit);
+        engine::SetActive(levelDots[i], static_cast<int32_t>(i) <= lit);
     }
 }
 
@@ -129,17 +157,18 @@ void GameManager::_Reset() {
     engine::Time::SetTimeScale(1);
     UpdateMap();
     if (battle::PlayerController* p = player.Get()) {
+        p->builder->level = CurrentLevel();
         p->Reset();
     }
-    Show(SpawnBtnGroup, true);
-    Show(MainMenuScreen, true);
-    Show(GamePlayScreen, false);
-    GameData::CoinsCollected = 0;
-    Show(LevelCompleteScreen, false);
-    Show(FailScreen, false);
-    Show(ShopPanel, false);
-    Show(TouchFeild, true);
-    GameData::IsLvlComplete = false;
+    engine::SetActive(SpawnBtnGroup, true);
+    engine::SetActive(MainMenuScreen, true);
+    engine::SetActive(GamePlayScreen, false);
+    core::GameData::CoinsCollected = 0;
+    engine::SetActive(LevelCompleteScreen, false);
+    engine::SetActive(FailScreen, false);
+    engine::SetActive(ShopPanel, false);
+    engine::SetActive(TouchFeild, true);
+    core::GameData::IsLvlComplete = false;
     if (engine::ParticleSystem* confetti = FinishConfiti.Get()) {
         confetti->GetSceneObject().SetActive(false);
     }
@@ -147,7 +176,7 @@ void GameManager::_Reset() {
     if (engine::CameraShake* cam = MMCam.Get()) {
         cam->GetSceneObject().SetActive(true);
     }
-    Show(GPCam, false);
+    engine::SetActive(GPCam, false);
     if (ui::Tutorial_Control* t = tutorial.Get()) {
         t->Setup();
     }
@@ -156,20 +185,20 @@ void GameManager::_Reset() {
 }
 
 void GameManager::FakeRateUs() {
-    if (GameData::VisibleLevelId() == 1 && monetization::FakeRating::instance) {
+    if (core::GameData::VisibleLevelId() == 1 && monetization::FakeRating::instance) {
         monetization::FakeRating::instance->ShowFakeRatingPanel();
     }
 }
 
 void GameManager::startGame() {
-    Show(MainMenuScreen, false);
-    Show(GamePlayScreen, true);
+    engine::SetActive(MainMenuScreen, false);
+    engine::SetActive(GamePlayScreen, true);
     if (engine::CameraShake* cam = MMCam.Get()) {
         cam->GetSceneObject().SetActive(false);
     }
-    Show(GPCam, true);
+    engine::SetActive(GPCam, true);
     // No garbage collector to ask for a collection here.
-    Report(platform::ProgressionStatus::Start, "Start", GameData::VisibleLevelId() + 1);
+    Report(platform::ProgressionStatus::Start, "Start", core::GameData::VisibleLevelId() + 1);
 }
 
 void GameManager::LvlComplete() {
@@ -182,16 +211,16 @@ void GameManager::LvlComplete() {
         1.0f));
     StartRoutine(Delay(
         [this] {
-            Show(GamePlayScreen, false);
-            Show(LevelCompleteScreen, true);
-            Show(TouchFeild, false);
+            engine::SetActive(GamePlayScreen, false);
+            engine::SetActive(LevelCompleteScreen, true);
+            engine::SetActive(TouchFeild, false);
             if (engine::Camera* cam = MainCamera.Get()) {
                 cam->GetSceneObject().SetActive(false);
             }
-            GameData::SetLevelNo(GameData::LevelNo() + 1);
-            GameData::SetVisibleLevelId(GameData::VisibleLevelId() + 1);
-            GameData::IsLvlComplete = true;
-            int32_t visible = GameData::VisibleLevelId();
+            core::GameData::SetLevelNo(core::GameData::LevelNo() + 1);
+            core::GameData::SetVisibleLevelId(core::GameData::VisibleLevelId() + 1);
+            core::GameData::IsLvlComplete = true;
+            int32_t visible = core::GameData::VisibleLevelId();
             Report(platform::ProgressionStatus::Complete, "Complete", visible);
             if (visible - 1 > 0 && monetization::AdsUtility::Instance) {
                 monetization::AdsUtility::Instance->ShowInterstitial(nullptr, "Level_Complete");
@@ -206,16 +235,16 @@ void GameManager::LvlComplete() {
 void GameManager::LvlFail() {
     StartRoutine(Delay(
         [this] {
-            std::string key = "FailCount" + std::to_string(GameData::LevelNo());
+            std::string key = "FailCount" + std::to_string(core::GameData::LevelNo());
             engine::PrefStore& prefs = engine::World::Current().Prefs();
             prefs.SetInt(key, prefs.GetInt(key, 1) + 1);
-            Show(GamePlayScreen, false);
-            Show(FailScreen, true);
-            Show(TouchFeild, false);
+            engine::SetActive(GamePlayScreen, false);
+            engine::SetActive(FailScreen, true);
+            engine::SetActive(TouchFeild, false);
             if (engine::Camera* cam = MainCamera.Get()) {
                 cam->GetSceneObject().SetActive(false);
             }
-            Report(platform::ProgressionStatus::Fail, "Fail", GameData::VisibleLevelId() + 1);
+            Report(platform::ProgressionStatus::Fail, "Fail", core::GameData::VisibleLevelId() + 1);
             if (services::SoundManager::Instance) {
                 services::SoundManager::Instance->PlayOnShot(services::SoundType::Fail, 1.0f);
             }
@@ -240,12 +269,12 @@ void GameManager::Restart_Btn() {
 
 void GameManager::UpdateCoinText() {
     if (engine::Text* label = coinsText.Get()) {
-        label->text = GameData::Sortrn(static_cast<float>(GameData::Coins()));
+        label->text = core::GameData::Sortrn(static_cast<float>(core::GameData::Coins()));
     }
 }
 
 void GameManager::AddCash(int CashAmount) {
-    GameData::SetCoins(GameData::Coins() + CashAmount);
+    core::GameData::SetCoins(core::GameData::Coins() + CashAmount);
 }
 
 int32_t GameManager::Keys() const {
@@ -258,25 +287,13 @@ void GameManager::SetKeys(int32_t value) {
 }
 
 void GameManager::UpdateKeys() {
-    ui::KeyBar* bar = m_Keybar.Get();
-    if (!bar) {
-        return;
-    }
-    for (auto& key : bar->keys) {
-        Show(key, false);
-    }
-    if (bar->keys.empty()) {
-        return;
-    }
-    int32_t keys = Keys();
-    for (int32_t j = 0; j < keys; ++j) {
-        size_t icon = std::min<size_t>(static_cast<size_t>(std::min(j, 2)), bar->keys.size() - 1);
-        Show(bar->keys[icon], true);
+    if (ui::KeyBar* bar = m_Keybar.Get()) {
+        bar->ShowKeys(Keys());
     }
 }
 
 void GameManager::SetExitTime() {
-    std::tm now = LocalClock::Now();
+    std::tm now = core::LocalClock::Now();
     exitDate.SetMonth(now.tm_mon + 1);
     exitDate.SetDay(now.tm_mday);
     exitTime.SetHour(now.tm_hour);
@@ -287,4 +304,4 @@ engine::Routine GameManager::Delay(std::function<void()> Callback, float t) {
     return engine::Delay(std::move(Callback), t);
 }
 
-}  // namespace core
+}  // namespace flow

@@ -1,0 +1,74 @@
+#include "app/DataLocator.h"
+
+#include <SDL_filesystem.h>
+#include <SDL_stdinc.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "app/BuildInfo.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+namespace {
+bool IsFolder(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_directory(p, ec);
+}
+
+// Without a trailing separator, which would show up doubled in every file name of a message.
+std::string Normal(const fs::path& p) {
+    std::string s = p.lexically_normal().string();
+    if (s.size() > 1 && s.back() == '/') {
+        s.pop_back();
+    }
+    return s;
+}
+}  // namespace
+
+DataLocator::Sources DataLocator::System() {
+    Sources s;
+    if (const char* env = std::getenv("TOYFRONT_DATA")) {
+        s.environment = env;
+    }
+    // SDL reads the executable's own link, so a symlink or a PATH lookup cannot mislead it.
+    if (char* base = SDL_GetBasePath()) {
+        s.executableDir = base;
+        SDL_free(base);
+    }
+    return s;
+}
+
+engine::Result<std::string> DataLocator::Locate(const Sources& sources) {
+    if (sources.environment && !sources.environment->empty()) {
+        if (!IsFolder(*sources.environment)) {
+            return engine::Error{"no data folder at " + *sources.environment +
+                                 " (from TOYFRONT_DATA)"};
+        }
+        return Normal(*sources.environment);
+    }
+    std::vector<fs::path> candidates;
+    if (!sources.executableDir.empty()) {
+        const fs::path exe(sources.executableDir);
+        candidates.push_back(exe / "data");
+        candidates.push_back(exe / TOYFRONT_INSTALLED_DATA_RELATIVE);
+    }
+    std::string looked;
+    for (const fs::path& c : candidates) {
+        const std::string normal = Normal(c);
+        if (IsFolder(normal)) {
+            return normal;
+        }
+        looked += (looked.empty() ? "" : ", ") + normal;
+    }
+    return engine::Error{
+        "no data folder found" +
+        (looked.empty() ? std::string(" (the executable's folder is unknown)") : " in " + looked) +
+        "; set TOYFRONT_DATA to the game's data folder"};
+}
+
+}  // namespace app

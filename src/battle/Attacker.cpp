@@ -1,0 +1,32 @@
+#include "battle/Attacker.h"
+
+#include "battle/ObjProperties.h"
+#include "engine/Time.h"
+
+namespace battle {
+
+void Attacker::OnUpdate() {
+    float& left = Countdown();
+    if (left > 0) {
+        left -= engine::Time::DeltaTime();
+    }
+}
+
+void Attacker::VisitRefs(engine::RefVisitor& v) {
+    Player::VisitRefs(v);
+    v(op);
+}
+
+void Attacker::Victory() {
+    StartRoutine(SetStageNextFrame(2));
+}
+
+void Attacker::EnterPortal() {
+    Disappear(false);
+}
+
+void Attacker::Disappear(bool animate) {
+    DisappearUnit(op, animate, m_shrinkDelay);
+}
+
+}  // namespace battle

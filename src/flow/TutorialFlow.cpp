@@ -1,0 +1,80 @@
+#include "flow/TutorialFlow.h"
+
+#include "battle/ArmyShop.h"
+#include "battle/BattleReferee.h"
+#include "battle/GridDragger.h"
+#include "battle/PlayerController.h"
+#include "core/GameData.h"
+#include "engine/SetActive.h"
+#include "ui/Tutorial_Control.h"
+#include "ui/UI_NewUnlock.h"
+
+namespace flow {
+
+void TutorialFlow::VisitRefs(engine::RefVisitor& v) {
+    Cloneable::VisitRefs(v);
+    v(player);
+    v(tutorial);
+    v(unlockPanel);
+    v(SpawnBtnGroup);
+}
+
+ui::Tutorial_Control* TutorialFlow::Unfinished() const {
+    return core::GameData::Tutorial() == 0 ? tutorial.Get() : nullptr;
+}
+
+void TutorialFlow::OnCreate() {
+    battle::PlayerController* army = player.Get();
+    if (battle::ArmyShop* shop = army ? army->shop.Get() : nullptr) {
+        m_bought.Listen(*shop, &battle::ArmyShop::OnUnitBought,
+                        [this](battle::PlayerWeapon, bool paid) {
+                            // The tutorial's purchase is the paid one; a video's unit is not it.
+                            if (ui::Tutorial_Control* t = Unfinished(); t && paid) {
+                                t->OnSpawnTutorialCompleted();
+                            }
+                        });
+    }
+    if (battle::GridDragger* dragger = army ? army->dragger.Get() : nullptr) {
+        m_placed.Listen(*dragger, &battle::GridDragger::OnUnitPlaced, [this] {
+            if (ui::Tutorial_Control* t = tutorial.Get()) {
+                t->AnimateHand();
+            }
+        });
+        m_mergeStarted.Listen(*dragger, &battle::GridDragger::OnMergeStarted, [this] {
+            if (ui::Tutorial_Control* t = Unfinished()) {
+                t->OnObjectsMerged();
+            }
+        });
+        m_mergeWithoutPanel.Listen(*dragger, &battle::GridDragger::OnMergeWithoutPanel,
+                                   [this] { MergeSettled(); });
+        m_transition.Listen(*dragger, &battle::GridDragger::OnUnlockTransition,
+                            [this] { engine::SetActive(SpawnBtnGroup, false); });
+    }
+    if (battle::BattleReferee* referee = army ? army->referee.Get() : nullptr) {
+        m_battleStarted.Listen(*referee, &battle::BattleReferee::OnBattleStarted, [this] {
+            if (ui::Tutorial_Control* t = Unfinished()) {
+                t->OnBattleTutorialCompleted();
+            }
+        });
+    }
+    if (ui::UI_NewUnlock* panel = unlockPanel.Get()) {
+        m_panelClosed.Listen(*panel, &ui::UI_NewUnlock::OnClosed, [this] { MergeSettled(); });
+    }
+}
+
+void TutorialFlow::OnDestroy() {
+    for (auto* s : {&m_bought, &m_placed, &m_mergeStarted, &m_mergeWithoutPanel, &m_transition,
+                    &m_panelClosed, &m_battleStarted}) {
+        s->Drop();
+    }
+}
+
+void TutorialFlow::MergeSettled() {
+    if (core::GameData::Tutorial() != 0) {
+        engine::SetActive(SpawnBtnGroup, true);
+    } else if (ui::Tutorial_Control* t = tutorial.Get()) {
+        t->FirstMergeDone();
+    }
+}
+
+}  // namespace flow
