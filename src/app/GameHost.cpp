@@ -13,6 +13,7 @@
 #include "core/LocalClock.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Log.h"
+#include "engine/Printable.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "platform/TestAdNetwork.h"
@@ -52,7 +53,8 @@ int RunScript(const Options& options) {
     const bool inWindow = options.mode == Options::Mode::Game;
     auto commands = ScriptParser::ParseFile(options.scriptFile);
     if (!commands) {
-        std::fprintf(stderr, "toyfront: %s: %s\n", options.scriptFile.c_str(),
+        std::fprintf(stderr, "toyfront: %s: %s\n",
+                     engine::Printable(options.scriptFile, 256).c_str(),
                      commands.ErrorMessage().c_str());
         return ScriptRunner::BadCommand;
     }
@@ -94,7 +96,7 @@ int RunScript(const Options& options) {
         }
         rc = runner.Run(*commands, inWindow || options.fromSplash);
         if (rc != ScriptRunner::Done) {
-            std::cerr << "toyfront: " << options.scriptFile << " stopped\n";
+            std::cerr << "toyfront: " << engine::Printable(options.scriptFile, 256) << " stopped\n";
         }
         if (window && !options.screenshotPath.empty()) {
             if (engine::Status s = window->SaveScreenshot(session.World(), options.screenshotPath);
