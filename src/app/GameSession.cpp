@@ -59,9 +59,8 @@ GameSession::GameSession(std::shared_ptr<const content::GameContent> content,
     platform::Vibration::SetCurrent(&m_vibration);
     platform::Toast::SetCurrent(&m_toast);
     if (!settings.prefsPath.empty()) {
-        if (engine::Status s = m_world.Prefs().Open(settings.prefsPath); !s) {
-            engine::Log::Warning("Playing without a save: " + s.ErrorMessage());
-        }
+        // A store that cannot be used says so itself, once; the game plays on in memory.
+        (void)m_world.Prefs().Open(settings.prefsPath);
     }
     const content::GameContent* c = m_content.get();
     m_world.SetBuildList({
