@@ -4,6 +4,7 @@
 #include "content/GameplaySceneBuilder.h"
 #include "content/SplashSceneBuilder.h"
 #include "core/GameData.h"
+#include "core/SaveMender.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Screen.h"
@@ -83,6 +84,10 @@ void GameSession::Start(bool fromSplash) {
         return;
     }
     m_started = true;
+    // After the lines a script prepares the save with, before anything reads it.
+    core::SaveMender::Mend(m_world.Prefs(),
+                           {static_cast<int>(m_content->catalogue.melee.size()),
+                            static_cast<int>(m_content->catalogue.projectile.size())});
     m_world.LoadSceneNow(fromSplash ? SplashBuildIndex : GameplayBuildIndex);
 }
 

@@ -330,6 +330,30 @@ TEST_F(ScriptRunnerTest, EarlySetsPrepareTheSaveBeforeTheGameStarts) {
     EXPECT_EQ(monetization::FakeRating::instance->OfferCount(), 1);
 }
 
+TEST_F(ScriptRunnerTest, BadSavedValuesAreMendedAlikeAndLoggedOnce) {
+    Outcome o = Play(
+        "set Tutorial 1\nset Coins -500\nset VisibleLevelId -3\nset LevelNo -3\n"
+        "set SoundVolume 5\nwait 0.1\ndump\n");
+    ASSERT_EQ(o.rc, ScriptRunner::Done) << o.err;
+    ASSERT_EQ(o.dumps.size(), 1u);
+    const nlohmann::json& d = o.dumps[0];
+    EXPECT_EQ(d["level"]["LevelNo"], 0);
+    EXPECT_EQ(d["level"]["VisibleLevelId"], 0);
+    EXPECT_EQ(d["levelLabel"], "LEVEL 01");
+    EXPECT_EQ(d["settings"]["SoundVolume"], 0);
+    std::vector<std::string> mended;
+    for (const auto& line : d["log"]) {
+        const std::string message = line["message"];
+        if (message.rfind("save: ", 0) == 0) {
+            mended.push_back(message);
+        }
+    }
+    EXPECT_EQ(mended, (std::vector<std::string>{"save: Coins held -500, mended to 0",
+                                                "save: LevelNo held -3, mended to 0",
+                                                "save: VisibleLevelId held -3, mended to 0",
+                                                "save: SoundVolume held 5, mended to 0"}));
+}
+
 TEST_F(ScriptRunnerTest, LaterSetsWriteTheStoreWhileCachedValuesStay) {
     Outcome o = Play(
         "set Tutorial 1\n"
