@@ -5,12 +5,12 @@
 
 #include "battle/GridBox.h"
 #include "battle/GridController.h"
-#include "engine/data/DataError.h"
 #include "content/GameplaySceneBuilder.h"
 #include "content/LevelListLoader.h"
 #include "content/NodeBuilder.h"
 #include "content/SplashSceneBuilder.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/data/DataError.h"
 #include "engine/physics/BoxCollider.h"
 
 namespace content {
@@ -29,6 +29,7 @@ std::string GameContent::DefaultDataDir() {
 
 namespace {
 void LoadPhysics(GameContent& c, const engine::DataNode& root) {
+    root.AllowOnly({"layers", "collide", "note"});
     for (const engine::DataNode& n : root.Array("layers")) {
         if (!n.Json().is_string() || n.Json().get<std::string>().empty()) {
             n.Fail("expected a layer name");
@@ -56,19 +57,27 @@ void LoadPhysics(GameContent& c, const engine::DataNode& root) {
         }
         c.collidingLayers.emplace_back(j[0].get<std::string>(), j[1].get<std::string>());
     }
+    // With no pair colliding, units pass through each other and never reach the portal.
+    if (c.collidingLayers.empty()) {
+        root.Fail("collide", "needs at least one pair of colliding layers");
+    }
 }
 }  // namespace
 
 // A grid: cells in search order, each a "GridPoint" with a floor marker and a collider that
 // the touch ray meets.
-static std::unique_ptr<engine::SceneObject> LoadGrid(const GameContent& c, const engine::DataNode& n) {
+static std::unique_ptr<engine::SceneObject> LoadGrid(const GameContent& c,
+                                                     const engine::DataNode& n) {
+    n.AllowOnly({"name", "position", "cellSize", "marker", "cells"});
     auto grid = engine::SceneObject::Create(n.String("name"));
     grid->GetTransform().SetLocalPosition(n.Vec3("position"));
     auto& controller = grid->AddComponent<battle::GridController>();
     float cell = n.FloatIn("cellSize", 0.1f, 20);
     engine::DataNode marker = n.Child("marker");
+    marker.AllowOnly({"sprite", "color"});
     std::vector<std::string> names;
     for (const engine::DataNode& cn : n.Array("cells")) {
+        cn.AllowOnly({"name", "position"});
         std::string name = cn.String("name");
         if (std::find(names.begin(), names.end(), name) != names.end()) {
             cn.Fail("name", "'" + name + "' is used twice; cell names key the save");
@@ -96,11 +105,13 @@ static std::unique_ptr<engine::SceneObject> LoadGrid(const GameContent& c, const
 
 engine::Result<std::shared_ptr<GameContent>> GameContent::Load(const std::string& dataDir) {
     auto c = std::make_shared<GameContent>();
-    engine::Result<nlohmann::json> levelsJson = engine::DataNode::ReadFile(dataDir + "/levels.json");
+    engine::Result<nlohmann::json> levelsJson =
+        engine::DataNode::ReadFile(dataDir + "/levels.json");
     if (!levelsJson) {
         return engine::Error{levelsJson.ErrorMessage()};
     }
-    engine::Result<nlohmann::json> gameplayJson = engine::DataNode::ReadFile(dataDir + "/gameplay.json");
+    engine::Result<nlohmann::json> gameplayJson =
+        engine::DataNode::ReadFile(dataDir + "/gameplay.json");
     if (!gameplayJson) {
         return engine::Error{gameplayJson.ErrorMessage()};
     }
@@ -108,15 +119,18 @@ engine::Result<std::shared_ptr<GameContent>> GameContent::Load(const std::string
     if (!unitsJson) {
         return engine::Error{unitsJson.ErrorMessage()};
     }
-    engine::Result<nlohmann::json> physicsJson = engine::DataNode::ReadFile(dataDir + "/physics.json");
+    engine::Result<nlohmann::json> physicsJson =
+        engine::DataNode::ReadFile(dataDir + "/physics.json");
     if (!physicsJson) {
         return engine::Error{physicsJson.ErrorMessage()};
     }
-    engine::Result<nlohmann::json> soundsJson = engine::DataNode::ReadFile(dataDir + "/sounds.json");
+    engine::Result<nlohmann::json> soundsJson =
+        engine::DataNode::ReadFile(dataDir + "/sounds.json");
     if (!soundsJson) {
         return engine::Error{soundsJson.ErrorMessage()};
     }
-    engine::Result<nlohmann::json> particlesJson = engine::DataNode::ReadFile(dataDir + "/particles.json");
+    engine::Result<nlohmann::json> particlesJson =
+        engine::DataNode::ReadFile(dataDir + "/particles.json");
     if (!particlesJson) {
         return engine::Error{particlesJson.ErrorMessage()};
     }
@@ -125,7 +139,8 @@ engine::Result<std::shared_ptr<GameContent>> GameContent::Load(const std::string
     if (!collectionJson) {
         return engine::Error{collectionJson.ErrorMessage()};
     }
-    engine::Result<nlohmann::json> splashJson = engine::DataNode::ReadFile(dataDir + "/" + c->splashFile);
+    engine::Result<nlohmann::json> splashJson =
+        engine::DataNode::ReadFile(dataDir + "/" + c->splashFile);
     if (!splashJson) {
         return engine::Error{splashJson.ErrorMessage()};
     }
@@ -138,14 +153,40 @@ engine::Result<std::shared_ptr<GameContent>> GameContent::Load(const std::string
         c->units.CheckLevels(c->levels, levelsRoot);
         LoadPhysics(*c, engine::DataNode("physics.json", *physicsJson));
         c->sounds = SoundCatalogueLoader::Load(engine::DataNode("sounds.json", *soundsJson));
-        c->particles = ParticleCatalogueLoader::Load(engine::DataNode("particles.json", *particlesJson));
-        c->collection =
-            CollectionLoader::Load(engine::DataNode(CollectionLoader::FileName, *collectionJson), c->units);
+        c->particles =
+            ParticleCatalogueLoader::Load(engine::DataNode("particles.json", *particlesJson));
+        c->collection = CollectionLoader::Load(
+            engine::DataNode(CollectionLoader::FileName, *collectionJson), c->units);
 
         engine::DataNode g("gameplay.json", c->gameplayJson);
+        g.AllowOnly({"gameManager",
+                     "arenas",
+                     "levelDots",
+                     "keyIcons",
+                     "cameras",
+                     "confetti",
+                     "ui",
+                     "fader",
+                     "ads",
+                     "playerGrid",
+                     "enemyGrid",
+                     "portal",
+                     "enemyFinishPoint",
+                     "ground",
+                     "newUnlock",
+                     "playerController",
+                     "placementHighlight",
+                     "xRewardPanel",
+                     "coinTexts",
+                     "coinCounters",
+                     "collection",
+                     "tutorial",
+                     "settingsPanel",
+                     "levelLabel"});
         NodeBuilder::Operations operations = GameplaySceneBuilder::Operations();
         NodeBuilder nodes(&operations);
         engine::DataNode gm = g.Child("gameManager");
+        gm.AllowOnly({"CanTest", "LevelID"});
         c->canTest = gm.Bool("CanTest");
         c->levelId = gm.IntIn("LevelID", 1, 100000);
         for (const engine::DataNode& a : g.Array("arenas")) {
@@ -160,9 +201,11 @@ engine::Result<std::shared_ptr<GameContent>> GameContent::Load(const std::string
         c->confetti = nodes.Build(g.Child("confetti"));
         c->ui = nodes.Build(g.Child("ui"));
         engine::DataNode fader = g.Child("fader");
+        fader.AllowOnly({"fadeTime", "node"});
         c->fadeTime = fader.FloatIn("fadeTime", 0.01f, 60);
         c->fader = nodes.Build(fader.Child("node"));
         engine::DataNode ads = g.Child("ads");
+        ads.AllowOnly({"adLoadingDuration", "node"});
         c->adLoadingDuration = ads.FloatIn("adLoadingDuration", 0, 60);
         c->ads = nodes.Build(ads.Child("node"));
         for (const engine::DataNode& d : g.Array("levelDots")) {
@@ -190,7 +233,9 @@ engine::Result<std::shared_ptr<GameContent>> GameContent::Load(const std::string
         // Wire a throwaway copy once, so a missing object stops the game now and not at the
         // first scene load.
         (void)GameplaySceneBuilder::BuildRoots(*c);
-        (void)SplashSceneBuilder::BuildRoot(engine::DataNode(c->splashFile, c->splashJson).Child("splash"));
+        engine::DataNode splash(c->splashFile, c->splashJson);
+        splash.AllowOnly({"splash"});
+        (void)SplashSceneBuilder::BuildRoot(splash.Child("splash"));
     } catch (const engine::DataError& e) {
         return engine::Error{e.what()};
     }

@@ -84,11 +84,13 @@ int LayerMask(const GameContent& content, const engine::DataNode& node, const st
 // The cell highlight that follows the finger, with its allowed and refused looks as
 // children (hidden until a drag shows one).
 std::unique_ptr<SceneObject> BuildHighlight(const engine::DataNode& n) {
+    n.AllowOnly({"name", "size", "lift", "green", "red"});
     auto highlight = SceneObject::Create(n.String("name"));
     const float lift = n.FloatIn("lift", 0, 1);
     const engine::Vec2 size = n.Vec2("size");
     for (const char* key : {"green", "red"}) {
         engine::DataNode look = n.Child(key);
+        look.AllowOnly({"name", "sprite", "color"});
         SceneObject& o = highlight->AddChild(SceneObject::Create(look.String("name")));
         o.GetTransform().SetLocalPosition({0, lift, 0});
         auto& sprite = o.AddComponent<engine::SpriteRenderer>();
@@ -125,10 +127,11 @@ std::vector<std::string> SpriteNames(const std::vector<engine::DataNode>& list) 
 // The new unlock panel (in the UI tree), its pictures and the evolved-model view with one
 // model per character ID; every character of the catalogue needs both pictures and a model.
 // Adds the view and the panel's object to `roots`.
-ui::UI_NewUnlock& BuildNewUnlock(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data,
-                                 const GameContent& content,
+ui::UI_NewUnlock& BuildNewUnlock(SceneObject& ui, const engine::DataNode& uiData,
+                                 const engine::DataNode& data, const GameContent& content,
                                  std::vector<std::unique_ptr<SceneObject>>& roots) {
     engine::DataNode unlockData = data.Child("newUnlock");
+    unlockData.AllowOnly({"stage1Sprites", "stage2Sprites", "upgradedPanel", "models"});
     NodeBuilder::Operations operations = GameplaySceneBuilder::Operations();
     NodeBuilder nodes(&operations);
     auto view = nodes.Build(unlockData.Child("upgradedPanel"));
@@ -190,7 +193,8 @@ ui::UI_NewUnlock& BuildNewUnlock(SceneObject& ui, const engine::DataNode& uiData
 
 // The reward multiplier panel on the level-complete screen. The arrow is looked up inside the
 // panel: the new unlock panel has an arrow of its own.
-void BuildRewardPanel(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data) {
+void BuildRewardPanel(SceneObject& ui, const engine::DataNode& uiData,
+                      const engine::DataNode& data) {
     SceneObject& object = NodeBuilder::Require(ui, "XRewardPanel", uiData);
     auto& panel = object.AddComponent<ui::UI_XRewardPanel>();
     panel.EarnMoneyText = &RequireComponent<engine::Text>(object, "EarnMoneyText", uiData);
@@ -204,6 +208,7 @@ void BuildRewardPanel(SceneObject& ui, const engine::DataNode& uiData, const eng
         panel.multiplierTexts[i] = &NodeBuilder::Require(object, zones[i], uiData);
     }
     engine::DataNode tuning = data.Child("xRewardPanel");
+    tuning.AllowOnly({"currentMultiplier"});
     panel.currentMultiplier = tuning.IntIn("currentMultiplier", -1, 3);
 }
 
@@ -211,6 +216,7 @@ void BuildRewardPanel(SceneObject& ui, const engine::DataNode& uiData, const eng
 // counters on their labels.
 void BuildCoinTexts(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data) {
     engine::DataNode texts = data.Child("coinTexts");
+    texts.AllowOnly({"layer", "template", "label"});
     SceneObject& layer = NodeBuilder::Require(ui, texts.String("layer"), uiData);
     SceneObject& templateObject = NodeBuilder::Require(layer, texts.String("template"), uiData);
     if (templateObject.ActiveSelf()) {
@@ -222,6 +228,7 @@ void BuildCoinTexts(SceneObject& ui, const engine::DataNode& uiData, const engin
     layer.AddComponent<ui::UI_CoinsText>().Prefeb = &prefeb;
 
     for (const engine::DataNode& c : data.Array("coinCounters")) {
+        c.AllowOnly({"label", "Delay", "Speed", "threshold", "SetOnInit"});
         auto& counter = RequireComponent<engine::Text>(ui, c.String("label"), uiData)
                             .GetSceneObject()
                             .AddComponent<ui::UIUpdate>();
@@ -250,6 +257,7 @@ void BuildCollection(const engine::DataNode& data, const GameContent& content,
                      const ui::UI_NewUnlock& unlock,
                      std::vector<std::unique_ptr<SceneObject>>& roots) {
     engine::DataNode collection = data.Child("collection");
+    collection.AllowOnly({"panel", "card", "cardSpacing", "cardColumns"});
     engine::DataNode panelData = collection.Child("panel");
     NodeBuilder::Operations operations = GameplaySceneBuilder::Operations();
     NodeBuilder nodes(&operations);
@@ -307,9 +315,11 @@ void BuildCollection(const engine::DataNode& data, const GameContent& content,
 void BuildTutorial(ui::Tutorial_Control& tutorial, SceneObject& ui, const engine::DataNode& uiData,
                    const engine::DataNode& data) {
     engine::DataNode t = data.Child("tutorial");
+    t.AllowOnly({"mask", "buttonHand", "hand"});
     tutorial.Mask = &NodeBuilder::Require(ui, t.String("mask"), uiData).GetTransform();
     tutorial.buttonHand = &NodeBuilder::Require(ui, t.String("buttonHand"), uiData);
     engine::DataNode h = t.Child("hand");
+    h.AllowOnly({"name", "sprite", "size", "lift"});
     auto hand = SceneObject::Create(h.String("name"));
     auto& sprite = hand->AddComponent<engine::SpriteRenderer>();
     sprite.sprite = h.String("sprite");
@@ -336,7 +346,9 @@ std::function<void()> OnSettings(F f) {
     };
 }
 
-ui::BttonsOnOff ToggleLook(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& n) {
+ui::BttonsOnOff ToggleLook(SceneObject& ui, const engine::DataNode& uiData,
+                           const engine::DataNode& n) {
+    n.AllowOnly({"btn", "OnState", "OffState"});
     ui::BttonsOnOff look;
     look.btn = &RequireComponent<engine::Image>(ui, n.String("btn"), uiData);
     look.OnState = n.String("OnState");
@@ -347,6 +359,7 @@ ui::BttonsOnOff ToggleLook(SceneObject& ui, const engine::DataNode& uiData, cons
 // The settings panel on its own object in the UI tree, with its two toggles' looks.
 void BuildSettings(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data) {
     engine::DataNode s = data.Child("settingsPanel");
+    s.AllowOnly({"panel", "vibration", "music"});
     auto& panel =
         NodeBuilder::Require(ui, s.String("panel"), uiData).AddComponent<ui::SettingsPanel>();
     panel._Vibration = ToggleLook(ui, uiData, s.Child("vibration"));
@@ -354,8 +367,10 @@ void BuildSettings(SceneObject& ui, const engine::DataNode& uiData, const engine
 }
 
 // The HUD's level label.
-void BuildLevelLabel(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data) {
+void BuildLevelLabel(SceneObject& ui, const engine::DataNode& uiData,
+                     const engine::DataNode& data) {
     engine::DataNode l = data.Child("levelLabel");
+    l.AllowOnly({"label", "offset", "PreString"});
     auto& label = RequireComponent<engine::Text>(ui, l.String("label"), uiData);
     auto& level = label.GetSceneObject().AddComponent<ui::LevelId_Text>();
     level.txt = &label;
@@ -516,6 +531,7 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     player.SpawnPrizeProjectile_Text =
         &RequireComponent<engine::Text>(*ui, "SpawnPrizeProjectile_Text", uiData);
     engine::DataNode controllerData = data.Child("playerController");
+    controllerData.AllowOnly({"touchLayers", "ObjDragOffset"});
     player.Layer = LayerMask(content, controllerData, "touchLayers");
     player.ObjDragOffset = controllerData.Vec3("ObjDragOffset");
     engine::DataNode highlightData = data.Child("placementHighlight");
