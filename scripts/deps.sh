@@ -8,6 +8,7 @@ TOYFRONT_PACKAGES=(
   libgl-dev libopengl-dev libgl1-mesa-dri zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  clang libclang-rt-14-dev
 )
 
 toyfront_missing_packages() {

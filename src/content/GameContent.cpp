@@ -27,8 +27,7 @@ std::string GameContent::DefaultDataDir() {
     return TOYFRONT_DATA_DIR;
 }
 
-namespace {
-void LoadPhysics(GameContent& c, const engine::DataNode& root) {
+void GameContent::LoadPhysics(GameContent& c, const engine::DataNode& root) {
     root.AllowOnly({"layers", "collide", "note"});
     for (const engine::DataNode& n : root.Array("layers")) {
         if (!n.Json().is_string() || n.Json().get<std::string>().empty()) {
@@ -62,7 +61,6 @@ void LoadPhysics(GameContent& c, const engine::DataNode& root) {
         root.Fail("collide", "needs at least one pair of colliding layers");
     }
 }
-}  // namespace
 
 // A grid: cells in search order, each a "GridPoint" with a floor marker and a collider that
 // the touch ray meets.
@@ -145,7 +143,6 @@ engine::Result<std::shared_ptr<GameContent>> GameContent::Load(const std::string
         return engine::Error{splashJson.ErrorMessage()};
     }
     c->splashJson = std::move(*splashJson);
-    c->gameplayJson = std::move(*gameplayJson);
     try {
         engine::DataNode levelsRoot("levels.json", *levelsJson);
         c->levels = LevelListLoader::Load(levelsRoot);
@@ -157,8 +154,28 @@ engine::Result<std::shared_ptr<GameContent>> GameContent::Load(const std::string
             ParticleCatalogueLoader::Load(engine::DataNode("particles.json", *particlesJson));
         c->collection = CollectionLoader::Load(
             engine::DataNode(CollectionLoader::FileName, *collectionJson), c->units);
+        UnitTemplateBuilder units(c->units);
+        c->catalogue = units.Build();
+        c->unitTemplates = units.TakeTemplates();
+        (void)SplashSceneBuilder::BuildRootFromFile(engine::DataNode(c->splashFile, c->splashJson));
+    } catch (const engine::DataError& e) {
+        return engine::Error{e.what()};
+    }
+    if (engine::Status s = LoadGameplay(*c, std::move(*gameplayJson)); !s) {
+        return engine::Error{s.ErrorMessage()};
+    }
+    return c;
+}
 
-        engine::DataNode g("gameplay.json", c->gameplayJson);
+engine::Status GameContent::LoadGameplay(GameContent& content, nlohmann::json gameplay) {
+    GameContent* c = &content;
+    c->gameplayJson = std::move(gameplay);
+    c->arenas.clear();
+    c->cameras.clear();
+    c->levelDotNames.clear();
+    c->keyIconNames.clear();
+    try {
+        engine::DataNode g(c->gameplayFile, c->gameplayJson);
         g.AllowOnly({"gameManager",
                      "arenas",
                      "levelDots",
@@ -227,19 +244,13 @@ engine::Result<std::shared_ptr<GameContent>> GameContent::Load(const std::string
         c->portal = nodes.Build(g.Child("portal"));
         c->portal->SetLayer(c->Layer("Portal"));
         c->enemyFinishPoint = nodes.Build(g.Child("enemyFinishPoint"));
-        UnitTemplateBuilder units(c->units);
-        c->catalogue = units.Build();
-        c->unitTemplates = units.TakeTemplates();
         // Wire a throwaway copy once, so a missing object stops the game now and not at the
         // first scene load.
         (void)GameplaySceneBuilder::BuildRoots(*c);
-        engine::DataNode splash(c->splashFile, c->splashJson);
-        splash.AllowOnly({"splash"});
-        (void)SplashSceneBuilder::BuildRoot(splash.Child("splash"));
     } catch (const engine::DataError& e) {
         return engine::Error{e.what()};
     }
-    return c;
+    return engine::Status::Success();
 }
 
 }  // namespace content

@@ -25,6 +25,11 @@ public:
     static engine::Result<std::shared_ptr<GameContent>> Load(const std::string& dataDir);
     // The data folder of this build (overridable with TOYFRONT_DATA).
     static std::string DefaultDataDir();
+    // The gameplay file's part, on content whose other files are loaded: replaces what an
+    // earlier gameplay file gave. For tools that try one file over and over.
+    static engine::Status LoadGameplay(GameContent& content, nlohmann::json gameplay);
+    // The physics file's layers and colliding pairs; throws engine::DataError.
+    static void LoadPhysics(GameContent& content, const engine::DataNode& root);
 
     std::vector<core::LevelProperties> levels;
     UnitCatalogueData units;

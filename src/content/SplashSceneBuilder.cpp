@@ -58,6 +58,11 @@ std::unique_ptr<SceneObject> SplashSceneBuilder::BuildRoot(const engine::DataNod
     return root;
 }
 
+std::unique_ptr<SceneObject> SplashSceneBuilder::BuildRootFromFile(const engine::DataNode& file) {
+    file.AllowOnly({"splash"});
+    return BuildRoot(file.Child("splash"));
+}
+
 void SplashSceneBuilder::Build(engine::Scene& scene, const GameContent& content) {
     scene.AddRoot(
         BuildRoot(engine::DataNode(content.splashFile, content.splashJson).Child("splash")));

@@ -164,8 +164,8 @@ Status PrefStore::Open(const std::string& path) {
     if (fsPath.has_parent_path()) {
         fs::create_directories(fsPath.parent_path(), ec);
         if (ec) {
-            return FailOpen("cannot create the directory for preferences at " + path + ": " +
-                            ec.message());
+            return FailOpen("cannot create the directory for preferences at " +
+                            Printable(path, 256) + ": " + ec.message());
         }
     }
 
@@ -204,19 +204,24 @@ Status PrefStore::Open(const std::string& path) {
         std::string movedTo;
         std::string moveWhy;
         if (!MoveAside(false, movedTo, moveWhy)) {
-            return FailOpen("cannot move aside leftover journal files of " + path + ": " + moveWhy);
+            return FailOpen("cannot move aside leftover journal files of " + Printable(path, 256) +
+                            ": " + moveWhy);
         }
-        Log::Warning("leftover journal files of missing preferences " + path + " moved to " +
-                     movedTo);
+        Log::Warning("leftover journal files of missing preferences " + Printable(path, 256) +
+                     " moved to " + Printable(movedTo, 256));
     }
 
     if (!loaded) {
         if (!CreateFresh(why)) {
-            return FailOpen("cannot create preferences at " + path + ": " + why);
+            return FailOpen("cannot create preferences at " + Printable(path, 256) + ": " + why);
         }
-        if (LoadExisting(Access::ReadWrite, why) != LoadOutcome::Loaded) {
-            return FailOpen("cannot open new preferences at " + path + ": " + why);
+        // Made a moment ago and empty: nothing to check or load.
+        const int rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc != SQLITE_OK) {
+            why = m_db != nullptr ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+            return FailOpen("cannot open new preferences at " + Printable(path, 256) + ": " + why);
         }
+        sqlite3_extended_result_codes(m_db, 1);
     }
     if (sqlite3_db_readonly(m_db, "main") == 1) {
         // A read-only file: every commit would fail.
@@ -449,7 +454,7 @@ bool PrefStore::MoveAside(bool mainFileToo, std::string& movedTo, std::string& w
         for (const char* suffix : kCompanionSuffixes) {
             const std::string companion = m_path + suffix;
             if (Exists(companion) && !RenameNoReplace(companion, base + suffix, err)) {
-                why = companion + ": " + std::strerror(err);
+                why = Printable(companion, 256) + ": " + std::strerror(err);
                 return false;
             }
         }
@@ -470,12 +475,13 @@ bool PrefStore::PrepareForFrames(std::string& why) {
                                ? reinterpret_cast<const char*>(sqlite3_column_text(mode.Get(), 0))
                                : nullptr;
         if (text == nullptr || std::strcmp(text, "wal") != 0) {
-            Log::Warning("preferences at " + m_path + " cannot use a write-ahead log (" +
+            Log::Warning("preferences at " + Printable(m_path, 256) +
+                         " cannot use a write-ahead log (" +
                          (text != nullptr ? std::string(text) : sqlite3_errmsg(m_db)) + ")");
         }
     }
     if (sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        Log::Warning("preferences at " + m_path + ": " + sqlite3_errmsg(m_db));
+        Log::Warning("preferences at " + Printable(m_path, 256) + ": " + sqlite3_errmsg(m_db));
     }
     sqlite3_busy_timeout(m_db, 0);
 
@@ -516,7 +522,7 @@ void PrefStore::Close() {
     Commit();
     if (m_pendingCount > 0) {
         Log::Error(std::to_string(m_pendingCount) + " preference changes could not be saved to " +
-                   m_path);
+                   Printable(m_path, 256));
     }
     CloseDatabase();
 }
@@ -613,8 +619,8 @@ void PrefStore::WriteThrough(std::string_view key, int32_t value) {
     }
     // A single statement is its own transaction.
     if (!WriteEntry(node)) {
-        Log::Error("could not write preference '" + node.first + "' to " + m_path + ": " +
-                   sqlite3_errmsg(m_db) + "; it stays pending");
+        Log::Error("could not write preference '" + Printable(node.first) + "' to " +
+                   Printable(m_path, 256) + ": " + sqlite3_errmsg(m_db) + "; it stays pending");
         return;
     }
     MarkStored(node.second);
@@ -647,7 +653,7 @@ void PrefStore::Commit() {
     SettleAllInMemory();
     ++m_commitCount;
     if (m_failedCommitStreak > 0) {
-        Log::Info("preferences saved to " + m_path + " after " +
+        Log::Info("preferences saved to " + Printable(m_path, 256) + " after " +
                   std::to_string(m_failedCommitStreak) + " failed attempts");
         m_failedCommitStreak = 0;
     }
@@ -661,7 +667,8 @@ void PrefStore::ReportCommitFailure(const char* what) {
     // Once per run of failures: a full disk would otherwise log every frame.
     if (m_failedCommitStreak++ == 0) {
         Log::Error("could not save " + std::to_string(m_pendingCount) + " preference changes to " +
-                   m_path + " (" + what + ": " + message + "); retrying every frame");
+                   Printable(m_path, 256) + " (" + what + ": " + message +
+                   "); retrying every frame");
     }
 }
 
