@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,9 @@ TEST(DataFiles, UnknownFieldsAndNumbersOutOfRangeAreRefusedInEveryFile) {
          "levels.json: levels[2].IsBoss: unknown field"},
         {"levels_band", "levels.json", [](json& j) { j["levels"][0]["Boss"]["MinHealth"] = 1; },
          "levels.json: levels[0].Boss.MinHealth: unknown field"},
+        // Keys come from the file: shown escaped.
+        {"levels_junk_key", "levels.json", [](json& j) { j["\x1b[31m\x7f"] = 1; },
+         "levels.json: \\x1b[31m\\x7f: unknown field"},
         {"levels_wrapping_integer", "levels.json",
          [](json& j) { j["levels"][0]["Boss"]["MaxLevel"] = 18446744073709551615ull; },
          "levels.json: levels[0].Boss.MaxLevel: integer out of range"},
@@ -303,6 +307,16 @@ TEST(DataFiles, UnreadableFilesNameTheFile) {
         ASSERT_FALSE(loaded);
         EXPECT_EQ(loaded.ErrorMessage(), c.message);
     }
+}
+
+TEST(DataFiles, AByteOrderMarkBeforeAFileIsSkipped) {
+    DataCopy data("bom");
+    std::ifstream in(data.dir / "levels.json");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    data.WriteText("levels.json", "\xef\xbb\xbf" + text);
+    engine::World world;
+    auto loaded = content::GameContent::Load(data.dir.string());
+    EXPECT_TRUE(loaded) << loaded.ErrorMessage();
 }
 
 TEST(DataFiles, TheProgramRefusesToStartOnBrokenData) {
