@@ -12,6 +12,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
@@ -38,10 +40,18 @@ std::string ReadBytes(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+using Values = std::vector<std::pair<std::string, int32_t>>;
+
 // A store as the game leaves it: values of every size, keys that sort and hash apart.
-const std::string& HealthyStore() {
-    static const std::string bytes = [] {
+struct Healthy {
+    std::string bytes;
+    Values values;
+};
+
+const Healthy& HealthyStore() {
+    static const Healthy healthy = [] {
         const fs::path path = WorkDir() / "healthy.db";
+        Healthy h;
         {
             engine::PrefStore store;
             (void)store.Open(path.string());
@@ -49,19 +59,20 @@ const std::string& HealthyStore() {
             for (int i = 0; i < 40; ++i) {
                 store.SetInt("Key_" + std::to_string(i * 7919 % 1000), values[i % 6]);
             }
+            h.values = store.All();
         }
-        std::string b = ReadBytes(path);
+        h.bytes = ReadBytes(path);
         fs::remove(path);
-        return b;
+        return h;
     }();
-    return bytes;
+    return healthy;
 }
 
 std::string FileFrom(const uint8_t* data, size_t size) {
     if (size == 0 || (data[0] & 1) == 0) {
         return std::string(reinterpret_cast<const char*>(data), size);
     }
-    std::string file = HealthyStore();
+    std::string file = HealthyStore().bytes;
     for (size_t i = 1; i + 2 < size; i += 3) {
         const size_t offset = (static_cast<size_t>(data[i]) << 8 | data[i + 1]) % file.size();
         file[offset] = static_cast<char>(data[i + 2]);
@@ -97,8 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // Set aside as found, and a fresh store in its place.
             Require(store.IsOpen() && store.All().empty());
             Require(ReadBytes(store.DamagedCopyPath()) == bytes);
-        } else if (store.IsOpen()) {
-            // What was loaded can be saved and read back.
+        } else if (store.IsOpen() && store.All() != HealthyStore().values) {
+            // What was loaded can be saved and read back. (Edits that left the healthy
+            // store's values as they were have nothing new to show here.)
             store.SetInt("fuzz", 7);
             const auto before = store.All();
             store.Close();
