@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/Printable.h"
 #include "engine/QualitySettings.h"
 
 namespace app {
@@ -139,7 +140,7 @@ engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
             }
             o.scriptFile = *v;
         } else if (!a.empty() && a[0] == '-') {
-            return Fail("unknown option '" + a + "'");
+            return Fail("unknown option '" + engine::Printable(a) + "'");
         } else if (!sawCommand && a == "script") {
             sawCommand = true;
             if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1][0] == '-') {
@@ -155,7 +156,7 @@ engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
             ++i;
             o.mode = Options::Mode::PopulateCollection;
         } else {
-            return Fail("unexpected argument '" + a + "'");
+            return Fail("unexpected argument '" + engine::Printable(a) + "'");
         }
     }
     if (o.mode == Options::Mode::Game && !o.screenshotPath.empty() && o.scriptFile.empty()) {
