@@ -9,6 +9,7 @@ TOYFRONT_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool
   dpkg-dev appstream desktop-file-utils
+  clang libclang-rt-14-dev
 )
 
 toyfront_missing_packages() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, then builds again with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs every test once more; last, builds the engine and the
-# game with ThreadSanitizer and runs the tests of worlds on several threads.
+# UndefinedBehaviorSanitizer and runs every test once more; then builds the engine and the game
+# with ThreadSanitizer and runs the tests of worlds on several threads; last, builds the fuzz
+# targets with clang and runs each over its seeds for a fixed number of inputs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -27,3 +28,8 @@ cmake --build build-tsan -j "$jobs" --target toyfront_tsan_tests
 echo "== threads tests under ThreadSanitizer"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir build-tsan -L tsan --output-on-failure -j "$jobs"
+
+echo "== fuzz targets (clang, AddressSanitizer)"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOYFRONT_FUZZ=ON -DTOYFRONT_WERROR=ON >/dev/null
+cmake --build build-fuzz -j "$jobs"
+ctest --test-dir build-fuzz --output-on-failure -j "$jobs"

@@ -12,6 +12,7 @@
 #include "app/Version.h"
 #include "content/CollectionLoader.h"
 #include "content/GameContent.h"
+#include "engine/PrefStore.h"
 
 namespace app {
 
@@ -57,6 +58,14 @@ int RunCommandLine(int argc, char** argv) {
         }
         case Options::Mode::Script:
         case Options::Mode::Game:
+            // A path typed by hand must name a save: the store would set anything else aside.
+            if (!options.prefsPath.empty()) {
+                if (engine::Status s = engine::PrefStore::CheckPath(options.prefsPath); !s) {
+                    std::fprintf(stderr, "toyfront: option --prefs: %s (see toyfront --help)\n",
+                                 s.ErrorMessage().c_str());
+                    return 2;
+                }
+            }
             return RunGame(options);
     }
     return 0;

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/QualitySettings.h"
 #include "engine/data/DataError.h"
 #include "engine/data/DataNode.h"
-#include "engine/QualitySettings.h"
 
 namespace app {
 
@@ -12,8 +12,10 @@ namespace {
 engine::Result<DesktopConfig> FromJson(const std::string& file, const nlohmann::json& json) {
     try {
         engine::DataNode root(file, json);
+        root.AllowOnly({"window", "quality", "softwareQuality", "renderScale", "escapeCloses"});
         DesktopConfig c;
         engine::DataNode window = root.Child("window");
+        window.AllowOnly({"title", "width", "height", "minWidth", "minHeight"});
         c.title = window.String("title");
         c.width = window.IntIn("width", 1, 16384);
         c.height = window.IntIn("height", 1, 16384);
@@ -27,6 +29,7 @@ engine::Result<DesktopConfig> FromJson(const std::string& file, const nlohmann::
                 : c.quality;
         c.renderScale = root.FloatIn("renderScale", engine::QualitySettings::MinRenderScale, 1.0f);
         for (const engine::DataNode& t : root.Array("escapeCloses")) {
+            t.AllowOnly({"panel", "button"});
             c.escapeCloses.push_back({t.String("panel"), t.String("button")});
         }
         return c;

@@ -20,6 +20,7 @@
 #include "content/TestAdSettingsLoader.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Log.h"
+#include "engine/Printable.h"
 #include "engine/audio/AudioBackend.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/NetworkReachability.h"
@@ -91,7 +92,8 @@ int RunScript(const Options& options, const std::string& dataDir) {
     const bool inWindow = options.mode == Options::Mode::Game;
     auto commands = ScriptParser::ParseFile(options.scriptFile);
     if (!commands) {
-        std::fprintf(stderr, "toyfront: %s: %s\n", options.scriptFile.c_str(),
+        std::fprintf(stderr, "toyfront: %s: %s\n",
+                     engine::Printable(options.scriptFile, 256).c_str(),
                      commands.ErrorMessage().c_str());
         return ScriptRunner::BadCommand;
     }
@@ -149,7 +151,7 @@ int RunScript(const Options& options, const std::string& dataDir) {
         });
         rc = run.Run(*commands, inWindow || options.fromSplash);
         if (rc != ScriptRunner::Done) {
-            std::cerr << "toyfront: " << options.scriptFile << " stopped\n";
+            std::cerr << "toyfront: " << engine::Printable(options.scriptFile, 256) << " stopped\n";
         }
         if (options.stats) {
             PrintStats(profiler, session.World(),

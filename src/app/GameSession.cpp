@@ -4,6 +4,8 @@
 #include "app/SessionRecords.h"
 #include "content/GameplaySceneBuilder.h"
 #include "content/SplashSceneBuilder.h"
+#include "core/GameData.h"
+#include "core/SaveMender.h"
 #include "engine/Log.h"
 #include "engine/Memory.h"
 #include "engine/Random.h"
@@ -65,9 +67,8 @@ GameSession::GameSession(std::shared_ptr<const content::GameContent> content,
     platform::HttpClient::SetCurrent(settings.httpClient ? settings.httpClient : &m_http);
     platform::Reachability::SetCurrent(settings.reachability ? settings.reachability : &m_network);
     if (!settings.prefsPath.empty()) {
-        if (engine::Status s = m_world.Prefs().Open(settings.prefsPath); !s) {
-            engine::Log::Warning("Playing without a save: " + s.ErrorMessage());
-        }
+        // A store that cannot be used says so itself, once; the game plays on in memory.
+        (void)m_world.Prefs().Open(settings.prefsPath);
     }
     const content::GameContent* c = m_content.get();
     m_world.SetBuildList({
@@ -105,6 +106,10 @@ void GameSession::Start(bool fromSplash) {
         return;
     }
     m_started = true;
+    // After the lines a script prepares the save with, before anything reads it.
+    core::SaveMender::Mend(m_world.Prefs(),
+                           {static_cast<int>(m_content->catalogue.melee.size()),
+                            static_cast<int>(m_content->catalogue.projectile.size())});
     m_world.LoadSceneNow(fromSplash ? SplashBuildIndex : GameplayBuildIndex);
 }
 

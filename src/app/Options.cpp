@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/Printable.h"
 #include "engine/QualitySettings.h"
 
 namespace app {
@@ -142,7 +143,7 @@ engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
             }
             o.scriptFile = *v;
         } else if (!a.empty() && a[0] == '-') {
-            return Fail("unknown option '" + a + "'");
+            return Fail("unknown option '" + engine::Printable(a) + "'");
         } else if (!sawCommand && a == "script") {
             sawCommand = true;
             if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1][0] == '-') {
@@ -160,7 +161,7 @@ engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
             o.mode = args[i] == "check-ad-ids" ? Options::Mode::CheckAdIds
                                                : Options::Mode::PopulateCollection;
         } else {
-            return Fail("unexpected argument '" + a + "'");
+            return Fail("unexpected argument '" + engine::Printable(a) + "'");
         }
     }
     if (o.mode == Options::Mode::Game && !o.screenshotPath.empty() && o.scriptFile.empty()) {

@@ -1,11 +1,15 @@
 #include "app/ScriptParser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
 
+#include "app/StatePointer.h"
+#include "engine/Printable.h"
 #include "platform/BatteryStatus.h"
 
 namespace app {
@@ -55,11 +59,72 @@ bool ToSeconds(const std::string& s, double& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out) && out >= 0;
 }
+
+// Whether s is written as two numbers "x,y" (whatever their values), so that "inf,1" is read
+// as a bad point rather than looked up as a cell name.
+bool LooksLikePoint(const std::string& s) {
+    size_t comma = s.find(',');
+    if (comma == std::string::npos) {
+        return false;
+    }
+    double x = 0;
+    double y = 0;
+    const char* end = s.data() + s.size();
+    auto [p1, e1] = std::from_chars(s.data(), s.data() + comma, x);
+    auto [p2, e2] = std::from_chars(s.data() + comma + 1, end, y);
+    return p1 == s.data() + comma && p2 == end && p1 != s.data() && p2 != s.data() + comma + 1 &&
+           e1 != std::errc::invalid_argument && e2 != std::errc::invalid_argument;
+}
+
+// How deep lists and objects nest in a JSON text; comparing and printing a value recurse
+// that deep.
+size_t NestingDepth(std::string_view text) {
+    size_t depth = 0;
+    size_t deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+constexpr size_t MaxValueDepth = 64;
+constexpr const char* ByteOrderMark = "\xEF\xBB\xBF";
 }  // namespace
+
+std::optional<engine::Vec2> ScriptParser::ParsePoint(const std::string& s) {
+    size_t comma = s.find(',');
+    if (comma == std::string::npos) {
+        return std::nullopt;
+    }
+    float x = 0;
+    float y = 0;
+    auto [p1, e1] = std::from_chars(s.data(), s.data() + comma, x);
+    auto [p2, e2] = std::from_chars(s.data() + comma + 1, s.data() + s.size(), y);
+    if (e1 != std::errc() || e2 != std::errc() || p1 != s.data() + comma ||
+        p2 != s.data() + s.size() || !std::isfinite(x) || !std::isfinite(y)) {
+        return std::nullopt;
+    }
+    return engine::Vec2{x, y};
+}
 
 engine::Result<std::vector<ScriptCommand>> ScriptParser::Parse(const std::string& text) {
     std::vector<ScriptCommand> out;
-    std::istringstream in(text);
+    // Editors on some systems start a UTF-8 file with a byte-order mark.
+    std::istringstream in(text.rfind(ByteOrderMark, 0) == 0 ? text.substr(3) : text);
     std::string raw;
     int lineNo = 0;
     while (std::getline(in, raw)) {
@@ -73,6 +138,15 @@ engine::Result<std::vector<ScriptCommand>> ScriptParser::Parse(const std::string
             return engine::Error{"line " + std::to_string(lineNo) + ": " + why};
         };
         auto wantArgs = [&](size_t n) { return w.size() == n + 1; };
+        // A target written as x,y must be a point on the screen, not infinity.
+        auto badPoint = [&](size_t from) {
+            for (size_t i = from; i < w.size(); ++i) {
+                if (LooksLikePoint(w[i]) && !ParsePoint(w[i])) {
+                    return true;
+                }
+            }
+            return false;
+        };
         ScriptCommand c;
         c.line = lineNo;
         const std::string& name = w[0];
@@ -89,10 +163,16 @@ engine::Result<std::vector<ScriptCommand>> ScriptParser::Parse(const std::string
             if (!wantArgs(1) || !ToSeconds(w[1], c.seconds)) {
                 return fail("wait needs a number of seconds (0 or more)");
             }
+            if (c.seconds > MaxWaitSeconds) {
+                return fail("wait: at most 86400 seconds (a day of game time)");
+            }
             c.kind = Kind::Wait;
         } else if (name == "frames") {
             if (!wantArgs(1) || !ToInt(w[1], c.count) || c.count < 0) {
                 return fail("frames needs a whole number of frames (0 or more)");
+            }
+            if (c.count > MaxFrames) {
+                return fail("frames: at most 5184000 frames (a day of game time)");
             }
             c.kind = Kind::Frames;
         } else if (name == "tap") {
@@ -104,10 +184,16 @@ engine::Result<std::vector<ScriptCommand>> ScriptParser::Parse(const std::string
             if (!wantArgs(2)) {
                 return fail("drag needs two cells: FROM TO");
             }
+            if (badPoint(1)) {
+                return fail("drag: a point x,y needs two finite numbers");
+            }
             c.kind = Kind::Drag;
         } else if (name == "press" || name == "move") {
             if (!wantArgs(1)) {
                 return fail(name + " needs a cell name or x,y");
+            }
+            if (badPoint(1)) {
+                return fail(name + ": a point x,y needs two finite numbers");
             }
             c.kind = name == "press" ? Kind::Press : Kind::Move;
         } else if (name == "release") {
@@ -217,20 +303,21 @@ engine::Result<std::vector<ScriptCommand>> ScriptParser::Parse(const std::string
             if (w.size() < 3 || w[1].empty() || w[1][0] != '/') {
                 return fail("expect needs a JSON pointer (starting with /) and a JSON value");
             }
-            size_t at = line.find(w[1]) + w[1].size();
-            c.value = nlohmann::json::parse(line.substr(at), nullptr, false);
+            if (!StatePointer::IsValid(w[1])) {
+                return fail("expect: '" + engine::Printable(w[1]) + "' is not a JSON pointer");
+            }
+            const std::string valueText = line.substr(line.find(w[1]) + w[1].size());
+            if (NestingDepth(valueText) > MaxValueDepth) {
+                return fail("expect: the value nests deeper than 64 levels");
+            }
+            c.value = nlohmann::json::parse(valueText, nullptr, false);
             if (c.value.is_discarded()) {
                 return fail("expect: the value is not valid JSON (strings need quotes)");
-            }
-            try {
-                (void)nlohmann::json::json_pointer(w[1]);
-            } catch (const nlohmann::json::exception&) {
-                return fail("expect: '" + w[1] + "' is not a JSON pointer");
             }
             c.args = {w[1]};
             c.kind = Kind::Expect;
         } else {
-            return fail("unknown command '" + name + "'");
+            return fail("unknown command '" + engine::Printable(name) + "'");
         }
         out.push_back(std::move(c));
     }
@@ -238,12 +325,20 @@ engine::Result<std::vector<ScriptCommand>> ScriptParser::Parse(const std::string
 }
 
 engine::Result<std::vector<ScriptCommand>> ScriptParser::ParseFile(const std::string& path) {
+    const std::string shown = engine::Printable(path, 256);
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        return engine::Error{"cannot read script '" + shown + "': it is a folder"};
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        return engine::Error{"cannot read script '" + path + "'"};
+        return engine::Error{"cannot read script '" + shown + "'"};
     }
     std::stringstream text;
     text << in.rdbuf();
+    if (in.bad()) {
+        return engine::Error{"cannot read script '" + shown + "'"};
+    }
     return Parse(text.str());
 }
 

@@ -1,10 +1,12 @@
 #include "app/ScriptRunner.h"
 
-#include <charconv>
+#include <cmath>
 #include <ostream>
 
 #include "app/GameSession.h"
+#include "app/ScriptParser.h"
 #include "app/StateDump.h"
+#include "app/StatePointer.h"
 #include "battle/GridBox.h"
 #include "battle/GridController.h"
 #include "battle/PlayerController.h"
@@ -12,6 +14,7 @@
 #include "engine/HeadlessHost.h"
 #include "engine/Input.h"
 #include "engine/Memory.h"
+#include "engine/Printable.h"
 #include "engine/Random.h"
 #include "engine/ui/ButtonPresser.h"
 #include "engine/ui/UiInput.h"
@@ -22,20 +25,15 @@ namespace app {
 namespace {
 using Kind = ScriptCommand::Kind;
 
-std::optional<engine::Vec2> ParsePoint(const std::string& s) {
-    size_t comma = s.find(',');
-    if (comma == std::string::npos) {
-        return std::nullopt;
-    }
-    float x = 0;
-    float y = 0;
-    auto [p1, e1] = std::from_chars(s.data(), s.data() + comma, x);
-    auto [p2, e2] = std::from_chars(s.data() + comma + 1, s.data() + s.size(), y);
-    if (e1 != std::errc() || e2 != std::errc() || p1 != s.data() + comma ||
-        p2 != s.data() + s.size()) {
-        return std::nullopt;
-    }
-    return engine::Vec2{x, y};
+// JSON text of a value that never throws: names and log lines in the state may hold bytes
+// that are not UTF-8 (a key set by a script, say).
+std::string SafeDump(const nlohmann::json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// A value as an expect message shows it: escaped and cut.
+std::string Shown(const nlohmann::json& value) {
+    return engine::Printable(SafeDump(value), 200);
 }
 
 // Where the main camera sees the centre of the player's cell `name`, so that pointer commands
@@ -79,7 +77,7 @@ void ScriptRunner::AddTargetResolver(TargetResolver resolver) {
 }
 
 std::optional<engine::Vec2> ScriptRunner::Resolve(const std::string& target) {
-    if (auto p = ParsePoint(target)) {
+    if (auto p = ScriptParser::ParsePoint(target)) {
         return p;
     }
     for (const auto& r : m_resolvers) {
@@ -134,7 +132,8 @@ int ScriptRunner::Execute(const ScriptCommand& c) {
         case Kind::Tap: {
             engine::Status pressed = engine::ButtonPresser::PressButtonByName(world, c.args[0]);
             if (!pressed) {
-                return Fail(c, "tap " + c.args[0] + ": " + pressed.ErrorMessage());
+                return Fail(c, "tap " + engine::Printable(c.args[0]) + ": " +
+                                   engine::Printable(pressed.ErrorMessage(), 200));
             }
             host.StepFrame();
             return Done;
@@ -143,7 +142,7 @@ int ScriptRunner::Execute(const ScriptCommand& c) {
         case Kind::Move: {
             auto p = Resolve(c.args[0]);
             if (!p) {
-                return Fail(c, "no cell or point named '" + c.args[0] + "'");
+                return Fail(c, "no cell or point named '" + engine::Printable(c.args[0]) + "'");
             }
             if (c.kind == Kind::Press) {
                 m_session.Input().QueuePress(*p);
@@ -161,7 +160,8 @@ int ScriptRunner::Execute(const ScriptCommand& c) {
             auto from = Resolve(c.args[0]);
             auto to = Resolve(c.args[1]);
             if (!from || !to) {
-                return Fail(c, "no cell named '" + (!from ? c.args[0] : c.args[1]) + "'");
+                return Fail(
+                    c, "no cell named '" + engine::Printable(!from ? c.args[0] : c.args[1]) + "'");
             }
             m_session.Input().QueuePress(*from);
             host.StepFrame();
@@ -267,28 +267,29 @@ int ScriptRunner::Execute(const ScriptCommand& c) {
             host.StepFrame();
             return Done;
         case Kind::Dump:
-            m_out << StateDump::Capture(m_session).dump() << "\n";
+            m_out << SafeDump(StateDump::Capture(m_session)) << "\n";
             m_out.flush();
             return Done;
         case Kind::Start:
             return Done;  // taken by Run
         case Kind::Expect: {
-            nlohmann::json state = StateDump::Capture(m_session);
-            nlohmann::json::json_pointer ptr(c.args[0]);
-            if (!state.contains(ptr)) {
-                m_err << "line " << c.line << ": expect " << c.args[0] << ": expected "
-                      << c.value.dump() << ", but the state has no such value\n";
+            const nlohmann::json state = StateDump::Capture(m_session);
+            const std::string pointer = engine::Printable(c.args[0]);
+            const nlohmann::json* found = StatePointer::Find(state, c.args[0]);
+            if (!found) {
+                m_err << "line " << c.line << ": expect " << pointer << ": expected "
+                      << Shown(c.value) << ", but the state has no such value\n";
                 return ExpectFailed;
             }
-            const nlohmann::json& actual = state.at(ptr);
+            const nlohmann::json& actual = *found;
             bool equal = actual == c.value;
             // Numbers compare by value: 1 and 1.0 are the same.
             if (!equal && actual.is_number() && c.value.is_number()) {
                 equal = std::abs(actual.get<double>() - c.value.get<double>()) < 1e-6;
             }
             if (!equal) {
-                m_err << "line " << c.line << ": expect " << c.args[0] << ": expected "
-                      << c.value.dump() << ", actual " << actual.dump() << "\n";
+                m_err << "line " << c.line << ": expect " << pointer << ": expected "
+                      << Shown(c.value) << ", actual " << Shown(actual) << "\n";
                 return ExpectFailed;
             }
             return Done;

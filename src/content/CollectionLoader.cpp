@@ -30,9 +30,11 @@ void CheckFamily(const engine::DataNode& root, const std::string& key,
 }
 }  // namespace
 
-std::vector<ui::ItemData> CollectionLoader::LoadList(const engine::DataNode& root, const std::string& key) {
+std::vector<ui::ItemData> CollectionLoader::LoadList(const engine::DataNode& root,
+                                                     const std::string& key) {
     std::vector<ui::ItemData> list;
     for (const engine::DataNode& n : root.Array(key)) {
+        n.AllowOnly({"Icon", "Health", "Damage", "ID"});
         ui::ItemData d;
         d.Icon = n.String("Icon");
         if (d.Icon.empty()) {
@@ -48,6 +50,7 @@ std::vector<ui::ItemData> CollectionLoader::LoadList(const engine::DataNode& roo
 
 CollectionLoader::Collection CollectionLoader::Load(const engine::DataNode& root,
                                                     const UnitCatalogueData& units) {
+    root.AllowOnly({"melee", "projectile", "all", "note"});
     Collection c;
     c.melee = LoadList(root, "melee");
     c.projectile = LoadList(root, "projectile");

@@ -5,12 +5,12 @@
 
 #include "battle/GridBox.h"
 #include "battle/GridController.h"
-#include "engine/data/DataError.h"
 #include "content/GameplaySceneBuilder.h"
 #include "content/LevelListLoader.h"
 #include "content/NodeBuilder.h"
 #include "content/SplashSceneBuilder.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/data/DataError.h"
 #include "engine/physics/BoxCollider.h"
 
 namespace content {
@@ -20,8 +20,8 @@ int GameContent::Layer(const std::string& name) const {
     return it == layers.end() ? 0 : static_cast<int>(it - layers.begin());
 }
 
-namespace {
-void LoadPhysics(GameContent& c, const engine::DataNode& root) {
+void GameContent::LoadPhysics(GameContent& c, const engine::DataNode& root) {
+    root.AllowOnly({"layers", "collide", "note"});
     for (const engine::DataNode& n : root.Array("layers")) {
         if (!n.Json().is_string() || n.Json().get<std::string>().empty()) {
             n.Fail("expected a layer name");
@@ -49,19 +49,26 @@ void LoadPhysics(GameContent& c, const engine::DataNode& root) {
         }
         c.collidingLayers.emplace_back(j[0].get<std::string>(), j[1].get<std::string>());
     }
+    // With no pair colliding, units pass through each other and never reach the portal.
+    if (c.collidingLayers.empty()) {
+        root.Fail("collide", "needs at least one pair of colliding layers");
+    }
 }
-}  // namespace
 
 // A grid: cells in search order, each a "GridPoint" with a floor marker and a collider that
 // the touch ray meets.
-static std::unique_ptr<engine::SceneObject> LoadGrid(const GameContent& c, const engine::DataNode& n) {
+static std::unique_ptr<engine::SceneObject> LoadGrid(const GameContent& c,
+                                                     const engine::DataNode& n) {
+    n.AllowOnly({"name", "position", "cellSize", "marker", "cells"});
     auto grid = engine::SceneObject::Create(n.String("name"));
     grid->GetTransform().SetLocalPosition(n.Vec3("position"));
     auto& controller = grid->AddComponent<battle::GridController>();
     float cell = n.FloatIn("cellSize", 0.1f, 20);
     engine::DataNode marker = n.Child("marker");
+    marker.AllowOnly({"sprite", "color"});
     std::vector<std::string> names;
     for (const engine::DataNode& cn : n.Array("cells")) {
+        cn.AllowOnly({"name", "position"});
         std::string name = cn.String("name");
         if (std::find(names.begin(), names.end(), name) != names.end()) {
             cn.Fail("name", "'" + name + "' is used twice; cell names key the save");
@@ -89,11 +96,13 @@ static std::unique_ptr<engine::SceneObject> LoadGrid(const GameContent& c, const
 
 engine::Result<std::shared_ptr<GameContent>> GameContent::Load(const std::string& dataDir) {
     auto c = std::make_shared<GameContent>();
-    engine::Result<nlohmann::json> levelsJson = engine::DataNode::ReadFile(dataDir + "/levels.json");
+    engine::Result<nlohmann::json> levelsJson =
+        engine::DataNode::ReadFile(dataDir + "/levels.json");
     if (!levelsJson) {
         return engine::Error{levelsJson.ErrorMessage()};
     }
-    engine::Result<nlohmann::json> gameplayJson = engine::DataNode::ReadFile(dataDir + "/gameplay.json");
+    engine::Result<nlohmann::json> gameplayJson =
+        engine::DataNode::ReadFile(dataDir + "/gameplay.json");
     if (!gameplayJson) {
         return engine::Error{gameplayJson.ErrorMessage()};
     }
@@ -101,15 +110,18 @@ engine::Result<std::shared_ptr<GameContent>> GameContent::Load(const std::string
     if (!unitsJson) {
         return engine::Error{unitsJson.ErrorMessage()};
     }
-    engine::Result<nlohmann::json> physicsJson = engine::DataNode::ReadFile(dataDir + "/physics.json");
+    engine::Result<nlohmann::json> physicsJson =
+        engine::DataNode::ReadFile(dataDir + "/physics.json");
     if (!physicsJson) {
         return engine::Error{physicsJson.ErrorMessage()};
     }
-    engine::Result<nlohmann::json> soundsJson = engine::DataNode::ReadFile(dataDir + "/sounds.json");
+    engine::Result<nlohmann::json> soundsJson =
+        engine::DataNode::ReadFile(dataDir + "/sounds.json");
     if (!soundsJson) {
         return engine::Error{soundsJson.ErrorMessage()};
     }
-    engine::Result<nlohmann::json> particlesJson = engine::DataNode::ReadFile(dataDir + "/particles.json");
+    engine::Result<nlohmann::json> particlesJson =
+        engine::DataNode::ReadFile(dataDir + "/particles.json");
     if (!particlesJson) {
         return engine::Error{particlesJson.ErrorMessage()};
     }
@@ -123,12 +135,12 @@ engine::Result<std::shared_ptr<GameContent>> GameContent::Load(const std::string
     if (!adsJson) {
         return engine::Error{adsJson.ErrorMessage()};
     }
-    engine::Result<nlohmann::json> splashJson = engine::DataNode::ReadFile(dataDir + "/" + c->splashFile);
+    engine::Result<nlohmann::json> splashJson =
+        engine::DataNode::ReadFile(dataDir + "/" + c->splashFile);
     if (!splashJson) {
         return engine::Error{splashJson.ErrorMessage()};
     }
     c->splashJson = std::move(*splashJson);
-    c->gameplayJson = std::move(*gameplayJson);
     try {
         engine::DataNode levelsRoot("levels.json", *levelsJson);
         c->levels = LevelListLoader::Load(levelsRoot);
@@ -136,16 +148,68 @@ engine::Result<std::shared_ptr<GameContent>> GameContent::Load(const std::string
         c->units.CheckLevels(c->levels, levelsRoot);
         LoadPhysics(*c, engine::DataNode("physics.json", *physicsJson));
         c->sounds = SoundCatalogueLoader::Load(engine::DataNode("sounds.json", *soundsJson));
-        c->particles = ParticleCatalogueLoader::Load(engine::DataNode("particles.json", *particlesJson));
-        c->collection =
-            CollectionLoader::Load(engine::DataNode(CollectionLoader::FileName, *collectionJson), c->units);
+        c->particles =
+            ParticleCatalogueLoader::Load(engine::DataNode("particles.json", *particlesJson));
+        c->collection = CollectionLoader::Load(
+            engine::DataNode(CollectionLoader::FileName, *collectionJson), c->units);
         c->adBlocker = AdBlockerSettingsLoader::Load(
             engine::DataNode(AdBlockerSettingsLoader::FileName, *adsJson));
+        UnitTemplateBuilder units(c->units);
+        c->catalogue = units.Build();
+        c->unitTemplates = units.TakeTemplates();
+        (void)SplashSceneBuilder::BuildRootFromFile(engine::DataNode(c->splashFile, c->splashJson));
+    } catch (const engine::DataError& e) {
+        return engine::Error{e.what()};
+    }
+    if (engine::Status s = LoadGameplay(*c, std::move(*gameplayJson)); !s) {
+        return engine::Error{s.ErrorMessage()};
+    }
+    return c;
+}
 
-        engine::DataNode g("gameplay.json", c->gameplayJson);
+engine::Status GameContent::LoadGameplay(GameContent& content, nlohmann::json gameplay) {
+    GameContent* c = &content;
+    c->gameplayJson = std::move(gameplay);
+    c->arenas.clear();
+    c->cameras.clear();
+    c->levelDotNames.clear();
+    c->keyIconNames.clear();
+    try {
+        engine::DataNode g(c->gameplayFile, c->gameplayJson);
+        g.AllowOnly({"gameManager",
+                     "arenas",
+                     "levelDots",
+                     "keyIcons",
+                     "cameras",
+                     "confetti",
+                     "ui",
+                     "fader",
+                     "ads",
+                     "playerGrid",
+                     "enemyGrid",
+                     "portal",
+                     "enemyFinishPoint",
+                     "ground",
+                     "newUnlock",
+                     "playerController",
+                     "placementHighlight",
+                     "xRewardPanel",
+                     "coinTexts",
+                     "coinCounters",
+                     "collection",
+                     "tutorial",
+                     "settingsPanel",
+                     "levelLabel",
+                     "adBlocker",
+                     "rating",
+                     "store",
+                     "crossPromo",
+                     "inGameAd",
+                     "privacyPolicyButton"});
         NodeBuilder::Operations operations = GameplaySceneBuilder::Operations();
         NodeBuilder nodes(&operations);
         engine::DataNode gm = g.Child("gameManager");
+        gm.AllowOnly({"CanTest", "LevelID"});
         c->canTest = gm.Bool("CanTest");
         c->levelId = gm.IntIn("LevelID", 1, 100000);
         for (const engine::DataNode& a : g.Array("arenas")) {
@@ -160,9 +224,11 @@ engine::Result<std::shared_ptr<GameContent>> GameContent::Load(const std::string
         c->confetti = nodes.Build(g.Child("confetti"));
         c->ui = nodes.Build(g.Child("ui"));
         engine::DataNode fader = g.Child("fader");
+        fader.AllowOnly({"fadeTime", "node"});
         c->fadeTime = fader.FloatIn("fadeTime", 0.01f, 60);
         c->fader = nodes.Build(fader.Child("node"));
         engine::DataNode ads = g.Child("ads");
+        ads.AllowOnly({"adLoadingDuration", "node"});
         c->adLoadingDuration = ads.FloatIn("adLoadingDuration", 0, 60);
         c->ads = nodes.Build(ads.Child("node"));
         for (const engine::DataNode& d : g.Array("levelDots")) {
@@ -184,17 +250,13 @@ engine::Result<std::shared_ptr<GameContent>> GameContent::Load(const std::string
         c->portal = nodes.Build(g.Child("portal"));
         c->portal->SetLayer(c->Layer("Portal"));
         c->enemyFinishPoint = nodes.Build(g.Child("enemyFinishPoint"));
-        UnitTemplateBuilder units(c->units);
-        c->catalogue = units.Build();
-        c->unitTemplates = units.TakeTemplates();
         // Wire a throwaway copy once, so a missing object stops the game now and not at the
         // first scene load.
         (void)GameplaySceneBuilder::BuildRoots(*c);
-        (void)SplashSceneBuilder::BuildRoot(engine::DataNode(c->splashFile, c->splashJson).Child("splash"));
     } catch (const engine::DataError& e) {
         return engine::Error{e.what()};
     }
-    return c;
+    return engine::Status::Success();
 }
 
 }  // namespace content

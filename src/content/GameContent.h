@@ -26,6 +26,11 @@ class GameContent {
 public:
     // Reads every data file under dataDir; the error names the file, the field and the problem.
     static engine::Result<std::shared_ptr<GameContent>> Load(const std::string& dataDir);
+    // The gameplay file's part, on content whose other files are loaded: replaces what an
+    // earlier gameplay file gave. For tools that try one file over and over.
+    static engine::Status LoadGameplay(GameContent& content, nlohmann::json gameplay);
+    // The physics file's layers and colliding pairs; throws engine::DataError.
+    static void LoadPhysics(GameContent& content, const engine::DataNode& root);
 
     std::vector<core::LevelProperties> levels;
     UnitCatalogueData units;

@@ -96,11 +96,13 @@ int LayerMask(const GameContent& content, const engine::DataNode& node, const st
 // The cell highlight that follows the finger, with its allowed and refused looks as
 // children (hidden until a drag shows one).
 std::unique_ptr<SceneObject> BuildHighlight(const engine::DataNode& n) {
+    n.AllowOnly({"name", "size", "lift", "green", "red"});
     auto highlight = SceneObject::Create(n.String("name"));
     const float lift = n.FloatIn("lift", 0, 1);
     const engine::Vec2 size = n.Vec2("size");
     for (const char* key : {"green", "red"}) {
         engine::DataNode look = n.Child(key);
+        look.AllowOnly({"name", "sprite", "color"});
         SceneObject& o = highlight->AddChild(SceneObject::Create(look.String("name")));
         o.GetTransform().SetLocalPosition({0, lift, 0});
         auto& sprite = o.AddComponent<engine::SpriteRenderer>();
@@ -144,6 +146,7 @@ ui::UI_NewUnlock& BuildNewUnlock(SceneObject& ui, const engine::DataNode& uiData
                                  const engine::DataNode& data, const GameContent& content,
                                  std::vector<std::unique_ptr<SceneObject>>& roots) {
     engine::DataNode unlockData = data.Child("newUnlock");
+    unlockData.AllowOnly({"stage1Sprites", "stage2Sprites", "upgradedPanel", "models"});
     NodeBuilder::Operations operations = GameplaySceneBuilder::Operations();
     NodeBuilder nodes(&operations);
     auto view = nodes.Build(unlockData.Child("upgradedPanel"));
@@ -220,6 +223,7 @@ ui::UI_XRewardPanel& BuildRewardPanel(SceneObject& ui, const engine::DataNode& u
         panel.multiplierTexts[i] = &NodeBuilder::Require(object, zones[i], uiData);
     }
     engine::DataNode tuning = data.Child("xRewardPanel");
+    tuning.AllowOnly({"currentMultiplier"});
     panel.currentMultiplier = tuning.IntIn("currentMultiplier", -1, 3);
     return panel;
 }
@@ -229,6 +233,7 @@ ui::UI_XRewardPanel& BuildRewardPanel(SceneObject& ui, const engine::DataNode& u
 void BuildCoinTexts(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data,
                     engine::Camera& mainCamera) {
     engine::DataNode texts = data.Child("coinTexts");
+    texts.AllowOnly({"layer", "template", "label"});
     SceneObject& layer = NodeBuilder::Require(ui, texts.String("layer"), uiData);
     SceneObject& templateObject = NodeBuilder::Require(layer, texts.String("template"), uiData);
     if (templateObject.ActiveSelf()) {
@@ -242,6 +247,7 @@ void BuildCoinTexts(SceneObject& ui, const engine::DataNode& uiData, const engin
     fly.cam = &mainCamera;
 
     for (const engine::DataNode& c : data.Array("coinCounters")) {
+        c.AllowOnly({"label", "Delay", "Speed", "threshold", "SetOnInit"});
         auto& counter = RequireComponent<engine::Text>(ui, c.String("label"), uiData)
                             .GetSceneObject()
                             .AddComponent<ui::UIUpdate>();
@@ -270,6 +276,7 @@ void BuildCollection(const engine::DataNode& data, const GameContent& content,
                      const ui::UI_NewUnlock& unlock,
                      std::vector<std::unique_ptr<SceneObject>>& roots) {
     engine::DataNode collection = data.Child("collection");
+    collection.AllowOnly({"panel", "card", "cardSpacing", "cardColumns"});
     engine::DataNode panelData = collection.Child("panel");
     NodeBuilder::Operations operations = GameplaySceneBuilder::Operations();
     NodeBuilder nodes(&operations);
@@ -327,9 +334,11 @@ void BuildCollection(const engine::DataNode& data, const GameContent& content,
 void BuildTutorial(ui::Tutorial_Control& tutorial, SceneObject& ui, const engine::DataNode& uiData,
                    const engine::DataNode& data) {
     engine::DataNode t = data.Child("tutorial");
+    t.AllowOnly({"mask", "buttonHand", "hand"});
     tutorial.Mask = &NodeBuilder::Require(ui, t.String("mask"), uiData).GetTransform();
     tutorial.buttonHand = &NodeBuilder::Require(ui, t.String("buttonHand"), uiData);
     engine::DataNode h = t.Child("hand");
+    h.AllowOnly({"name", "sprite", "size", "lift"});
     auto hand = SceneObject::Create(h.String("name"));
     auto& sprite = hand->AddComponent<engine::SpriteRenderer>();
     sprite.sprite = h.String("sprite");
@@ -358,6 +367,7 @@ std::function<void()> OnSettings(F f) {
 
 ui::BttonsOnOff ToggleLook(SceneObject& ui, const engine::DataNode& uiData,
                            const engine::DataNode& n) {
+    n.AllowOnly({"btn", "OnState", "OffState"});
     ui::BttonsOnOff look;
     look.btn = &RequireComponent<engine::Image>(ui, n.String("btn"), uiData);
     look.OnState = n.String("OnState");
@@ -368,6 +378,7 @@ ui::BttonsOnOff ToggleLook(SceneObject& ui, const engine::DataNode& uiData,
 // The settings panel on its own object in the UI tree, with its two toggles' looks.
 void BuildSettings(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data) {
     engine::DataNode s = data.Child("settingsPanel");
+    s.AllowOnly({"panel", "vibration", "music"});
     auto& panel =
         NodeBuilder::Require(ui, s.String("panel"), uiData).AddComponent<ui::SettingsPanel>();
     panel._Vibration = ToggleLook(ui, uiData, s.Child("vibration"));
@@ -378,6 +389,7 @@ void BuildSettings(SceneObject& ui, const engine::DataNode& uiData, const engine
 void BuildLevelLabel(SceneObject& ui, const engine::DataNode& uiData,
                      const engine::DataNode& data) {
     engine::DataNode l = data.Child("levelLabel");
+    l.AllowOnly({"label", "offset", "PreString"});
     auto& label = RequireComponent<engine::Text>(ui, l.String("label"), uiData);
     auto& level = label.GetSceneObject().AddComponent<ui::LevelId_Text>();
     level.txt = &label;
@@ -471,7 +483,9 @@ std::function<void()> OnLive(F f) {
 // the ads file. One detector serves the whole run: the copy of a later load destroys itself.
 std::unique_ptr<SceneObject> BuildAdBlocker(const engine::DataNode& data,
                                             const GameContent& content) {
-    engine::DataNode node = data.Child("adBlocker").Child("node");
+    engine::DataNode section = data.Child("adBlocker");
+    section.AllowOnly({"node"});
+    engine::DataNode node = section.Child("node");
     auto root = NodeBuilder().Build(node);
     auto& detector = root->AddComponent<monetization::AdBlockerDetector>();
     const AdBlockerSettingsLoader::Settings& s = content.adBlocker;
@@ -658,6 +672,7 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
         &RequireComponent<engine::Text>(*ui, "SpawnPrizeProjectile_Text", uiData);
     battle::GridDragger& dragger = *player.dragger;
     engine::DataNode controllerData = data.Child("playerController");
+    controllerData.AllowOnly({"touchLayers", "ObjDragOffset"});
     dragger.Layer = LayerMask(content, controllerData, "touchLayers");
     dragger.ObjDragOffset = controllerData.Vec3("ObjDragOffset");
     dragger.Cam = &mainCamera;

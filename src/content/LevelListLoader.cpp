@@ -3,6 +3,7 @@
 namespace content {
 
 core::LevelsData LevelListLoader::LoadBand(const engine::DataNode& band) {
+    band.AllowOnly({"MinLevel", "MaxLevel", "MaxHealth"});
     core::LevelsData d;
     d.MinLevel = band.IntIn("MinLevel", 0, 1000);
     d.MaxLevel = band.IntIn("MaxLevel", 0, 1000);
@@ -15,8 +16,10 @@ core::LevelsData LevelListLoader::LoadBand(const engine::DataNode& band) {
 }
 
 std::vector<core::LevelProperties> LevelListLoader::Load(const engine::DataNode& root) {
+    root.AllowOnly({"levels"});
     std::vector<core::LevelProperties> levels;
     for (const engine::DataNode& n : root.Array("levels")) {
+        n.AllowOnly({"MeleePlayer", "ProjectilePlayer", "Boss", "IsBossLevel"});
         core::LevelProperties p;
         p.MeleePlayer = LoadBand(n.Child("MeleePlayer"));
         p.ProjectilePlayer = LoadBand(n.Child("ProjectilePlayer"));

@@ -122,6 +122,7 @@ void AddTweenAnimation(engine::SceneObject& object, const engine::DataNode& n) {
         {"yoyo", engine::LoopType::Yoyo},
         {"incremental", engine::LoopType::Incremental},
     };
+    n.AllowOnly({"channel", "to", "duration", "loops", "loopType", "ease", "enabled"});
     auto& animation = object.AddComponent<engine::TweenAnimation>();
     std::string channel = n.StringOr("channel", "scale");
     auto c = channels.find(channel);
@@ -144,6 +145,15 @@ void AddTweenAnimation(engine::SceneObject& object, const engine::DataNode& n) {
 }  // namespace
 
 std::unique_ptr<engine::SceneObject> NodeBuilder::Build(const engine::DataNode& node) const {
+    node.AllowOnly({"name",           "tag",         "layer",
+                    "position",       "rotation",    "scale",
+                    "children",       "active",      "canvas",
+                    "rect",           "canvasGroup", "image",
+                    "text",           "button",      "mesh",
+                    "camera",         "cameraShake", "virtualCamera",
+                    "cameraBrain",    "hightAdjust", "lookAtCam",
+                    "tweenAnimation", "boxCollider", "particles",
+                    "rewardedAd"});
     auto object = engine::SceneObject::Create(node.String("name"));
     if (object->Name().empty()) {
         node.Fail("name", "must not be empty");
@@ -167,15 +177,22 @@ std::unique_ptr<engine::SceneObject> NodeBuilder::Build(const engine::DataNode& 
 void NodeBuilder::AddComponents(engine::SceneObject& object, const engine::DataNode& node) const {
     if (node.Has("canvas")) {
         engine::DataNode c = node.Child("canvas");
+        c.AllowOnly({"referenceResolution", "match", "sortingOrder"});
         auto& canvas = object.AddComponent<engine::Canvas>();
         if (c.Has("referenceResolution")) {
             canvas.referenceResolution = c.Vec2("referenceResolution");
+            // The canvas scales by the screen over this size.
+            if (!(canvas.referenceResolution.x >= 1 && canvas.referenceResolution.y >= 1)) {
+                c.Fail("referenceResolution", "needs a width and a height of at least 1");
+            }
         }
         canvas.matchWidthOrHeight = c.Has("match") ? c.FloatIn("match", 0, 1) : 0.5f;
         canvas.sortingOrder = c.IntOr("sortingOrder", 0);
     }
     if (node.Has("rect")) {
         engine::DataNode r = node.Child("rect");
+        r.AllowOnly(
+            {"stretch", "inset", "anchor", "anchorMin", "anchorMax", "pivot", "position", "size"});
         auto& rect = object.AddComponent<engine::RectTransform>();
         if (r.BoolOr("stretch", false)) {
             rect.SetStretch(r.FloatOr("inset", 0));
@@ -194,6 +211,7 @@ void NodeBuilder::AddComponents(engine::SceneObject& object, const engine::DataN
     }
     if (node.Has("canvasGroup")) {
         engine::DataNode g = node.Child("canvasGroup");
+        g.AllowOnly({"alpha", "interactable", "blocksRaycasts"});
         auto& group = object.AddComponent<engine::CanvasGroup>();
         group.alpha = g.Has("alpha") ? g.FloatIn("alpha", 0, 1) : 1.0f;
         group.interactable = g.BoolOr("interactable", true);
@@ -201,6 +219,7 @@ void NodeBuilder::AddComponents(engine::SceneObject& object, const engine::DataN
     }
     if (node.Has("image")) {
         engine::DataNode i = node.Child("image");
+        i.AllowOnly({"sprite", "color", "raycastTarget", "preserveAspect", "fill"});
         auto& image = object.AddComponent<engine::Image>();
         image.sprite = i.StringOr("sprite", "");
         image.color = i.ColorOr("color", engine::Color::White());
@@ -213,6 +232,7 @@ void NodeBuilder::AddComponents(engine::SceneObject& object, const engine::DataN
     }
     if (node.Has("text")) {
         engine::DataNode x = node.Child("text");
+        x.AllowOnly({"text", "color", "fontSize", "alignment"});
         auto& text = object.AddComponent<engine::Text>();
         text.text = x.StringOr("text", "");
         text.color = x.ColorOr("color", engine::Color::White());
@@ -221,6 +241,7 @@ void NodeBuilder::AddComponents(engine::SceneObject& object, const engine::DataN
     }
     if (node.Has("button")) {
         engine::DataNode b = node.Child("button");
+        b.AllowOnly({"interactable", "onClick"});
         auto& button = object.AddComponent<engine::Button>();
         button.interactable = b.BoolOr("interactable", true);
         if (b.Has("onClick")) {
@@ -256,6 +277,7 @@ void NodeBuilder::AddComponents(engine::SceneObject& object, const engine::DataN
     }
     if (node.Has("mesh")) {
         engine::DataNode m = node.Child("mesh");
+        m.AllowOnly({"kind", "color", "texture", "castShadows"});
         auto& mesh = object.AddComponent<engine::MeshRenderer>();
         mesh.mesh = m.String("kind");
         mesh.material.color = m.ColorOr("color", engine::Color::White());
@@ -264,16 +286,19 @@ void NodeBuilder::AddComponents(engine::SceneObject& object, const engine::DataN
     }
     if (node.Has("camera")) {
         engine::DataNode c = node.Child("camera");
+        c.AllowOnly({"fieldOfView", "clearColor"});
         auto& camera = object.AddComponent<engine::Camera>();
         engine::ReadFields(camera, c);
     }
     if (node.Has("cameraShake")) {
         engine::DataNode c = node.Child("cameraShake");
+        c.AllowOnly({"frequency", "positionGain", "rotationGain"});
         auto& shake = object.AddComponent<engine::CameraShake>();
         engine::ReadFields(shake, c);
     }
     if (node.Has("virtualCamera")) {
         engine::DataNode c = node.Child("virtualCamera");
+        c.AllowOnly({"priority", "offset", "followOffset"});
         auto& cam = object.AddComponent<engine::VirtualCamera>();
         engine::ReadFields(cam, c);
     }
@@ -282,14 +307,19 @@ void NodeBuilder::AddComponents(engine::SceneObject& object, const engine::DataN
             node.Fail("cameraBrain", "needs a \"camera\" on the same object to drive");
         }
         engine::DataNode c = node.Child("cameraBrain");
+        c.AllowOnly({"cameraRig"});
         auto& brain = object.AddComponent<engine::CameraBrain>();
         if (c.Has("cameraRig")) {
             engine::DataNode rig = c.Child("cameraRig");
+            rig.AllowOnly({"defaultBlend", "customBlends"});
             if (rig.Has("defaultBlend")) {
-                brain.defaultBlend = ParseBlend(rig.Child("defaultBlend"), brain.defaultBlend);
+                engine::DataNode blend = rig.Child("defaultBlend");
+                blend.AllowOnly({"time", "ease"});
+                brain.defaultBlend = ParseBlend(blend, brain.defaultBlend);
             }
             if (rig.Has("customBlends")) {
                 for (const engine::DataNode& b : rig.Array("customBlends")) {
+                    b.AllowOnly({"from", "to", "time", "ease"});
                     engine::CameraBlendRule rule{b.String("from"), b.String("to"),
                                                  ParseBlend(b, brain.defaultBlend)};
                     if (rule.from.empty() || rule.to.empty()) {
@@ -305,6 +335,7 @@ void NodeBuilder::AddComponents(engine::SceneObject& object, const engine::DataN
             node.Fail("hightAdjust", "needs a \"virtualCamera\" on the same object to adjust");
         }
         engine::DataNode h = node.Child("hightAdjust");
+        h.AllowOnly({"ZoffsetEq", "YoffsetEq", "camClampZ", "camClampY"});
         auto& adjust = object.AddComponent<services::HightAdjust>();
         adjust.ZoffsetEq = h.Has("ZoffsetEq") ? h.Vec2("ZoffsetEq") : adjust.ZoffsetEq;
         adjust.YoffsetEq = h.Has("YoffsetEq") ? h.Vec2("YoffsetEq") : adjust.YoffsetEq;
@@ -312,7 +343,7 @@ void NodeBuilder::AddComponents(engine::SceneObject& object, const engine::DataN
         adjust.camClampY = RangeOr(h, "camClampY", adjust.camClampY);
     }
     if (node.Has("lookAtCam")) {
-        node.Child("lookAtCam");  // no fields, but it must be an object
+        node.Child("lookAtCam").AllowOnly({});  // no fields, but it must be an object
         object.AddComponent<services::LookAtCam>();
     }
     if (node.Has("tweenAnimation")) {
@@ -320,6 +351,7 @@ void NodeBuilder::AddComponents(engine::SceneObject& object, const engine::DataN
     }
     if (node.Has("boxCollider")) {
         engine::DataNode c = node.Child("boxCollider");
+        c.AllowOnly({"size", "center", "isTrigger"});
         auto& box = object.AddComponent<engine::BoxCollider>();
         box.size = c.Vec3Or("size", engine::Vec3::One());
         box.center = c.Vec3Or("center", engine::Vec3::Zero());
@@ -327,6 +359,8 @@ void NodeBuilder::AddComponents(engine::SceneObject& object, const engine::DataN
     }
     if (node.Has("particles")) {
         engine::DataNode p = node.Child("particles");
+        p.AllowOnly({"duration", "looping", "playOnAwake", "rate", "burst", "lifetime", "speed",
+                     "size", "gravity", "startColor", "endColor"});
         auto& ps = object.AddComponent<engine::ParticleSystem>();
         ps.duration = p.FloatIn("duration", 0.01f, 600);
         ps.looping = p.BoolOr("looping", false);

@@ -14,7 +14,8 @@ namespace content {
 namespace {
 using engine::ParticleSystem;
 
-float OptionalIn(const engine::DataNode& n, const std::string& key, float min, float max, float fallback) {
+float OptionalIn(const engine::DataNode& n, const std::string& key, float min, float max,
+                 float fallback) {
     return n.Has(key) ? n.FloatIn(key, min, max) : fallback;
 }
 
@@ -117,7 +118,8 @@ void ParticleCatalogueLoader::LoadSystem(const engine::DataNode& p, ParticleSyst
     }
 }
 
-std::unique_ptr<engine::SceneObject> ParticleCatalogueLoader::LoadEffect(const engine::DataNode& node) {
+std::unique_ptr<engine::SceneObject> ParticleCatalogueLoader::LoadEffect(
+    const engine::DataNode& node) {
     Systems systems;
     std::unique_ptr<engine::SceneObject> effect = BuildNode(node, systems);
     CheckRemovalTime(node, systems);
@@ -144,6 +146,10 @@ ParticleCatalogueLoader::Catalogue ParticleCatalogueLoader::Load(const engine::D
         c.templates.push_back(LoadEffect(e.Child("Particle")));
         entry.Particle = c.templates.back().get();
         c.particleData.push_back(std::move(entry));
+    }
+    if (c.particleData.empty()) {
+        root.Fail("particleData",
+                  "the list is empty; every effect the game plays would be missing");
     }
     return c;
 }

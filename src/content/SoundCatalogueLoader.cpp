@@ -39,7 +39,8 @@ engine::SynthEnvelope Envelope(const engine::DataNode& owner) {
     return e;
 }
 
-float OptionalIn(const engine::DataNode& n, const std::string& key, float min, float max, float fallback) {
+float OptionalIn(const engine::DataNode& n, const std::string& key, float min, float max,
+                 float fallback) {
     return n.Has(key) ? n.FloatIn(key, min, max) : fallback;
 }
 
@@ -147,7 +148,8 @@ engine::SynthRecipe SoundCatalogueLoader::LoadRecipe(const std::string& name,
     return r;
 }
 
-SoundCatalogueLoader::Catalogue SoundCatalogueLoader::Load(const engine::DataNode& root) {
+SoundCatalogueLoader::Catalogue SoundCatalogueLoader::Load(const engine::DataNode& root,
+                                                           bool makeClips) {
     root.AllowOnly({"recipes", "sources", "soundData"});
     Catalogue c;
     engine::DataNode recipes = root.Child("recipes");
@@ -182,6 +184,9 @@ SoundCatalogueLoader::Catalogue SoundCatalogueLoader::Load(const engine::DataNod
             e.Fail("clip", "an entry needs at least one clip");
         }
         c.soundData.push_back(std::move(entry));
+    }
+    if (!makeClips) {
+        return c;
     }
     for (const engine::SynthRecipe& r : c.recipes) {
         c.clips.push_back(

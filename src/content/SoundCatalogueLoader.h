@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/DataNode.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/SynthRecipe.h"
+#include "engine/data/DataNode.h"
 #include "services/SoundClass.h"
 
 namespace content {
@@ -28,8 +28,10 @@ public:
         std::shared_ptr<const engine::AudioClip> Clip(const std::string& name) const;
     };
 
-    // Stops with a engine::DataError naming the file, the field and the problem.
-    static Catalogue Load(const engine::DataNode& root);
+    // Stops with a engine::DataError naming the file, the field and the problem. Without
+    // makeClips every value is checked but no clip is synthesized (clips and the entries'
+    // clip lists stay empty): for tools that only check the file.
+    static Catalogue Load(const engine::DataNode& root, bool makeClips = true);
     static engine::SynthRecipe LoadRecipe(const std::string& name, const engine::DataNode& node);
 };
 

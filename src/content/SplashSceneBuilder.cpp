@@ -30,9 +30,12 @@ T& NamedComponent(SceneObject& root, const engine::DataNode& manager, const std:
 }  // namespace
 
 std::unique_ptr<SceneObject> SplashSceneBuilder::BuildRoot(const engine::DataNode& splash) {
+    splash.AllowOnly({"node", "manager"});
     NodeBuilder nodes;
     std::unique_ptr<SceneObject> root = nodes.Build(splash.Child("node"));
     engine::DataNode m = splash.Child("manager");
+    m.AllowOnly({"mainLogo", "Loading", "LoadingBar", "percentage", "MergeImage", "Title",
+                 "Characters", "V", "S"});
     auto& manager = root->AddComponent<services::SplashManager>();
     manager.mainLogo = &Named(*root, m, "mainLogo");
     manager.Loading = &Named(*root, m, "Loading");
@@ -56,8 +59,14 @@ std::unique_ptr<SceneObject> SplashSceneBuilder::BuildRoot(const engine::DataNod
     return root;
 }
 
+std::unique_ptr<SceneObject> SplashSceneBuilder::BuildRootFromFile(const engine::DataNode& file) {
+    file.AllowOnly({"splash"});
+    return BuildRoot(file.Child("splash"));
+}
+
 void SplashSceneBuilder::Build(engine::Scene& scene, const GameContent& content) {
-    scene.AddRoot(BuildRoot(engine::DataNode(content.splashFile, content.splashJson).Child("splash")));
+    scene.AddRoot(
+        BuildRoot(engine::DataNode(content.splashFile, content.splashJson).Child("splash")));
     // The device is fitted from the first scene on; the gameplay scene's handler then finds
     // this one registered and goes.
     auto performance = SceneObject::Create("PerformanceHandler");

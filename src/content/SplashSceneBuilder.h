@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "engine/data/DataNode.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
+#include "engine/data/DataNode.h"
 
 namespace content {
 
@@ -18,6 +18,8 @@ public:
     // The splash's root object from the "splash" section, wired; a data error when an object
     // it names is missing or lacks the component it needs.
     static std::unique_ptr<engine::SceneObject> BuildRoot(const engine::DataNode& splash);
+    // The same from the whole splash file, whose only field is "splash".
+    static std::unique_ptr<engine::SceneObject> BuildRootFromFile(const engine::DataNode& file);
 };
 
 }  // namespace content

@@ -7,6 +7,8 @@ namespace content {
 
 namespace {
 UnitRecipe LoadRecipe(const engine::DataNode& n, bool needsProjectile, bool boss) {
+    n.AllowOnly({"name", "health", "Damage", "Delay", "scale", "color", "model", "boss", "weapon",
+                 "projectile", "speed"});
     UnitRecipe r;
     r.name = n.String("name");
     r.health = n.Int("health");
@@ -27,6 +29,7 @@ UnitRecipe LoadRecipe(const engine::DataNode& n, bool needsProjectile, bool boss
     }
     if (n.Has("projectile")) {
         engine::DataNode p = n.Child("projectile");
+        p.AllowOnly({"radius", "color", "explodeOnTimer", "explosionTimer"});
         ProjectileRecipe pr;
         pr.radius = p.FloatIn("radius", 0.01f, 5.0f);
         pr.color = p.ColorOr("color", r.color);
@@ -66,6 +69,8 @@ int LargestDrawnHealth(const std::vector<UnitRecipe>& list, const core::LevelsDa
 }  // namespace
 
 UnitCatalogueData UnitCatalogueData::Load(const engine::DataNode& root) {
+    root.AllowOnly(
+        {"melee", "projectile", "bosses", "bodyTextures", "enemyHealthBar", "playerHealthBar"});
     UnitCatalogueData c;
     c.melee = LoadList(root, "melee", false, false);
     c.projectile = LoadList(root, "projectile", true, false);
@@ -81,6 +86,7 @@ UnitCatalogueData UnitCatalogueData::Load(const engine::DataNode& root) {
                                     "; the two lists must be of equal length");
     }
     engine::DataNode tex = root.Child("bodyTextures");
+    tex.AllowOnly({"player", "ai"});
     c.playerTexture = tex.String("player");
     c.aiTexture = tex.String("ai");
     c.enemyHealthBar = root.String("enemyHealthBar");

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <system_error>
 
 #include "engine/Log.h"
+#include "engine/Printable.h"
 
 namespace engine {
 
@@ -54,6 +57,35 @@ bool IsBusy(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
+
+// Only these codes say something about the file's contents; every other failure (I/O,
+// permissions, no handles, no space, no memory) is about this moment and this machine, and a
+// healthy file must not be set aside for it.
+bool IsContentDamage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT ||
+           primary == SQLITE_MISMATCH || primary == SQLITE_ERROR || primary == SQLITE_SCHEMA ||
+           primary == SQLITE_TOOBIG;
+}
+
+// A path as an SQLite URI, every byte that could mean something there percent-encoded.
+std::string FileUri(const std::string& path, const char* query) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri + "?" + query;
+}
+
+// The first bytes of every SQLite database file.
+constexpr char kSqliteHeader[] = "SQLite format 3";
 
 bool Exists(const std::string& path) {
     struct stat st;
@@ -121,6 +153,7 @@ Status PrefStore::Open(const std::string& path) {
     m_pendingCount = 0;
     m_failedCommitStreak = 0;
     m_damagedCopyPath.clear();
+    m_readOnly = false;
     m_path = path;
 
     if (path.empty()) {
@@ -131,8 +164,8 @@ Status PrefStore::Open(const std::string& path) {
     if (fsPath.has_parent_path()) {
         fs::create_directories(fsPath.parent_path(), ec);
         if (ec) {
-            return FailOpen("cannot create the directory for preferences at " + path + ": " +
-                            ec.message());
+            return FailOpen("cannot create the directory for preferences at " +
+                            Printable(path, 256) + ": " + ec.message());
         }
     }
 
@@ -140,62 +173,136 @@ Status PrefStore::Open(const std::string& path) {
     bool loaded = false;
     if (Exists(path)) {
         if (!fs::is_regular_file(fs::status(fsPath, ec))) {
-            why = "not a regular file";
-        } else {
-            switch (LoadExisting(why)) {
-                case LoadOutcome::Loaded:
-                    loaded = true;
-                    break;
-                case LoadOutcome::Busy:
-                    // A healthy file someone else holds must not be moved aside.
-                    return FailOpen("preferences at " + path + " are in use: " + why);
-                case LoadOutcome::Damaged:
-                    break;
-            }
+            // Whatever it is (a folder, a device, a pipe), it is not ours to move.
+            return FailOpen("preferences at " + Printable(path, 256) + " are not a regular file");
+        }
+        switch (LoadExisting(Access::ReadWrite, why)) {
+            case LoadOutcome::Loaded:
+                loaded = true;
+                break;
+            case LoadOutcome::Busy:
+                // A healthy file someone else holds must not be moved aside.
+                return FailOpen("preferences at " + Printable(path, 256) + " are in use: " + why);
+            case LoadOutcome::Unavailable:
+                return LoadReadOnly(why);
+            case LoadOutcome::Damaged:
+                break;
         }
         if (!loaded) {
             std::string movedTo;
             std::string moveWhy;
             if (!MoveAside(true, movedTo, moveWhy)) {
-                return FailOpen("preferences at " + path + " are damaged (" + why +
+                return FailOpen("preferences at " + Printable(path, 256) + " are damaged (" + why +
                                 ") and cannot be moved aside: " + moveWhy);
             }
             m_damagedCopyPath = movedTo;
-            Log::Error("preferences at " + path + " are damaged (" + why + "); moved to " +
-                       movedTo + ", starting from defaults");
+            Log::Error("preferences at " + Printable(path, 256) + " are damaged (" + why +
+                       "); moved to " + Printable(movedTo, 256) + ", starting from defaults");
         }
     } else if (AnyCompanionExists(path)) {
         // A log without its database would be replayed into the new one.
         std::string movedTo;
         std::string moveWhy;
         if (!MoveAside(false, movedTo, moveWhy)) {
-            return FailOpen("cannot move aside leftover journal files of " + path + ": " + moveWhy);
+            return FailOpen("cannot move aside leftover journal files of " + Printable(path, 256) +
+                            ": " + moveWhy);
         }
-        Log::Warning("leftover journal files of missing preferences " + path + " moved to " +
-                     movedTo);
+        Log::Warning("leftover journal files of missing preferences " + Printable(path, 256) +
+                     " moved to " + Printable(movedTo, 256));
     }
 
     if (!loaded) {
         if (!CreateFresh(why)) {
-            return FailOpen("cannot create preferences at " + path + ": " + why);
+            return FailOpen("cannot create preferences at " + Printable(path, 256) + ": " + why);
         }
-        if (LoadExisting(why) != LoadOutcome::Loaded) {
-            return FailOpen("cannot open new preferences at " + path + ": " + why);
+        // Made a moment ago and empty: nothing to check or load.
+        const int rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc != SQLITE_OK) {
+            why = m_db != nullptr ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+            return FailOpen("cannot open new preferences at " + Printable(path, 256) + ": " + why);
         }
+        sqlite3_extended_result_codes(m_db, 1);
+    }
+    if (sqlite3_db_readonly(m_db, "main") == 1) {
+        // A read-only file: every commit would fail.
+        CloseDatabase();
+        m_readOnly = true;
+        Log::Warning("preferences at " + Printable(path, 256) +
+                     " are read-only; changes will not be saved");
+        return Status::Success();
     }
     if (!PrepareForFrames(why)) {
-        return FailOpen("cannot use preferences at " + path + ": " + why);
+        return FailOpen("cannot use preferences at " + Printable(path, 256) + ": " + why);
     }
     return Status::Success();
 }
 
-PrefStore::LoadOutcome PrefStore::LoadExisting(std::string& why) {
+Status PrefStore::LoadReadOnly(const std::string& writeWhy) {
+    // The file may still be readable: as a read-only connection (which needs the log's
+    // companions or the right to create them), or, when no log is beside it, as an immutable
+    // file. A log that cannot be read would be left out, so then nothing is loaded.
+    std::string why;
+    LoadOutcome outcome = LoadExisting(Access::ReadOnly, why);
+    if (outcome != LoadOutcome::Loaded && !AnyCompanionExists(m_path)) {
+        outcome = LoadExisting(Access::Immutable, why);
+    }
+    if (outcome != LoadOutcome::Loaded) {
+        return FailOpen("cannot open preferences at " + Printable(m_path, 256) + " (" + writeWhy +
+                        "); the file is left as it is");
+    }
+    CloseDatabase();
+    m_readOnly = true;
+    Log::Warning("preferences at " + Printable(m_path, 256) + " cannot be written (" + writeWhy +
+                 "); loaded read-only, changes will not be saved");
+    return Status::Success();
+}
+
+Status PrefStore::CheckPath(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT && !Exists(path)) {
+            return Status::Success();  // a new save
+        }
+        return Error{Printable(path, 256) + ": " + std::strerror(errno)};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return Error{Printable(path, 256) + ": not a regular file"};
+    }
+    if (st.st_size == 0) {
+        return Status::Success();
+    }
+    char header[sizeof kSqliteHeader] = {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return Error{Printable(path, 256) + ": " + std::strerror(errno)};
+    }
+    const ssize_t n = ::read(fd, header, sizeof header);
+    ::close(fd);
+    if (n != static_cast<ssize_t>(sizeof header) ||
+        std::memcmp(header, kSqliteHeader, sizeof header) != 0) {
+        return Error{Printable(path, 256) + ": not a save file (not an SQLite database)"};
+    }
+    return Status::Success();
+}
+
+PrefStore::LoadOutcome PrefStore::LoadExisting(Access access, std::string& why) {
     sqlite3* db = nullptr;
-    const int openRc = sqlite3_open_v2(m_path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const std::string name =
+        access == Access::Immutable ? FileUri(m_path, "mode=ro&immutable=1") : m_path;
+    const int flags = access == Access::ReadWrite  ? SQLITE_OPEN_READWRITE
+                      : access == Access::ReadOnly ? SQLITE_OPEN_READONLY
+                                                   : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    auto outcomeOf = [](int rc) {
+        return IsBusy(rc)            ? LoadOutcome::Busy
+               : IsContentDamage(rc) ? LoadOutcome::Damaged
+                                     : LoadOutcome::Unavailable;
+    };
+    const int openRc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
     if (openRc != SQLITE_OK) {
         why = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(openRc);
+        const int rc = db != nullptr ? sqlite3_extended_errcode(db) : openRc;
         sqlite3_close_v2(db);
-        return IsBusy(openRc) ? LoadOutcome::Busy : LoadOutcome::Damaged;
+        return outcomeOf(rc);
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
@@ -207,7 +314,7 @@ PrefStore::LoadOutcome PrefStore::LoadExisting(std::string& why) {
         why = std::move(message);
         m_entries.clear();
         sqlite3_close_v2(db);
-        return IsBusy(rc) ? LoadOutcome::Busy : LoadOutcome::Damaged;
+        return outcomeOf(rc);
     };
 
     {
@@ -222,7 +329,7 @@ PrefStore::LoadOutcome PrefStore::LoadExisting(std::string& why) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.Get(), 0));
         const std::string verdict = text != nullptr ? text : "";
         if (verdict != "ok") {
-            return fail(SQLITE_CORRUPT, "integrity check: " + verdict);
+            return fail(SQLITE_CORRUPT, "integrity check: " + Printable(verdict));
         }
     }
     {
@@ -244,7 +351,7 @@ PrefStore::LoadOutcome PrefStore::LoadExisting(std::string& why) {
             return fail(SQLITE_NOTADB, "no prefs table");
         }
         if (layout != "key:1,value:0,") {
-            return fail(SQLITE_NOTADB, "unexpected prefs table layout " + layout);
+            return fail(SQLITE_NOTADB, "unexpected prefs table layout " + Printable(layout));
         }
     }
     {
@@ -265,13 +372,13 @@ PrefStore::LoadOutcome PrefStore::LoadExisting(std::string& why) {
                     : std::string();
             if (sqlite3_column_type(row, 1) != SQLITE_INTEGER) {
                 return fail(SQLITE_MISMATCH,
-                            "key '" + key + "' holds a value that is not an integer");
+                            "key '" + Printable(key) + "' holds a value that is not an integer");
             }
             const sqlite3_int64 value = sqlite3_column_int64(row, 1);
             if (value < std::numeric_limits<int32_t>::min() ||
                 value > std::numeric_limits<int32_t>::max()) {
-                return fail(SQLITE_MISMATCH,
-                            "key '" + key + "' holds " + std::to_string(value) + ", out of range");
+                return fail(SQLITE_MISMATCH, "key '" + Printable(key) + "' holds " +
+                                                 std::to_string(value) + ", out of range");
             }
             Entry entry;
             entry.value = static_cast<int32_t>(value);
@@ -347,7 +454,7 @@ bool PrefStore::MoveAside(bool mainFileToo, std::string& movedTo, std::string& w
         for (const char* suffix : kCompanionSuffixes) {
             const std::string companion = m_path + suffix;
             if (Exists(companion) && !RenameNoReplace(companion, base + suffix, err)) {
-                why = companion + ": " + std::strerror(err);
+                why = Printable(companion, 256) + ": " + std::strerror(err);
                 return false;
             }
         }
@@ -368,12 +475,13 @@ bool PrefStore::PrepareForFrames(std::string& why) {
                                ? reinterpret_cast<const char*>(sqlite3_column_text(mode.Get(), 0))
                                : nullptr;
         if (text == nullptr || std::strcmp(text, "wal") != 0) {
-            Log::Warning("preferences at " + m_path + " cannot use a write-ahead log (" +
+            Log::Warning("preferences at " + Printable(m_path, 256) +
+                         " cannot use a write-ahead log (" +
                          (text != nullptr ? std::string(text) : sqlite3_errmsg(m_db)) + ")");
         }
     }
     if (sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        Log::Warning("preferences at " + m_path + ": " + sqlite3_errmsg(m_db));
+        Log::Warning("preferences at " + Printable(m_path, 256) + ": " + sqlite3_errmsg(m_db));
     }
     sqlite3_busy_timeout(m_db, 0);
 
@@ -395,9 +503,6 @@ bool PrefStore::PrepareForFrames(std::string& why) {
             return false;
         }
     }
-    if (sqlite3_db_readonly(m_db, "main") == 1) {
-        Log::Warning("preferences at " + m_path + " are read-only; changes will not be saved");
-    }
     return true;
 }
 
@@ -406,7 +511,7 @@ Status PrefStore::FailOpen(const std::string& message) {
     m_entries.clear();
     m_queue.clear();
     m_pendingCount = 0;
-    Log::Error(message + "; preferences are kept in memory only");
+    Log::Error(message + "; changes will not be saved");
     return Error{message};
 }
 
@@ -417,7 +522,7 @@ void PrefStore::Close() {
     Commit();
     if (m_pendingCount > 0) {
         Log::Error(std::to_string(m_pendingCount) + " preference changes could not be saved to " +
-                   m_path);
+                   Printable(m_path, 256));
     }
     CloseDatabase();
 }
@@ -514,8 +619,8 @@ void PrefStore::WriteThrough(std::string_view key, int32_t value) {
     }
     // A single statement is its own transaction.
     if (!WriteEntry(node)) {
-        Log::Error("could not write preference '" + node.first + "' to " + m_path + ": " +
-                   sqlite3_errmsg(m_db) + "; it stays pending");
+        Log::Error("could not write preference '" + Printable(node.first) + "' to " +
+                   Printable(m_path, 256) + ": " + sqlite3_errmsg(m_db) + "; it stays pending");
         return;
     }
     MarkStored(node.second);
@@ -548,7 +653,7 @@ void PrefStore::Commit() {
     SettleAllInMemory();
     ++m_commitCount;
     if (m_failedCommitStreak > 0) {
-        Log::Info("preferences saved to " + m_path + " after " +
+        Log::Info("preferences saved to " + Printable(m_path, 256) + " after " +
                   std::to_string(m_failedCommitStreak) + " failed attempts");
         m_failedCommitStreak = 0;
     }
@@ -562,7 +667,8 @@ void PrefStore::ReportCommitFailure(const char* what) {
     // Once per run of failures: a full disk would otherwise log every frame.
     if (m_failedCommitStreak++ == 0) {
         Log::Error("could not save " + std::to_string(m_pendingCount) + " preference changes to " +
-                   m_path + " (" + what + ": " + message + "); retrying every frame");
+                   Printable(m_path, 256) + " (" + what + ": " + message +
+                   "); retrying every frame");
     }
 }
 

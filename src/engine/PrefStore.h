@@ -32,16 +32,28 @@ public:
     PrefStore& operator=(const PrefStore&) = delete;
 
     // Opens the store at path, creating it (and its parent directories) if missing. Memory is
-    // replaced by what the file holds. A damaged file is logged, moved aside under a fresh
-    // "<path>.damaged-<n>" name and replaced by an empty store. Fails only when no store can
-    // be created at path at all; the store then keeps working in memory.
+    // replaced by what the file holds. Only damaged contents (not a database, malformed, a
+    // failed integrity check, values of the wrong kind) are logged, moved aside under a fresh
+    // "<path>.damaged-<n>" name and replaced by an empty store. A file that can be read but
+    // not written (a read-only file or folder) is loaded read-only. When the file cannot be
+    // used at all (an I/O or permission error, no file handles, a full disk, a path that is
+    // not a regular file), it is left where it is, the failure is logged once and the store
+    // works in memory only, so that a later start can load it again.
     Status Open(const std::string& path);
     // Commits pending writes and closes the file; values stay readable in memory.
     void Close();
+    // A file is open and takes the frames' commits.
     bool IsOpen() const { return m_db != nullptr; }
+    // The last Open loaded a file it cannot write: changes stay in memory.
+    bool IsReadOnly() const { return m_readOnly; }
     const std::string& Path() const { return m_path; }
     // Where the last Open moved a damaged file, empty if it found none.
     std::string DamagedCopyPath() const { return m_damagedCopyPath; }
+
+    // Whether path may be handed to Open as a store chosen by the user: missing, an empty
+    // file, or a regular file that starts as an SQLite database. Anything else (a folder, a
+    // device, a text file) is refused with the reason, so that Open never sets it aside.
+    static Status CheckPath(const std::string& path);
 
     // Both record the key as read, for Touched().
     int32_t GetInt(std::string_view key, int32_t defaultValue = 0);
@@ -89,7 +101,10 @@ private:
     using EntryMap = std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>>;
     using Node = EntryMap::value_type;
 
-    enum class LoadOutcome { Loaded, Damaged, Busy };
+    // Damaged: the contents are broken. Busy: another process holds the file. Unavailable: the
+    // file could not be read or written as asked (I/O, permissions, handles, space).
+    enum class LoadOutcome { Loaded, Damaged, Busy, Unavailable };
+    enum class Access { ReadWrite, ReadOnly, Immutable };
 
     Node& FindOrInsert(std::string_view key);
     void Assign(Node& node, int32_t value);
@@ -98,7 +113,8 @@ private:
     bool WriteEntry(const Node& node);
     void ReportCommitFailure(const char* what);
 
-    LoadOutcome LoadExisting(std::string& why);
+    LoadOutcome LoadExisting(Access access, std::string& why);
+    Status LoadReadOnly(const std::string& why);
     bool CreateFresh(std::string& why);
     bool MoveAside(bool mainFileToo, std::string& movedTo, std::string& why);
     bool PrepareForFrames(std::string& why);
@@ -107,6 +123,7 @@ private:
 
     std::string m_path;
     std::string m_damagedCopyPath;
+    bool m_readOnly = false;
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_begin = nullptr;
     sqlite3_stmt* m_commit = nullptr;

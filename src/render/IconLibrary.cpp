@@ -8,8 +8,8 @@
 
 namespace render {
 
-using engine::DataNode;
 using engine::Color;
+using engine::DataNode;
 using engine::Vec2;
 using Shape = VectorPainter::Shape;
 
@@ -29,18 +29,7 @@ std::vector<float> Numbers(const engine::DataNode& node, const std::string& key,
     if (!node.Has(key)) {
         node.Fail(key, "missing");
     }
-    const nlohmann::json& v = node.Json().at(key);
-    if (!v.is_array() || v.size() != count) {
-        node.Fail(key, "expected a list of " + std::to_string(count) + " numbers");
-    }
-    std::vector<float> out;
-    for (const auto& e : v) {
-        if (!e.is_number()) {
-            node.Fail(key, "expected a list of " + std::to_string(count) + " numbers");
-        }
-        out.push_back(e.get<float>());
-    }
-    return out;
+    return node.Floats(key, count);
 }
 
 Vec2 Point(const engine::DataNode& node, const std::string& key) {
@@ -73,6 +62,10 @@ Color ReadColor(const engine::DataNode& node, const std::string& key, const Pale
 }
 
 Shape ReadShape(const engine::DataNode& n, const ViewFit& fit) {
+    // The fields of every kind of shape; each kind reads its own.
+    n.AllowOnly({"shape", "rect", "radius", "center", "inner", "start", "sweep", "points", "from",
+                 "to", "width", "tips", "rotation", "teeth", "color", "fill", "erase", "outline",
+                 "hole"});
     std::string kind = n.String("shape");
     if (kind == "rect" || kind == "roundedRect") {
         std::vector<float> r = Numbers(n, "rect", 4);
@@ -107,11 +100,11 @@ Shape ReadShape(const engine::DataNode& n, const ViewFit& fit) {
         }
         std::vector<Vec2> points;
         for (size_t i = 0; i < items.size(); ++i) {
-            const nlohmann::json& p = items[i].Json();
-            if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) {
+            if (!items[i].Json().is_array() || items[i].Json().size() != 2) {
                 items[i].Fail("expected a point [x, y]");
             }
-            points.push_back(fit.Point({p[0].get<float>(), p[1].get<float>()}));
+            std::vector<engine::DataNode> xy = items[i].Items();
+            points.push_back(fit.Point({xy[0].AsFloat(), xy[1].AsFloat()}));
         }
         return Shape::MakePolygon(std::move(points));
     }
@@ -154,6 +147,7 @@ void PaintShapes(Bitmap& bitmap, const std::vector<engine::DataNode>& shapes, co
         }
         if (n.Has("outline")) {
             engine::DataNode o = n.Child("outline");
+            o.AllowOnly({"color", "width"});
             painter.Outline(shape, ReadColor(o, "color", palette, Color::Black()),
                             fit.Length(Positive(o, "width")));
         }
@@ -230,15 +224,18 @@ struct CharacterRules {
     float darken = 0.4f;
     float lighten = 0.45f;
 
-    engine::DataNode Recipe(const engine::DataNode& where, const std::string& key, const std::string& name) const {
+    engine::DataNode Recipe(const engine::DataNode& where, const std::string& key,
+                            const std::string& name) const {
         if (!section || !section->Child("recipes").Has(name)) {
             where.Fail(key, "no character recipe named '" + name + "'");
         }
-        return section->Child("recipes").Child(name);
+        engine::DataNode recipe = section->Child("recipes").Child(name);
+        recipe.AllowOnly({"view", "shapes", "stage2"});
+        return recipe;
     }
 
-    Bitmap Paint(const engine::DataNode& sizeFrom, const engine::DataNode& recipe, Color body, int stage,
-                 const Palette& palette) const {
+    Bitmap Paint(const engine::DataNode& sizeFrom, const engine::DataNode& recipe, Color body,
+                 int stage, const Palette& palette) const {
         Palette local = UnitPalette(palette, body, darken, lighten);
         Canvas canvas = MakeCanvas(sizeFrom, Point(recipe, "view"));
         PaintShapes(canvas.bitmap, recipe.Array("shapes"), canvas.fit, local);
@@ -272,14 +269,18 @@ engine::Result<std::shared_ptr<IconLibrary>> IconLibrary::Load(const std::string
     }
 }
 
-std::shared_ptr<IconLibrary> IconLibrary::Load(const engine::DataNode& icons, const engine::DataNode& units) {
+std::shared_ptr<IconLibrary> IconLibrary::Load(const engine::DataNode& icons,
+                                               const engine::DataNode& units) {
     auto library = std::make_shared<IconLibrary>();
+    icons.AllowOnly({"palette", "icons", "characters"});
     Palette palette = ReadPalette(icons);
 
     std::unique_ptr<engine::DataNode> charSection;
     CharacterRules rules;
     if (icons.Has("characters")) {
         charSection = std::make_unique<engine::DataNode>(icons.Child("characters"));
+        charSection->AllowOnly(
+            {"darken", "lighten", "recipes", "stage2", "name", "families", "size", "view"});
         rules.section = charSection.get();
         rules.darken = charSection->FloatIn("darken", 0, 1);
         rules.lighten = charSection->FloatIn("lighten", 0, 1);
@@ -292,9 +293,11 @@ std::shared_ptr<IconLibrary> IconLibrary::Load(const engine::DataNode& icons, co
     for (const auto& [name, value] : list.Json().items()) {
         (void)value;
         engine::DataNode icon = list.Child(name);
+        icon.AllowOnly({"size", "view", "border", "shapes", "character"});
         if (icon.Has("character")) {
             // A unit-like picture outside the catalogue (the splash screen's cast).
             engine::DataNode c = icon.Child("character");
+            c.AllowOnly({"recipe", "color", "stage"});
             engine::DataNode recipe = rules.Recipe(c, "recipe", c.String("recipe"));
             library->Add(
                 name, rules.Paint(icon, recipe, c.Color("color"), c.IntIn("stage", 1, 2), palette));
@@ -313,6 +316,7 @@ std::shared_ptr<IconLibrary> IconLibrary::Load(const engine::DataNode& icons, co
         const engine::DataNode& chars = *charSection;
         std::string pattern = chars.String("name");
         for (const engine::DataNode& family : chars.Array("families")) {
+            family.AllowOnly({"units", "recipe", "firstId"});
             std::string unitsKey = family.String("units");
             engine::DataNode recipe = rules.Recipe(family, "recipe", family.String("recipe"));
             int firstId = family.Int("firstId");

@@ -44,6 +44,18 @@ TEST(DesktopConfig, BadValuesNameTheField) {
              R"(, "quality": 1, "softwareQuality": 2, "renderScale": 1, "escapeCloses": []})",
          "softwareQuality"},
         {"{not json", "JSON"},
+        {"{" + window + R"(, "quality": 1, "renderScale": 1, "escapeCloses": [], "fullscreen": 1})",
+         "desktop.json: fullscreen: unknown field"},
+        {R"({"window": {"title": "T", "width": 90, "height": 160, "minWidth": 9, "minHeight": 16,
+            "resizable": false}, "quality": 1, "renderScale": 1, "escapeCloses": []})",
+         "desktop.json: window.resizable: unknown field"},
+        {"{" + window +
+             R"(, "quality": 1, "renderScale": 1, "escapeCloses": [{"panel": "P", "button": "B",
+             "key": "Escape"}]})",
+         "desktop.json: escapeCloses[0].key: unknown field"},
+        {R"({"window": {"title": "T", "width": 18446744073709551615, "height": 160,
+            "minWidth": 9, "minHeight": 16}, "quality": 1, "renderScale": 1, "escapeCloses": []})",
+         "desktop.json: window.width: integer out of range"},
     };
     for (const Case& c : cases) {
         auto r = DesktopConfig::Parse("desktop.json", c.text);

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/Options.h"
@@ -94,6 +99,56 @@ TEST(Options, ProgramExitsWithTwoOnBadCommandLine) {
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     EXPECT_NE(out.find("--no-such-flag"), std::string::npos);
+}
+
+// Whatever a typo points --prefs at stays as it was: only a save is ever opened as one.
+TEST(Options, ProgramRefusesAPrefsPathThatIsNotASave) {
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::temp_directory_path() / ("toyfront_prefs_arg_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "folder");
+    std::ofstream(dir / "folder" / "inside.txt") << "kept";
+    std::ofstream(dir / "notes.txt") << "gold=100\n";
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    std::ofstream(dir / "play.script") << "wait 0.1\n";
+    struct Case {
+        const char* name;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"folder", "not a regular file"},
+        {"notes.txt", "not a save file (not an SQLite database)"},
+        {"pipe", "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string cmd = std::string(TOYFRONT_BINARY) + " script '" +
+                                (dir / "play.script").string() + "' --prefs '" +
+                                (dir / c.name).string() + "' 2>&1";
+        FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string out;
+        std::array<char, 256> buf{};
+        while (fgets(buf.data(), buf.size(), p)) {
+            out += buf.data();
+        }
+        int status = pclose(p);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        EXPECT_NE(out.find(c.problem), std::string::npos) << out;
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"folder", "notes.txt", "pipe", "play.script"}));
+    EXPECT_TRUE(fs::exists(dir / "folder" / "inside.txt"));
+    std::ifstream notes(dir / "notes.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(notes), {}), "gold=100\n");
+    fs::remove_all(dir);
 }
 
 TEST(Options, ProgramPrintsVersionAndHelp) {

@@ -38,8 +38,8 @@ using Kind = ScriptCommand::Kind;
 
 TEST(ScriptParser, BadLinesNameTheirLineNumber) {
     struct Case {
-        const char* line;
-        const char* error;
+        std::string line;
+        std::string error;
     };
     const Case cases[] = {
         {"jump 3", "unknown command 'jump'"},
@@ -71,15 +71,31 @@ TEST(ScriptParser, BadLinesNameTheirLineNumber) {
         {"expect coins 1", "expect needs a JSON pointer (starting with /) and a JSON value"},
         {"expect /scene Gameplay", "expect: the value is not valid JSON (strings need quotes)"},
         {"expect /level/~2 1", "expect: '/level/~2' is not a JSON pointer"},
+        // Past a day of game time a run would only look hung.
+        {"wait 86400.5", "wait: at most 86400 seconds (a day of game time)"},
+        {"wait 1e9", "wait: at most 86400 seconds (a day of game time)"},
+        {"wait 1e300", "wait: at most 86400 seconds (a day of game time)"},
+        {"frames 5184001", "frames: at most 5184000 frames (a day of game time)"},
+        {"frames 9223372036854775807", "frames: at most 5184000 frames (a day of game time)"},
+        {"frames 9223372036854775808", "frames needs a whole number of frames (0 or more)"},
+        {"press inf,inf", "press: a point x,y needs two finite numbers"},
+        {"move -inf,nan", "move: a point x,y needs two finite numbers"},
+        {"press 1e39,0", "press: a point x,y needs two finite numbers"},
+        {"drag P_0 nan,1", "drag: a point x,y needs two finite numbers"},
+        {"\x01\xff\x1b[2J 1", "unknown command '\\x01\\xff\\x1b[2J'"},
+        {"\xef\xbb\xbfwait 1", "unknown command '\\u{feff}wait'"},  // a mark inside the text
+        {"expect /a~\x07 1", "expect: '/a~\\x07' is not a JSON pointer"},
+        // Comparing and printing a value recurse as deep as it nests.
+        {"expect /coins " + std::string(65, '[') + "1" + std::string(65, ']'),
+         "expect: the value nests deeper than 64 levels"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        SCOPED_TRACE(c.line.substr(0, 40));
         // Comments and blank lines count as lines.
-        std::string text =
-            "# a comment\n\nwait 0.5   # trailing comment\n" + std::string(c.line) + "\ndump\n";
+        std::string text = "# a comment\n\nwait 0.5   # trailing comment\n" + c.line + "\ndump\n";
         auto parsed = ScriptParser::Parse(text);
         ASSERT_FALSE(parsed);
-        EXPECT_EQ(parsed.ErrorMessage(), "line 4: " + std::string(c.error));
+        EXPECT_EQ(parsed.ErrorMessage(), "line 4: " + c.error);
     }
 }
 
@@ -126,6 +142,32 @@ TEST(ScriptParser, ReadsEveryCommandWithItsArguments) {
     EXPECT_EQ(c[13].value, nlohmann::json::parse(R"({"LevelNo": 0})"));
     EXPECT_EQ(c[14].value, "Gameplay");
     EXPECT_EQ(c[15].line, 17);
+}
+
+TEST(ScriptParser, TakesTheLimitsThemselvesASkippedByteOrderMarkAndAPlainEscapedString) {
+    auto parsed = ScriptParser::Parse(
+        "\xef\xbb\xbfseed 3\n"
+        "wait 86400\n"
+        "frames 5184000\n"
+        "press -0.5,1e3\n"
+        "expect /a\\/b \"[[\\\"\"\n");
+    ASSERT_TRUE(parsed) << parsed.ErrorMessage();
+    ASSERT_EQ(parsed->size(), 5u);
+    EXPECT_EQ((*parsed)[0].kind, Kind::Seed) << "the mark is not part of the first command";
+    EXPECT_DOUBLE_EQ((*parsed)[1].seconds, 86400);
+    EXPECT_EQ((*parsed)[2].count, 5184000);
+    EXPECT_EQ((*parsed)[4].value, "[[\"") << "brackets in a string do not nest";
+    EXPECT_EQ(ScriptParser::ParsePoint("-0.5,1e3")->y, 1000.0f);
+}
+
+TEST(ScriptParser, AFolderIsNotAScript) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("toyfront_folder_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    auto parsed = ScriptParser::ParseFile(dir.string());
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.ErrorMessage(), "cannot read script '" + dir.string() + "': it is a folder");
+    fs::remove_all(dir);
 }
 
 // ---- Running ----
@@ -220,6 +262,42 @@ TEST_F(ScriptRunnerTest, AFailedExpectationPrintsBothValuesAndStops) {
               "line 1: expect /level/Boss: expected true, but the state has no such value\n");
 }
 
+TEST_F(ScriptRunnerTest, APointerThatCannotNameAValueIsAFailedExpectation) {
+    for (const char* pointer : {"/grid/player/18446744073709551616", "/grid/player/01",
+                                "/grid/player/-", "/coins/0", "/prefs/Coins/x"}) {
+        SCOPED_TRACE(pointer);
+        Outcome o = Play("expect " + std::string(pointer) + " 1\n");
+        EXPECT_EQ(o.rc, ScriptRunner::ExpectFailed);
+        EXPECT_EQ(o.err, "line 1: expect " + std::string(pointer) +
+                             ": expected 1, but the state has no such value\n");
+    }
+}
+
+TEST_F(ScriptRunnerTest, EchoedNamesAndValuesAreEscapedAndCut) {
+    const std::string huge(1 << 20, 'B');
+    Outcome o = Play("wait 0.1\ntap " + huge + "\n");
+    EXPECT_EQ(o.rc, ScriptRunner::BadCommand);
+    EXPECT_LT(o.err.size(), 400u);
+    EXPECT_EQ(o.err.rfind("line 2: tap " + std::string(80, 'B') + "... (1048576 bytes): ", 0), 0u)
+        << o.err.substr(0, 200);
+    EXPECT_EQ(o.err.find(std::string(100, 'B')), std::string::npos);
+
+    o = Play("press \x01\xff\n");
+    EXPECT_EQ(o.rc, ScriptRunner::BadCommand);
+    EXPECT_EQ(o.err, "line 1: no cell or point named '\\x01\\xff'\n");
+
+    o = Play("expect /scene \"" + std::string(300, 'x') + "\"\n");
+    EXPECT_EQ(o.rc, ScriptRunner::ExpectFailed);
+    EXPECT_LT(o.err.size(), 320u) << "the expected value is cut";
+}
+
+TEST_F(ScriptRunnerTest, ADumpHoldsKeysThatAreNotUtf8) {
+    Outcome o = Play("set \xff\xfe 1\nwait 0.1\nset \xc3 2\ndump\n");
+    ASSERT_EQ(o.rc, ScriptRunner::Done) << o.err;
+    ASSERT_EQ(o.dumps.size(), 1u);
+    EXPECT_EQ(o.dumps[0]["prefs"]["\xef\xbf\xbd"], 2) << o.out.substr(0, 300);
+}
+
 TEST_F(ScriptRunnerTest, MatchingExpectationsPass) {
     Outcome o = Play(
         "expect /scene \"Gameplay\"\n"
@@ -245,6 +323,30 @@ TEST_F(ScriptRunnerTest, EarlySetsPrepareTheSaveBeforeTheGameStarts) {
     EXPECT_EQ(o.dumps[0]["coins"], 52500);
     // The game started on the second level: that is where the rating is offered.
     EXPECT_EQ(monetization::FakeRating::instance->OfferCount(), 1);
+}
+
+TEST_F(ScriptRunnerTest, BadSavedValuesAreMendedAlikeAndLoggedOnce) {
+    Outcome o = Play(
+        "set Tutorial 1\nset Coins -500\nset VisibleLevelId -3\nset LevelNo -3\n"
+        "set SoundVolume 5\nwait 0.1\ndump\n");
+    ASSERT_EQ(o.rc, ScriptRunner::Done) << o.err;
+    ASSERT_EQ(o.dumps.size(), 1u);
+    const nlohmann::json& d = o.dumps[0];
+    EXPECT_EQ(d["level"]["LevelNo"], 0);
+    EXPECT_EQ(d["level"]["VisibleLevelId"], 0);
+    EXPECT_EQ(d["levelLabel"], "LEVEL 01");
+    EXPECT_EQ(d["settings"]["SoundVolume"], 0);
+    std::vector<std::string> mended;
+    for (const auto& line : d["log"]) {
+        const std::string message = line["message"];
+        if (message.rfind("save: ", 0) == 0) {
+            mended.push_back(message);
+        }
+    }
+    EXPECT_EQ(mended, (std::vector<std::string>{"save: Coins held -500, mended to 0",
+                                                "save: LevelNo held -3, mended to 0",
+                                                "save: VisibleLevelId held -3, mended to 0",
+                                                "save: SoundVolume held 5, mended to 0"}));
 }
 
 TEST_F(ScriptRunnerTest, LaterSetsWriteTheStoreWhileCachedValuesStay) {
@@ -367,6 +469,32 @@ TEST(ScriptProgram, ExitCodesAndMessages) {
 
     ProgramRun good = RunProgram("good", "expect /level/VisibleLevelId 0\nwait 0.2\n");
     EXPECT_EQ(good.rc, 0) << good.output;
+
+    ProgramRun index = RunProgram("index", "expect /grid/player/18446744073709551616 1\n");
+    EXPECT_EQ(index.rc, 1) << index.output;
+    EXPECT_NE(index.output.find("line 1: expect /grid/player/18446744073709551616: expected 1, "
+                                "but the state has no such value"),
+              std::string::npos)
+        << index.output;
+}
+
+TEST(ScriptProgram, AFolderGivenAsTheScriptIsABadArgument) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("toyfront_script_dir_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string command = "'" TOYFRONT_BINARY "' script '" + dir.string() + "/' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[512];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) {
+        output.append(buffer, n);
+    }
+    const int status = ::pclose(pipe);
+    fs::remove_all(dir);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(output.find("it is a folder"), std::string::npos) << output;
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -151,6 +153,106 @@ TEST(DataFiles, BrokenValuesStopLoadingWithFileFieldAndProblem) {
     }
 }
 
+// Every file refuses what its loader does not read (a misspelt optional field would silently
+// fall back to its default) and numbers no game value comes near.
+TEST(DataFiles, UnknownFieldsAndNumbersOutOfRangeAreRefusedInEveryFile) {
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(json&)> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"levels_root", "levels.json", [](json& j) { j["level"] = 1; },
+         "levels.json: level: unknown field"},
+        {"levels_level", "levels.json", [](json& j) { j["levels"][2]["IsBoss"] = true; },
+         "levels.json: levels[2].IsBoss: unknown field"},
+        {"levels_band", "levels.json", [](json& j) { j["levels"][0]["Boss"]["MinHealth"] = 1; },
+         "levels.json: levels[0].Boss.MinHealth: unknown field"},
+        // Keys come from the file: shown escaped.
+        {"levels_junk_key", "levels.json", [](json& j) { j["\x1b[31m\x7f"] = 1; },
+         "levels.json: \\x1b[31m\\x7f: unknown field"},
+        {"levels_wrapping_integer", "levels.json",
+         [](json& j) { j["levels"][0]["Boss"]["MaxLevel"] = 18446744073709551615ull; },
+         "levels.json: levels[0].Boss.MaxLevel: integer out of range"},
+        {"units_root", "units.json", [](json& j) { j["giants"] = json::array(); },
+         "units.json: giants: unknown field"},
+        {"units_recipe", "units.json", [](json& j) { j["melee"][1]["damage"] = 3; },
+         "units.json: melee[1].damage: unknown field"},
+        {"units_projectile", "units.json",
+         [](json& j) { j["projectile"][0]["projectile"]["colour"] = "red"; },
+         "units.json: projectile[0].projectile.colour: unknown field"},
+        {"units_textures", "units.json", [](json& j) { j["bodyTextures"]["boss"] = "x"; },
+         "units.json: bodyTextures.boss: unknown field"},
+        {"units_huge_scale", "units.json", [](json& j) { j["melee"][0]["scale"] = 1e308; },
+         "units.json: melee[0].scale: must lie in [-1000000, 1000000], is 1e+308"},
+        {"physics_root", "physics.json", [](json& j) { j["gravity"] = -9.8; },
+         "physics.json: gravity: unknown field"},
+        {"physics_no_pairs", "physics.json", [](json& j) { j["collide"] = json::array(); },
+         "physics.json: collide: needs at least one pair of colliding layers"},
+        {"collection_root", "collection.json", [](json& j) { j["bosses"] = json::array(); },
+         "collection.json: bosses: unknown field"},
+        {"collection_record", "collection.json", [](json& j) { j["melee"][0]["Name"] = "x"; },
+         "collection.json: melee[0].Name: unknown field"},
+        {"particles_empty", "particles.json", [](json& j) { j["particleData"] = json::array(); },
+         "particles.json: particleData: the list is empty; every effect the game plays would be "
+         "missing"},
+        {"splash_root", "splash.json", [](json& j) { j["intro"] = json::object(); },
+         "splash.json: intro: unknown field"},
+        {"splash_manager", "splash.json", [](json& j) { j["splash"]["manager"]["logo"] = "x"; },
+         "splash.json: splash.manager.logo: unknown field"},
+        {"splash_node", "splash.json", [](json& j) { j["splash"]["node"]["colour"] = "red"; },
+         "splash.json: splash.node.colour: unknown field"},
+        {"splash_negative_resolution", "splash.json",
+         [](json& j) {
+             j["splash"]["node"]["canvas"]["referenceResolution"] = {-1080, 1920};
+         },
+         "splash.json: splash.node.canvas.referenceResolution: needs a width and a height of at "
+         "least 1"},
+        {"gameplay_root", "gameplay.json", [](json& j) { j["shop"] = json::object(); },
+         "gameplay.json: shop: unknown field"},
+        {"gameplay_manager", "gameplay.json", [](json& j) { j["gameManager"]["LevelId"] = 1; },
+         "gameplay.json: gameManager.LevelId: unknown field"},
+        {"gameplay_grid_cell", "gameplay.json",
+         [](json& j) { j["playerGrid"]["cells"][0]["size"] = 2; },
+         "gameplay.json: playerGrid.cells[0].size: unknown field"},
+        {"gameplay_tutorial_hand", "gameplay.json",
+         [](json& j) { j["tutorial"]["hand"]["speed"] = 2; },
+         "gameplay.json: tutorial.hand.speed: unknown field"},
+        {"gameplay_node_component", "gameplay.json",
+         [](json& j) { (*FindNode(j["ui"], "FailScreen"))["sound"] = "x"; },
+         "gameplay.json: ui.children[5].sound: unknown field"},
+        {"gameplay_button_field", "gameplay.json",
+         [](json& j) { (*FindNode(j["ui"], "Restart_Btn"))["button"]["onclick"] = "x"; },
+         "gameplay.json: ui.children[5].children[1].button.onclick: unknown field"},
+        {"gameplay_far_position", "gameplay.json",
+         [](json& j) {
+             j["portal"]["position"] = {0, 0, 1e308};
+         },
+         "gameplay.json: portal.position: must lie in [-1000000, 1000000], is 1e+308"},
+        {"gameplay_huge_size", "gameplay.json",
+         [](json& j) {
+             (*FindNode(j["ui"], "Restart_Btn"))["rect"]["size"] = {9223372036854775808.0, 10};
+         },
+         "gameplay.json: ui.children[5].children[1].rect.size: must lie in [-1000000, 1000000], "
+         "is 9.22337e+18"},
+        {"gameplay_negative_resolution", "gameplay.json",
+         [](json& j) {
+             j["ui"]["canvas"]["referenceResolution"] = {1080, -1};
+         },
+         "gameplay.json: ui.canvas.referenceResolution: needs a width and a height of at least 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShippedDataCopy data;
+        data.Edit(c.file, c.change);
+        engine::World world;
+        auto loaded = content::GameContent::Load(data.Dir().string());
+        ASSERT_FALSE(loaded);
+        EXPECT_EQ(loaded.ErrorMessage(), c.message);
+    }
+}
+
 TEST(DataFiles, UnreadableFilesNameTheFile) {
     struct Case {
         const char* name;
@@ -176,6 +278,16 @@ TEST(DataFiles, UnreadableFilesNameTheFile) {
         ASSERT_FALSE(loaded);
         EXPECT_EQ(loaded.ErrorMessage(), c.message);
     }
+}
+
+TEST(DataFiles, AByteOrderMarkBeforeAFileIsSkipped) {
+    ShippedDataCopy data;
+    std::ifstream in(data.Dir() / "levels.json");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    data.WriteText("levels.json", "\xef\xbb\xbf" + text);
+    engine::World world;
+    auto loaded = content::GameContent::Load(data.Dir().string());
+    EXPECT_TRUE(loaded) << loaded.ErrorMessage();
 }
 
 TEST(DataFiles, TheProgramRefusesToStartOnBrokenData) {

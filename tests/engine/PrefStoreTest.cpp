@@ -17,6 +17,11 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include "FaultyVfs.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -437,11 +442,6 @@ const std::vector<BadInput>& BadInputs() {
              MakeDatabase(p, std::string(kPrefsTable) + "INSERT INTO prefs VALUES(X'00ff', 1);");
          }},
         {"truncated store", MakeTruncatedStore},
-        {"directory at the path",
-         [](const fs::path& p) {
-             fs::create_directories(p);
-             WriteBytes(p / "inside.txt", "kept");
-         }},
     };
     return cases;
 }
@@ -452,8 +452,7 @@ TEST_F(PrefStoreTest, DamagedInputIsMovedAsideAndReplacedByAFreshStore) {
         TempDir caseDir;
         const fs::path path = caseDir.Path() / "prefs.db";
         input.make(path);
-        const bool isDirectory = fs::is_directory(path);
-        const std::string original = isDirectory ? "" : ReadBytes(path);
+        const std::string original = ReadBytes(path);
 
         {
             LogCapture log;
@@ -464,12 +463,8 @@ TEST_F(PrefStoreTest, DamagedInputIsMovedAsideAndReplacedByAFreshStore) {
             const std::string aside = store.DamagedCopyPath();
             ASSERT_FALSE(aside.empty());
             EXPECT_NE(aside, path.string());
-            if (isDirectory) {
-                EXPECT_EQ(ReadBytes(fs::path(aside) / "inside.txt"), "kept");
-            } else {
-                EXPECT_TRUE(SameBytes(ReadBytes(aside), original))
-                    << "the damaged bytes are kept as found";
-            }
+            EXPECT_TRUE(SameBytes(ReadBytes(aside), original))
+                << "the damaged bytes are kept as found";
             EXPECT_TRUE(store.All().empty());
             EXPECT_EQ(store.GetInt("a", -3), -3);
             store.SetInt("a", 11);
@@ -569,6 +564,218 @@ TEST_F(PrefStoreTest, StoreLockedByAnotherProcessIsNotTreatedAsDamaged) {
     PrefStore store;
     ASSERT_TRUE(store.Open(path.string()).Ok());
     EXPECT_EQ(store.GetInt("a"), 1);
+}
+
+// Files in dir other than the store itself: a copy set aside, a leftover scratch file.
+std::vector<std::string> OtherFiles(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name != "prefs.db" && name != "prefs.db-wal" && name != "prefs.db-shm") {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+size_t ProblemCount(const LogCapture& log) {
+    size_t count = 0;
+    for (const LogEntry& e : log.Entries()) {
+        count += e.level != LogLevel::Info ? 1 : 0;
+    }
+    return count;
+}
+
+void MakeHealthyStore(const fs::path& path) {
+    PrefStore store;
+    ASSERT_TRUE(store.Open(path.string()).Ok());
+    store.SetInt("Coins", 1200);
+    store.SetInt("LevelNo", 4);
+}
+
+const std::vector<std::pair<std::string, int32_t>> kHealthyValues = {{"Coins", 1200},
+                                                                     {"LevelNo", 4}};
+
+// A healthy save must outlive any trouble the machine has at the moment it is opened.
+TEST_F(PrefStoreTest, HealthyStoreMeetingAnIoFaultIsLeftWhereItIs) {
+    struct Case {
+        const char* name;
+        FaultyVfs::Fault fault;
+        bool loadsReadOnly;  // the values can still be read, only not written
+    };
+    const Case cases[] = {
+        {"no file handles", FaultyVfs::Fault::NoFileHandles, false},
+        {"disk I/O error", FaultyVfs::Fault::ReadError, false},
+        {"no permission to create the log", FaultyVfs::Fault::NoPermission, true},
+        {"full disk", FaultyVfs::Fault::DiskFull, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir caseDir;
+        const fs::path path = caseDir.Path() / "prefs.db";
+        MakeHealthyStore(path);
+        const std::string saved = ReadBytes(path);
+        {
+            FaultyVfs vfs(c.fault);
+            LogCapture log;
+            PrefStore store;
+            const Status status = store.Open(path.string());
+            EXPECT_EQ(status.Ok(), c.loadsReadOnly) << status.ErrorMessage();
+            EXPECT_FALSE(store.IsOpen());
+            EXPECT_EQ(store.IsReadOnly(), c.loadsReadOnly);
+            EXPECT_TRUE(store.DamagedCopyPath().empty());
+            if (c.loadsReadOnly) {
+                EXPECT_EQ(store.All(), kHealthyValues);
+            } else {
+                EXPECT_TRUE(store.All().empty());
+            }
+            // The game plays on; saying so once is enough.
+            store.SetInt("Coins", 5);
+            store.Commit();
+            store.SetInt("Coins", 6);
+            store.Close();
+            EXPECT_EQ(store.GetInt("Coins"), 6);
+            EXPECT_EQ(ProblemCount(log), 1u);
+            EXPECT_TRUE(log.Contains("will not be saved"));
+        }
+        EXPECT_TRUE(OtherFiles(caseDir.Path()).empty()) << "nothing was set aside";
+        EXPECT_TRUE(SameBytes(ReadBytes(path), saved)) << "the save is as it was";
+
+        // With the trouble gone, the next start has its progress back.
+        LogCapture log;
+        PrefStore store;
+        ASSERT_TRUE(store.Open(path.string()).Ok());
+        EXPECT_EQ(store.All(), kHealthyValues);
+        EXPECT_EQ(ProblemCount(log), 0u);
+    }
+}
+
+// Runs body in a child process that cannot write dir (as a user without the right, when
+// the tests run as root); returns the child's exit code.
+int RunWithoutWriteAccess(const fs::path& dir, const std::function<int()>& body) {
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        // The child's user owns the files but not the folder.
+        for (const auto& e : fs::directory_iterator(dir)) {
+            if (::chown(e.path().c_str(), 65534, 65534) != 0) {
+                return 100;
+            }
+        }
+        fs::permissions(dir.parent_path(), fs::perms::others_exec, fs::perm_options::add);
+    }
+    fs::permissions(dir, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            ::_exit(101);
+        }
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    fs::permissions(dir, fs::perms::owner_write, fs::perm_options::add);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 102;
+}
+
+TEST_F(PrefStoreTest, HealthyStoreInAReadOnlyFolderLoadsReadOnly) {
+    const fs::path folder = dir.Path() / "readonly";
+    const fs::path path = folder / "prefs.db";
+    fs::create_directories(folder);
+    MakeHealthyStore(path);
+    const std::string saved = ReadBytes(path);
+
+    const int rc = RunWithoutWriteAccess(folder, [&] {
+        LogCapture log;
+        PrefStore store;
+        if (!store.Open(path.string()).Ok()) {
+            return 1;
+        }
+        if (!store.IsReadOnly() || store.All() != kHealthyValues) {
+            return 2;
+        }
+        store.SetInt("Coins", 7);
+        store.Commit();
+        store.Close();
+        if (store.GetInt("Coins") != 7) {
+            return 3;
+        }
+        return ProblemCount(log) == 1 && log.Contains(LogLevel::Warning, "read-only") ? 0 : 4;
+    });
+    EXPECT_EQ(rc, 0) << "1: not opened, 2: not loaded read-only, 3: memory lost, 4: log";
+    EXPECT_TRUE(OtherFiles(folder).empty());
+    EXPECT_TRUE(SameBytes(ReadBytes(path), saved));
+}
+
+// Only damaged saves are moved: whatever else is at the path stays as it is.
+TEST_F(PrefStoreTest, WhatIsNotARegularFileIsLeftAlone) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"folder with files",
+         [](const fs::path& p) {
+             fs::create_directories(p);
+             WriteBytes(p / "inside.txt", "kept");
+         }},
+        {"pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"link to a device", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }},
+        {"dangling link", [](const fs::path& p) { fs::create_symlink("nowhere", p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir caseDir;
+        const fs::path path = caseDir.Path() / "prefs.db";
+        c.make(path);
+        const auto type = fs::symlink_status(path).type();
+
+        LogCapture log;
+        PrefStore store;
+        const Status status = store.Open(path.string());
+        EXPECT_FALSE(status.Ok());
+        EXPECT_NE(status.ErrorMessage().find("not a regular file"), std::string::npos)
+            << status.ErrorMessage();
+        EXPECT_FALSE(store.IsOpen());
+        store.SetInt("a", 1);
+        store.Commit();
+        EXPECT_EQ(ProblemCount(log), 1u);
+        EXPECT_EQ(fs::symlink_status(path).type(), type);
+        EXPECT_TRUE(OtherFiles(caseDir.Path()).empty());
+        EXPECT_FALSE(PrefStore::CheckPath(path.string()).Ok());
+    }
+}
+
+TEST_F(PrefStoreTest, CheckPathAcceptsOnlyWhatCanBeASave) {
+    const fs::path store = dir.Path() / "store.db";
+    MakeHealthyStore(store);
+    WriteBytes(dir.Path() / "empty", "");
+    WriteBytes(dir.Path() / "notes.txt", "gold=100\n");
+    WriteBytes(dir.Path() / "short", "SQLite fo");
+    fs::create_directories(dir.Path() / "folder");
+    struct Case {
+        fs::path path;
+        const char* problem;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {dir.Path() / "new" / "prefs.db", nullptr},
+        {store, nullptr},
+        {dir.Path() / "empty", nullptr},
+        {dir.Path() / "notes.txt", "not a save file (not an SQLite database)"},
+        {dir.Path() / "short", "not a save file (not an SQLite database)"},
+        {dir.Path() / "folder", "not a regular file"},
+        {"/dev/null", "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        const Status status = PrefStore::CheckPath(c.path.string());
+        if (c.problem == nullptr) {
+            EXPECT_TRUE(status.Ok()) << status.ErrorMessage();
+        } else {
+            EXPECT_EQ(status.ErrorMessage(), c.path.string() + ": " + c.problem);
+        }
+    }
+    EXPECT_EQ(ReadBytes(dir.Path() / "notes.txt"), "gold=100\n");
 }
 
 class ScopedEnv {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/Printable.h"
 #include "engine/data/DataError.h"
 
 namespace engine {
@@ -65,8 +66,9 @@ std::string DataNode::FieldPath(const std::string& key) const {
 }
 
 void DataNode::Fail(const std::string& key, const std::string& problem) const {
-    std::string where = FieldPath(key);
-    throw DataError(m_file + ": " + (where.empty() ? "" : where + ": ") + problem);
+    // Keys and quoted values come from the file: shown escaped and cut.
+    std::string where = Printable(FieldPath(key), 200);
+    throw DataError(m_file + ": " + (where.empty() ? "" : where + ": ") + Printable(problem, 400));
 }
 
 void DataNode::Fail(const std::string& problem) const {
@@ -124,6 +126,11 @@ int DataNode::Int(const std::string& key) const {
     if (!v.is_number_integer()) {
         Fail(key, "expected an integer, found " + std::string(TypeName(v)));
     }
+    // Above the signed range the value is unsigned; read as signed it would wrap.
+    if (v.is_number_unsigned() &&
+        v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int>::max())) {
+        Fail(key, "integer out of range");
+    }
     auto n = v.get<long long>();
     if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) {
         Fail(key, "integer out of range");
@@ -142,6 +149,11 @@ float DataNode::Number(const nlohmann::json& v, const std::string& key) const {
     double d = v.get<double>();
     if (!std::isfinite(d)) {
         Fail(key, "not a finite number");
+    }
+    if (std::abs(d) > MaxMagnitude) {
+        std::ostringstream s;
+        s << "must lie in [-1000000, 1000000], is " << d;
+        Fail(key, s.str());
     }
     return static_cast<float>(d);
 }
@@ -234,6 +246,22 @@ float DataNode::FloatIn(const std::string& key, float min, float max) const {
         Fail(key, s.str());
     }
     return v;
+}
+
+std::vector<float> DataNode::Floats(const std::string& key, size_t count) const {
+    const nlohmann::json& v = Field(key);
+    if (!v.is_array() || v.size() != count) {
+        Fail(key, "expected a list of " + std::to_string(count) + " numbers");
+    }
+    std::vector<float> out;
+    for (const nlohmann::json& e : v) {
+        out.push_back(Number(e, key));
+    }
+    return out;
+}
+
+float DataNode::AsFloat() const {
+    return Number(*m_value, "");
 }
 
 void DataNode::AllowOnly(std::initializer_list<const char*> allowed) const {

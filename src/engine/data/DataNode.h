@@ -48,6 +48,14 @@ public:
     // Int or Float within [min, max], else an error naming the range.
     int IntIn(const std::string& key, int min, int max) const;
     float FloatIn(const std::string& key, float min, float max) const;
+    // A list of exactly `count` numbers.
+    std::vector<float> Floats(const std::string& key, size_t count) const;
+    // This value itself as a number (an item of a list).
+    float AsFloat() const;
+
+    // Every number in a data file lies within this magnitude; past it a float keeps no
+    // fraction, and no value of a game comes near.
+    static constexpr double MaxMagnitude = 1e6;
 
     // Refuses an object field not in `allowed` (a misspelt optional field would otherwise fall
     // back to its default silently), and a value that is not an object.

@@ -124,7 +124,9 @@ void ReadFields(C& object, const DataNode& node, std::initializer_list<const cha
     if (!json.is_object()) {
         node.Fail("must be an object");
     }
-    for (const auto& [key, value] : json.items()) {
+    for (const auto& item : json.items()) {
+        // A plain name: clang 14 cannot capture a structured binding in the lambda below.
+        const std::string key = item.key();
         bool known = false;
         ForEachField(object, [&](const auto& field, auto& value) {
             using T = std::remove_cvref_t<decltype(value)>;

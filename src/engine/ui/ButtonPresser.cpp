@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/Printable.h"
 #include "engine/World.h"
 #include "engine/ui/Button.h"
 
@@ -54,7 +55,7 @@ Status ButtonPresser::PressButtonByName(World& world, std::string_view name) {
     std::vector<std::string_view> parts = SplitPath(name);
     for (std::string_view part : parts) {
         if (part.empty()) {
-            return Fail("Cannot press button '" + std::string(name) + "': empty name in the path");
+            return Fail("Cannot press button '" + Printable(name) + "': empty name in the path");
         }
     }
     std::vector<Button*> active;
@@ -71,7 +72,8 @@ Status ButtonPresser::PressButtonByName(World& world, std::string_view name) {
             }
         }
     });
-    std::string quoted = "'" + std::string(name) + "'";
+    // The name comes from a script or a tester: echoed escaped and cut.
+    std::string quoted = "'" + Printable(name) + "'";
     if (active.empty()) {
         return Fail(inactive > 0 ? "Button " + quoted + " is not active"
                                  : "No button named " + quoted);

@@ -1,0 +1,184 @@
+// Plays random levels with a random player for a while, to find what only long play finds:
+// crashes, leaks and sanitizer reports (in the sanitizer build), and battles that never end.
+//
+//   toyfront_soak --seconds N [--seed S]
+//
+// Each session starts the game on a random level with a random balance, on a save that
+// carries over from session to session, and plays a few levels. Prints one summary line:
+//   levels: L, battles: B, longest battle: T s, battles past 120 s: P, errors logged: E
+// and, before it, a line for each battle past 120 s of game time. Exit 0, or 1 when a battle
+// ran past 120 s.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "app/DataLocator.h"
+#include "app/GameSession.h"
+#include "app/RandomPlayer.h"
+#include "app/ScriptRunner.h"
+#include "app/StateDump.h"
+#include "content/GameContent.h"
+#include "engine/Log.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using nlohmann::json;
+
+constexpr double LongBattleSeconds = 120;
+constexpr int LevelsPerSession = 3;
+
+struct Totals {
+    long levels = 0;
+    long battles = 0;
+    long longBattles = 0;
+    double longest = 0;
+    long errors = 0;
+};
+
+app::ScriptCommand Set(const std::string& key, long long value) {
+    app::ScriptCommand c;
+    c.kind = app::ScriptCommand::Kind::Set;
+    c.args = {key, std::to_string(value)};
+    c.count = value;
+    return c;
+}
+
+bool OnScreen(const json& screens, const char* name) {
+    for (const json& s : screens) {
+        if (s == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void PlaySession(const std::shared_ptr<content::GameContent>& content, const std::string& save,
+                 uint64_t seed, Clock::time_point end, Totals& totals) {
+    std::mt19937_64 rng(seed);
+    engine::LogCapture log;
+    app::GameSession::Settings settings;
+    settings.prefsPath = save;
+    settings.seed = seed;
+    app::GameSession session(content, settings);
+    std::ostringstream out;
+    std::ostringstream err;
+    app::ScriptRunner runner(session, out, err);
+    const int levels = static_cast<int>(content->levels.size());
+    const long long level = static_cast<long long>(rng() % static_cast<uint64_t>(levels + 10));
+    (void)runner.Run(
+        {Set("Tutorial", rng() % 10 == 0 ? 0 : 1), Set("LevelNo", level),
+         Set("VisibleLevelId", level), Set("Coins", static_cast<long long>(rng() % 300000))},
+        false);
+    session.Start(false);
+
+    app::RandomPlayer player(rng());
+    int played = 0;
+    bool inResult = false;
+    bool fighting = false;
+    bool reported = false;
+    double battleStart = 0;
+    while (played < LevelsPerSession && Clock::now() < end) {
+        // A command the screen refuses (a button still locked) is only a wasted move.
+        (void)runner.Run({player.Next(session)}, false);
+        err.str("");
+        out.str("");
+        const double now = session.World().GetClock().Time();
+        bool armyFighting = false;
+        json screens = json::array();
+        for (const auto& [name, section] : app::StateDump::Sections()) {
+            if (name == "battle") {
+                armyFighting = section(session).value("fighting", false);
+            } else if (name == "screens") {
+                screens = section(session);
+            }
+        }
+        const bool result =
+            OnScreen(screens, "LevelCompleteScreen") || OnScreen(screens, "FailScreen");
+        // The army stays "fighting" until the next load; the battle ends with its result.
+        const bool nowFighting = armyFighting && !result;
+        if (nowFighting && !fighting) {
+            battleStart = now;
+            reported = false;
+            ++totals.battles;
+        }
+        if (nowFighting && !reported && now - battleStart > LongBattleSeconds) {
+            // Where every unit is, to see why it does not end.
+            std::printf("battle past %.0f s: session seed %llu, level %lld: %s\n",
+                        LongBattleSeconds, static_cast<unsigned long long>(seed), level,
+                        app::StateDump::Capture(session)["battle"].dump().c_str());
+            std::fflush(stdout);
+            reported = true;
+            ++totals.longBattles;
+            break;
+        }
+        if (fighting) {
+            totals.longest = std::max(totals.longest, now - battleStart);
+        }
+        fighting = nowFighting;
+        if (result && !inResult) {
+            ++played;
+            ++totals.levels;
+        }
+        inResult = result;
+    }
+    for (const engine::LogEntry& e : log.Entries()) {
+        totals.errors += e.level == engine::LogLevel::Error ? 1 : 0;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double seconds = 60;
+    uint64_t seed = 1;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--seconds") {
+            seconds = std::atof(argv[i + 1]);
+        } else if (option == "--seed") {
+            seed = std::strtoull(argv[i + 1], nullptr, 10);
+        } else {
+            std::fprintf(stderr, "usage: toyfront_soak --seconds N [--seed S]\n");
+            return 2;
+        }
+    }
+    auto dataDir = app::DataLocator::Find();
+    if (!dataDir) {
+        std::fprintf(stderr, "toyfront_soak: %s\n", dataDir.ErrorMessage().c_str());
+        return 2;
+    }
+    auto content = content::GameContent::Load(*dataDir);
+    if (!content) {
+        std::fprintf(stderr, "toyfront_soak: broken data: %s\n", content.ErrorMessage().c_str());
+        return 2;
+    }
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::temp_directory_path() / ("toyfront-soak-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string save = (dir / "prefs.db").string();
+
+    const Clock::time_point end =
+        Clock::now() + std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    Totals totals;
+    for (uint64_t session = 0; Clock::now() < end; ++session) {
+        PlaySession(*content, save, seed * 1000003 + session, end, totals);
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    std::printf(
+        "levels: %ld, battles: %ld, longest battle: %.1f s, battles past %.0f s: %ld, "
+        "errors logged: %ld\n",
+        totals.levels, totals.battles, totals.longest, LongBattleSeconds, totals.longBattles,
+        totals.errors);
+    return totals.longBattles > 0 ? 1 : 0;
+}
