@@ -16,11 +16,6 @@
 
 namespace battle {
 
-void ArmyBuilder::VisitRefs(engine::RefVisitor& v) {
-    Cloneable::VisitRefs(v);
-    v(controller);
-}
-
 void ArmyBuilder::Reset() {
     PlayerController& army = *controller;
     if (!PlayerController::instance) {

@@ -29,7 +29,9 @@ public:
     // is spent or the next unit does not fit.
     void SpawnAi(int MinLevel, int MaxLevel, int targetTotalHealth, bool isProjectile);
 
-    void VisitRefs(engine::RefVisitor& v) override;
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("controller", &ArmyBuilder::controller)};
+    }
 };
 
 }  // namespace battle

@@ -42,16 +42,6 @@ int32_t PriceOf(int32_t count, int64_t base) {
 
 }  // namespace
 
-void ArmyShop::VisitRefs(engine::RefVisitor& v) {
-    Cloneable::VisitRefs(v);
-    v(controller);
-    for (ShopFamily& family : families) {
-        v(family.button);
-        v(family.videoButton);
-        v(family.priceText);
-    }
-}
-
 void ArmyShop::OpenFirstRun() {
     core::GameData::SetCoins(FirstRunCoins);
     SpawnMeleeToy(false);

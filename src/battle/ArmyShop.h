@@ -53,7 +53,10 @@ public:
     // Buy buttons can only be used while a bought unit would have a cell to stand in.
     void RefreshBuyAvailability();
 
-    void VisitRefs(engine::RefVisitor& v) override;
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("controller", &ArmyShop::controller),
+                          engine::MakeField("families", &ArmyShop::families)};
+    }
 
 private:
     void SpawnToy(PlayerWeapon family, bool flag);

@@ -12,11 +12,6 @@ void Attacker::OnUpdate() {
     }
 }
 
-void Attacker::VisitRefs(engine::RefVisitor& v) {
-    Player::VisitRefs(v);
-    v(op);
-}
-
 void Attacker::Victory() {
     StartRoutine(SetStageNextFrame(2));
 }

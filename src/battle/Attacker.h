@@ -23,7 +23,17 @@ public:
     void Disappear() { Disappear(true); }
 
     void OnUpdate() override;
-    void VisitRefs(engine::RefVisitor& v) override;
+
+    // Abstract, so not a Cloneable of its own: Player's Cloneable visits Player's table, this
+    // override visits this one, and each family's Cloneable visits the family's own fields.
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("op", &Attacker::op),
+                          engine::MakeField("Delay", &Attacker::Delay)};
+    }
+    void VisitRefs(engine::RefVisitor& v) override {
+        Player::VisitRefs(v);
+        engine::VisitFieldRefs(*this, v);
+    }
 
 protected:
     explicit Attacker(float shrinkDelay) : m_shrinkDelay(shrinkDelay) {}

@@ -16,16 +16,6 @@
 
 namespace battle {
 
-void BattleReferee::VisitRefs(engine::RefVisitor& v) {
-    Cloneable::VisitRefs(v);
-    v(controller);
-    v(Battle_Btn);
-    v(finalPortal);
-    v(enemyFinishPoint);
-    v(AiOpponent);
-    v(temp);
-}
-
 void BattleReferee::Rearm() {
     IsFighiting = false;
     m_resultReported = false;

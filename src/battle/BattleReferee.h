@@ -59,7 +59,16 @@ public:
     // A new level: no battle, no result yet.
     void Rearm();
 
-    void VisitRefs(engine::RefVisitor& v) override;
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("controller", &BattleReferee::controller),
+                          engine::MakeField("IsFighiting", &BattleReferee::IsFighiting),
+                          engine::MakeField("Battle_Btn", &BattleReferee::Battle_Btn),
+                          engine::MakeField("finalPortal", &BattleReferee::finalPortal),
+                          engine::MakeField("enemyFinishPoint", &BattleReferee::enemyFinishPoint),
+                          engine::MakeField("AiOpponent", &BattleReferee::AiOpponent),
+                          engine::MakeField("temp", &BattleReferee::temp),
+                          engine::MakeField("portalCommand", &BattleReferee::portalCommand)};
+    }
 
 private:
     // The portal's transform; the first call starts opening it.

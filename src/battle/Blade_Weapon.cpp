@@ -2,11 +2,6 @@
 
 namespace battle {
 
-void Blade_Weapon::VisitRefs(engine::RefVisitor& v) {
-    Player::VisitRefs(v);
-    v(blade);
-}
-
 void Blade_Weapon::SetRate(float degreesPerSecond) {
     if (ContinuousRotator* r = blade.Get()) {
         r->rotationRate = {0, degreesPerSecond, 0};

@@ -20,7 +20,9 @@ public:
     void StartAttacking() override;
     void StopAttacking() override;
 
-    void VisitRefs(engine::RefVisitor& v) override;
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("blade", &Blade_Weapon::blade)};
+    }
 
 private:
     void SetRate(float degreesPerSecond);

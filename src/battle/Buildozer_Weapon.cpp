@@ -4,11 +4,6 @@
 
 namespace battle {
 
-void Buildozer_Weapon::VisitRefs(engine::RefVisitor& v) {
-    Player::VisitRefs(v);
-    v(Weapon);
-}
-
 void Buildozer_Weapon::Idle() {
     if (engine::Transform* w = Weapon.Get()) {
         w->SetLocalEulerAngles(engine::Vec3::Zero());

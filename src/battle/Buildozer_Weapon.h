@@ -22,7 +22,9 @@ public:
     void StartAttacking() override;
     void StopAttacking() override;
 
-    void VisitRefs(engine::RefVisitor& v) override;
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("Weapon", &Buildozer_Weapon::Weapon)};
+    }
 };
 
 }  // namespace battle

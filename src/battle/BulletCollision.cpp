@@ -16,9 +16,4 @@ void BulletCollision::OnTriggerEnter(engine::Collider& other) {
     }
 }
 
-void BulletCollision::VisitRefs(engine::RefVisitor& v) {
-    Component::VisitRefs(v);
-    v(Target);
-}
-
 }  // namespace battle

@@ -17,7 +17,9 @@ public:
     const engine::Ref<ObjProperties>& GetTarget() const { return Target; }
 
     void OnTriggerEnter(engine::Collider& other) override;
-    void VisitRefs(engine::RefVisitor& v) override;
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("Target", &BulletCollision::Target)};
+    }
 
 private:
     engine::Ref<ObjProperties> Target;

@@ -41,17 +41,6 @@ engine::Quat FromToRotation(const engine::Vec3& from, const engine::Vec3& to) {
 
 }  // namespace
 
-void ExplodingProjectile::VisitRefs(engine::RefVisitor& v) {
-    Component::VisitRefs(v);
-    v(impactTemplate);
-    v(explosionTemplate);
-    v(thisRigidbody);
-    v(particleKillGroup);
-    v(thisCollider);
-    v(missileTarget);
-    v(Target);
-}
-
 bool ExplodingProjectile::Gone() const {
     return GetSceneObject().IsDestroyPending();
 }

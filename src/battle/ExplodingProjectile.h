@@ -42,7 +42,27 @@ public:
     void OnUpdate() override;
     void OnFixedUpdate() override;
     void OnContactEnter(const engine::Contact& contact) override;
-    void VisitRefs(engine::RefVisitor& v) override;
+    static constexpr auto Fields() {
+        return std::tuple{
+            engine::MakeField("impactTemplate", &ExplodingProjectile::impactTemplate),
+            engine::MakeField("explosionTemplate", &ExplodingProjectile::explosionTemplate),
+            engine::MakeField("thrust", &ExplodingProjectile::thrust),
+            engine::MakeField("thisRigidbody", &ExplodingProjectile::thisRigidbody),
+            engine::MakeField("particleKillGroup", &ExplodingProjectile::particleKillGroup),
+            engine::MakeField("thisCollider", &ExplodingProjectile::thisCollider),
+            engine::MakeField("LookRotation", &ExplodingProjectile::LookRotation),
+            engine::MakeField("Missile", &ExplodingProjectile::Missile),
+            engine::MakeField("missileTarget", &ExplodingProjectile::missileTarget),
+            engine::MakeField("projectileSpeed", &ExplodingProjectile::projectileSpeed),
+            engine::MakeField("projectileSpeedMultiplier",
+                              &ExplodingProjectile::projectileSpeedMultiplier),
+            engine::MakeField("ignorePrevRotation", &ExplodingProjectile::ignorePrevRotation),
+            engine::MakeField("explodeOnTimer", &ExplodingProjectile::explodeOnTimer),
+            engine::MakeField("explosionTimer", &ExplodingProjectile::explosionTimer),
+            engine::MakeField("timer", &ExplodingProjectile::timer),
+            engine::MakeField("previousPosition", &ExplodingProjectile::previousPosition),
+            engine::MakeField("Target", &ExplodingProjectile::Target)};
+    }
 
 private:
     // The impact effect, its forward axis along `normal` when `rotate`.

@@ -2,12 +2,6 @@
 
 namespace battle {
 
-void Fire_Weapon::VisitRefs(engine::RefVisitor& v) {
-    Player::VisitRefs(v);
-    v.All(Fire);
-    v(main);
-}
-
 void Fire_Weapon::Idle() {
     ActiveLoop(false, true);
 }

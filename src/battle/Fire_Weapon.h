@@ -24,7 +24,10 @@ public:
     // Sets every jet's looping to `action`, then plays it or stops it.
     void ActiveLoop(bool action, bool Play);
 
-    void VisitRefs(engine::RefVisitor& v) override;
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("Fire", &Fire_Weapon::Fire),
+                          engine::MakeField("main", &Fire_Weapon::main)};
+    }
 };
 
 }  // namespace battle

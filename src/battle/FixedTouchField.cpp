@@ -4,11 +4,6 @@
 
 namespace battle {
 
-void FixedTouchField::VisitRefs(engine::RefVisitor& v) {
-    Cloneable::VisitRefs(v);
-    v(Help);
-}
-
 void FixedTouchField::ShowHelp(bool shown) {
     if (engine::SceneObject* help = Help.Get()) {
         help->SetActive(shown);

@@ -27,7 +27,9 @@ public:
     void OnDisable() override;
     void OnPointerDown(const engine::PointerEvent& event) override;
     void OnPointerUp(const engine::PointerEvent& event) override;
-    void VisitRefs(engine::RefVisitor& v) override;
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("Help", &FixedTouchField::Help)};
+    }
 
 private:
     void ShowHelp(bool shown);

@@ -32,12 +32,6 @@ bool IsLiveUnit(const ObjProperties* unit) {
 
 }  // namespace
 
-void GridBox::VisitRefs(engine::RefVisitor& v) {
-    Cloneable::VisitRefs(v);
-    v(CarryObj);
-    v(SpriteBox);
-}
-
 std::string GridBox::LevelKey() const {
     return "Grid_" + GetSceneObject().Name();
 }

@@ -41,7 +41,11 @@ public:
     std::string LevelKey() const;
     std::string ProjectileKey() const;
 
-    void VisitRefs(engine::RefVisitor& v) override;
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("CarryObj", &GridBox::CarryObj),
+                          engine::MakeField("IsOqupied", &GridBox::IsOqupied),
+                          engine::MakeField("SpriteBox", &GridBox::SpriteBox)};
+    }
 };
 
 }  // namespace battle

@@ -10,11 +10,6 @@ namespace {
 constexpr size_t MiddleCell = 5;
 }
 
-void GridController::VisitRefs(engine::RefVisitor& v) {
-    Cloneable::VisitRefs(v);
-    v.All(Grid);
-}
-
 GridBox* GridController::GetEmptyBox() {
     for (const engine::Ref<GridBox>& cell : Grid) {
         GridBox* box = cell.Get();

@@ -21,7 +21,9 @@ public:
     // Shows or hides every cell's floor marker.
     void ActiveGrid(bool action);
 
-    void VisitRefs(engine::RefVisitor& v) override;
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("Grid", &GridController::Grid)};
+    }
 };
 
 }  // namespace battle

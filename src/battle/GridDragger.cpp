@@ -33,20 +33,6 @@ bool Equal(const ObjProperties& a, const ObjProperties& b) {
 
 }  // namespace
 
-void GridDragger::VisitRefs(engine::RefVisitor& v) {
-    Cloneable::VisitRefs(v);
-    v(controller);
-    v(Cam);
-    v(PlacementGrid);
-    v(PlacementGridGreen);
-    v(PlacementGridRed);
-    v(PickedObj);
-    v(LastSelectedBox);
-    v(grid);
-    v(NewUnlockPanel);
-    v.All(m_reservedCells);
-}
-
 void GridDragger::OnUpdate() {
     const PlayerController* army = controller.Get();
     if (army && army->referee && !army->referee->IsFighiting) {

@@ -81,7 +81,24 @@ public:
 
     // No input once the battle has started.
     void OnUpdate() override;
-    void VisitRefs(engine::RefVisitor& v) override;
+
+    // The reserved cells are private but belong to the copied tree like the rest.
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("controller", &GridDragger::controller),
+                          engine::MakeField("Layer", &GridDragger::Layer),
+                          engine::MakeField("Cam", &GridDragger::Cam),
+                          engine::MakeField("PlacementGrid", &GridDragger::PlacementGrid),
+                          engine::MakeField("PlacementGridGreen", &GridDragger::PlacementGridGreen),
+                          engine::MakeField("PlacementGridRed", &GridDragger::PlacementGridRed),
+                          engine::MakeField("PickedObj", &GridDragger::PickedObj),
+                          engine::MakeField("LastSelectedBox", &GridDragger::LastSelectedBox),
+                          engine::MakeField("grid", &GridDragger::grid),
+                          engine::MakeField("ObjDragOffset", &GridDragger::ObjDragOffset),
+                          engine::MakeField("AllowMerge", &GridDragger::AllowMerge),
+                          engine::MakeField("upgraded", &GridDragger::upgraded),
+                          engine::MakeField("NewUnlockPanel", &GridDragger::NewUnlockPanel),
+                          engine::MakeField("reservedCells", &GridDragger::m_reservedCells)};
+    }
 
 private:
     bool IsReserved(const GridBox& cell) const;

@@ -4,12 +4,6 @@
 
 namespace battle {
 
-void Hammor_Weapon::VisitRefs(engine::RefVisitor& v) {
-    Player::VisitRefs(v);
-    v(Weapon);
-    v(Particles);
-}
-
 void Hammor_Weapon::Swing(float x, bool fromRest) {
     engine::Transform* hammer = Weapon.Get();
     if (!hammer) {

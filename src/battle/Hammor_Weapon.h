@@ -26,7 +26,10 @@ public:
 
     void OnDisable() override;
     void OnDestroy() override;
-    void VisitRefs(engine::RefVisitor& v) override;
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("Weapon", &Hammor_Weapon::Weapon),
+                          engine::MakeField("Particles", &Hammor_Weapon::Particles)};
+    }
 
 private:
     void Swing(float x, bool fromRest);

@@ -17,6 +17,10 @@ public:
 
     float TimeCountDown = 0;
 
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("TimeCountDown", &MeleeAttacker::TimeCountDown)};
+    }
+
     void Idle() override;
     void DuringFight() override;
     void StartAttacking() override;

@@ -50,19 +50,6 @@ double Now() {
 
 }  // namespace
 
-void ObjProperties::VisitRefs(engine::RefVisitor& v) {
-    Component::VisitRefs(v);
-    v(ParentGridBox);
-    v(unlockCamTransform);
-    v(Opponent);
-    v(HealthBar);
-    v(Rb);
-    v(player);
-    v(finalDestination);
-    v(bodyRenderer);
-    v(HitPlayer);
-}
-
 engine::SceneObject* ObjProperties::HealthBarRoot() const {
     engine::Image* bar = HealthBar.Get();
     if (!bar) {

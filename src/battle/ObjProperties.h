@@ -111,7 +111,44 @@ public:
     void OnContactEnter(const engine::Contact& contact) override;
     void OnContactStay(const engine::Contact& contact) override;
     void OnContactExit(const engine::Contact& contact) override;
-    void VisitRefs(engine::RefVisitor& v) override;
+    static constexpr auto Fields() {
+        return std::tuple{
+            engine::MakeField("_PlayerType", &ObjProperties::_PlayerType),
+            engine::MakeField("_PlayerWeapon", &ObjProperties::_PlayerWeapon),
+            engine::MakeField("ParentGridBox", &ObjProperties::ParentGridBox),
+            engine::MakeField("ObjLevel", &ObjProperties::ObjLevel),
+            engine::MakeField("Scale", &ObjProperties::Scale),
+            engine::MakeField("unlockCamTransform", &ObjProperties::unlockCamTransform),
+            engine::MakeField("health", &ObjProperties::health),
+            engine::MakeField("damage", &ObjProperties::damage),
+            engine::MakeField("totalHealth", &ObjProperties::totalHealth),
+            engine::MakeField("Opponent", &ObjProperties::Opponent),
+            engine::MakeField("HealthBar", &ObjProperties::HealthBar),
+            engine::MakeField("enemyHealthBar", &ObjProperties::enemyHealthBar),
+            engine::MakeField("Rb", &ObjProperties::Rb),
+            engine::MakeField("player", &ObjProperties::player),
+            engine::MakeField("UniquePlayerID", &ObjProperties::UniquePlayerID),
+            engine::MakeField("IsBoss", &ObjProperties::IsBoss),
+            engine::MakeField("finalDestination", &ObjProperties::finalDestination),
+            engine::MakeField("aiTexture", &ObjProperties::aiTexture),
+            engine::MakeField("playerTexture", &ObjProperties::playerTexture),
+            engine::MakeField("bodyRenderer", &ObjProperties::bodyRenderer),
+            engine::MakeField("IsFighting", &ObjProperties::IsFighting),
+            engine::MakeField("die", &ObjProperties::die),
+            engine::MakeField("SpeedMultiplayer", &ObjProperties::SpeedMultiplayer),
+            engine::MakeField("desireVelocity", &ObjProperties::desireVelocity),
+            engine::MakeField("DesireDirenction", &ObjProperties::DesireDirenction),
+            engine::MakeField("_AllowMovement", &ObjProperties::_AllowMovement),
+            engine::MakeField("_Victory", &ObjProperties::_Victory),
+            engine::MakeField("IsHit", &ObjProperties::IsHit),
+            engine::MakeField("IsFlip", &ObjProperties::IsFlip),
+            engine::MakeField("HitPlayer", &ObjProperties::HitPlayer),
+            engine::MakeField("relativeVelocity", &ObjProperties::relativeVelocity),
+            engine::MakeField("AttackTimer", &ObjProperties::AttackTimer),
+            engine::MakeField("SoundTimer", &ObjProperties::SoundTimer),
+            engine::MakeField("hitPrize", &ObjProperties::hitPrize),
+            engine::MakeField("check", &ObjProperties::check)};
+    }
 
 private:
     void HandleContact(const engine::Contact& contact);

@@ -14,11 +14,6 @@ void Player::OnTriggerEnter(engine::Collider& other) {
     }
 }
 
-void Player::VisitRefs(engine::RefVisitor& v) {
-    Component::VisitRefs(v);
-    v(anim);
-}
-
 void Player::SetStage(int stage) {
     if (engine::Animator* a = anim.Get()) {
         a->SetInteger("stage", stage);

@@ -30,7 +30,7 @@ public:
     virtual void Victory() {}
 
     void OnTriggerEnter(engine::Collider& other) override;
-    void VisitRefs(engine::RefVisitor& v) override;
+    static constexpr auto Fields() { return std::tuple{engine::MakeField("anim", &Player::anim)}; }
 
 protected:
     virtual void EnterPortal() {}

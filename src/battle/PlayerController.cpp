@@ -36,25 +36,6 @@ void PlayerController::OnCreate() {
     }
 }
 
-void PlayerController::VisitRefs(engine::RefVisitor& v) {
-    Cloneable::VisitRefs(v);
-    v(PlayerGrid);
-    v(AiGrid);
-    for (auto* list : {&ToysList_Melee, &ToysList_Projectile, &ToysList_Bosses}) {
-        for (Toys& toy : *list) {
-            v(toy.Toy_1);
-            v(toy.Toy_2);
-        }
-    }
-    v.All(PlayerObjects);
-    v.All(AIObjects);
-    v(preparationShake);
-    v(builder);
-    v(shop);
-    v(dragger);
-    v(referee);
-}
-
 void PlayerController::OnStart() {
     // The scene builder hands the touch camera down; without one the ray comes from the main
     // camera.

@@ -79,7 +79,21 @@ public:
     void OnCreate() override;
     // The opening step: the touch camera, then the saved grid or the first run's start.
     void OnStart() override;
-    void VisitRefs(engine::RefVisitor& v) override;
+    static constexpr auto Fields() {
+        return std::tuple{
+            engine::MakeField("PlayerGrid", &PlayerController::PlayerGrid),
+            engine::MakeField("AiGrid", &PlayerController::AiGrid),
+            engine::MakeField("ToysList_Melee", &PlayerController::ToysList_Melee),
+            engine::MakeField("ToysList_Projectile", &PlayerController::ToysList_Projectile),
+            engine::MakeField("ToysList_Bosses", &PlayerController::ToysList_Bosses),
+            engine::MakeField("PlayerObjects", &PlayerController::PlayerObjects),
+            engine::MakeField("AIObjects", &PlayerController::AIObjects),
+            engine::MakeField("preparationShake", &PlayerController::preparationShake),
+            engine::MakeField("builder", &PlayerController::builder),
+            engine::MakeField("shop", &PlayerController::shop),
+            engine::MakeField("dragger", &PlayerController::dragger),
+            engine::MakeField("referee", &PlayerController::referee)};
+    }
 };
 
 }  // namespace battle

@@ -9,12 +9,6 @@
 
 namespace battle {
 
-void ProjectileAttacker::VisitRefs(engine::RefVisitor& v) {
-    Attacker::VisitRefs(v);
-    v(Projectile);
-    v(FirePoint);
-}
-
 void ProjectileAttacker::Idle() {
     SetStage(0);
 }

@@ -35,7 +35,14 @@ public:
     void StopAttacking() override;
     void Die() override;
 
-    void VisitRefs(engine::RefVisitor& v) override;
+    static constexpr auto Fields() {
+        return std::tuple{
+            engine::MakeField("TimeCountdown", &ProjectileAttacker::TimeCountdown),
+            engine::MakeField("Projectile", &ProjectileAttacker::Projectile),
+            engine::MakeField("FirePoint", &ProjectileAttacker::FirePoint),
+            engine::MakeField("BulletShotDelay", &ProjectileAttacker::BulletShotDelay),
+            engine::MakeField("speed", &ProjectileAttacker::speed)};
+    }
 
 protected:
     float& Countdown() override { return TimeCountdown; }

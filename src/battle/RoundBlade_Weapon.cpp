@@ -4,13 +4,6 @@
 
 namespace battle {
 
-void RoundBlade_Weapon::VisitRefs(engine::RefVisitor& v) {
-    Player::VisitRefs(v);
-    v(Hand);
-    v(particle);
-    v(blade);
-}
-
 void RoundBlade_Weapon::SetRate(float degreesPerSecond) {
     if (ContinuousRotator* r = blade.Get()) {
         r->rotationRate = {degreesPerSecond, 0, 0};

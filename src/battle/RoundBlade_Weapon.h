@@ -23,7 +23,11 @@ public:
     void StartAttacking() override;
     void StopAttacking() override;
 
-    void VisitRefs(engine::RefVisitor& v) override;
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("Hand", &RoundBlade_Weapon::Hand),
+                          engine::MakeField("particle", &RoundBlade_Weapon::particle),
+                          engine::MakeField("blade", &RoundBlade_Weapon::blade)};
+    }
 
 private:
     void SetRate(float degreesPerSecond);

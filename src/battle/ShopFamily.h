@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <tuple>
 
+#include "engine/Fields.h"
 #include "engine/Ref.h"
 
 namespace engine {
@@ -24,6 +26,14 @@ struct ShopFamily {
     int32_t price = 0;
     // Units bought in this scene load, free ones included.
     int32_t spawnedCount = 0;
+
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("button", &ShopFamily::button),
+                          engine::MakeField("videoButton", &ShopFamily::videoButton),
+                          engine::MakeField("priceText", &ShopFamily::priceText),
+                          engine::MakeField("price", &ShopFamily::price),
+                          engine::MakeField("spawnedCount", &ShopFamily::spawnedCount)};
+    }
 };
 
 }  // namespace battle

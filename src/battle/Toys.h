@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <tuple>
 
+#include "engine/Fields.h"
 #include "engine/Ref.h"
 
 namespace battle {
@@ -15,6 +17,12 @@ struct Toys {
     engine::Ref<ObjProperties> Toy_2;
     int32_t health = 1;
     int32_t Damage = 1;
+
+    static constexpr auto Fields() {
+        return std::tuple{
+            engine::MakeField("Toy_1", &Toys::Toy_1), engine::MakeField("Toy_2", &Toys::Toy_2),
+            engine::MakeField("health", &Toys::health), engine::MakeField("Damage", &Toys::Damage)};
+    }
 
     // The template to spawn for this side, by the character's evolution stage; null (and a log
     // line) when there is none.

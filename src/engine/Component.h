@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <type_traits>
 
 #include "engine/Fields.h"
 #include "engine/Object.h"
@@ -86,6 +87,22 @@ private:
     size_t m_registryIndex = 0;
 };
 
+namespace detail {
+
+// A table a class only inherits from its base is the base's, and the base visits it.
+template <class Derived, class Base>
+constexpr bool HasOwnFields() {
+    if constexpr (!Described<Derived>) {
+        return false;
+    } else if constexpr (!Described<Base>) {
+        return true;
+    } else {
+        return !std::is_same_v<decltype(Derived::Fields()), decltype(Base::Fields())>;
+    }
+}
+
+}  // namespace detail
+
 // Implements Clone for a component class: `class Foo : public Cloneable<Foo> { ... };`
 // or `class Bar : public Cloneable<Bar, Foo>` to derive from another component. A class with
 // a field table (see Fields.h) gets its reference redirection from the table.
@@ -98,7 +115,7 @@ public:
     }
     void VisitRefs(RefVisitor& v) override {
         Base::VisitRefs(v);
-        if constexpr (Described<Derived>) {
+        if constexpr (detail::HasOwnFields<Derived, Base>()) {
             VisitFieldRefs(static_cast<Derived&>(*this), v);
         }
     }

@@ -39,23 +39,6 @@ void Report(platform::ProgressionStatus status, const char* word, int32_t number
 }
 }  // namespace
 
-void GameManager::VisitRefs(engine::RefVisitor& v) {
-    v(player);
-    v.All(AllLevels);
-    v.All(levelDots);
-    for (auto* r : {&MainMenuScreen, &GamePlayScreen, &LevelCompleteScreen, &FailScreen,
-                    &TouchFeild, &ShopPanel, &SpawnBtnGroup, &GPCam, &UnlockCam}) {
-        v(*r);
-    }
-    v(m_Keybar);
-    v(MainCamera);
-    v(MMCam);
-    v(FinishConfiti);
-    v(tutorial);
-    v(coinsText);
-    v(rewardPanel);
-}
-
 void GameManager::OnCreate() {
     if (!Instance) {
         Instance = this;

@@ -94,7 +94,30 @@ public:
     void OnStart() override;
     void OnDisable() override;
     void OnDestroy() override;
-    void VisitRefs(engine::RefVisitor& v) override;
+    static constexpr auto Fields() {
+        return std::tuple{
+            engine::MakeField("CanTest", &GameManager::CanTest),
+            engine::MakeField("LevelID", &GameManager::LevelID),
+            engine::MakeField("player", &GameManager::player),
+            engine::MakeField("AllLevels", &GameManager::AllLevels),
+            engine::MakeField("levelDots", &GameManager::levelDots),
+            engine::MakeField("MainMenuScreen", &GameManager::MainMenuScreen),
+            engine::MakeField("GamePlayScreen", &GameManager::GamePlayScreen),
+            engine::MakeField("LevelCompleteScreen", &GameManager::LevelCompleteScreen),
+            engine::MakeField("FailScreen", &GameManager::FailScreen),
+            engine::MakeField("TouchFeild", &GameManager::TouchFeild),
+            engine::MakeField("ShopPanel", &GameManager::ShopPanel),
+            engine::MakeField("SpawnBtnGroup", &GameManager::SpawnBtnGroup),
+            engine::MakeField("m_Keybar", &GameManager::m_Keybar),
+            engine::MakeField("MainCamera", &GameManager::MainCamera),
+            engine::MakeField("MMCam", &GameManager::MMCam),
+            engine::MakeField("GPCam", &GameManager::GPCam),
+            engine::MakeField("UnlockCam", &GameManager::UnlockCam),
+            engine::MakeField("FinishConfiti", &GameManager::FinishConfiti),
+            engine::MakeField("tutorial", &GameManager::tutorial),
+            engine::MakeField("coinsText", &GameManager::coinsText),
+            engine::MakeField("rewardPanel", &GameManager::rewardPanel)};
+    }
 
 private:
     void FollowTheBattle();

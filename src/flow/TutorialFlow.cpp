@@ -11,14 +11,6 @@
 
 namespace flow {
 
-void TutorialFlow::VisitRefs(engine::RefVisitor& v) {
-    Cloneable::VisitRefs(v);
-    v(player);
-    v(tutorial);
-    v(unlockPanel);
-    v(SpawnBtnGroup);
-}
-
 ui::Tutorial_Control* TutorialFlow::Unfinished() const {
     return core::GameData::Tutorial() == 0 ? tutorial.Get() : nullptr;
 }

@@ -28,7 +28,12 @@ public:
     // Listens from creation, before anything can be bought or dragged.
     void OnCreate() override;
     void OnDestroy() override;
-    void VisitRefs(engine::RefVisitor& v) override;
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("player", &TutorialFlow::player),
+                          engine::MakeField("tutorial", &TutorialFlow::tutorial),
+                          engine::MakeField("unlockPanel", &TutorialFlow::unlockPanel),
+                          engine::MakeField("SpawnBtnGroup", &TutorialFlow::SpawnBtnGroup)};
+    }
 
 private:
     // A merge needs nothing more (a known character, or the panel closed): the spawn buttons

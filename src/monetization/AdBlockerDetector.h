@@ -67,10 +67,17 @@ public:
     void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
-    void VisitRefs(engine::RefVisitor& v) override {
-        v(PopUp);
-        v(RetryBtn);
-        v(RetryBusy);
+    static constexpr auto Fields() {
+        return std::tuple{
+            engine::MakeField("PopUp", &AdBlockerDetector::PopUp),
+            engine::MakeField("PauseTimeScale", &AdBlockerDetector::PauseTimeScale),
+            engine::MakeField("MuteAudioListner", &AdBlockerDetector::MuteAudioListner),
+            engine::MakeField("RetryBtn", &AdBlockerDetector::RetryBtn),
+            engine::MakeField("RetryBusy", &AdBlockerDetector::RetryBusy),
+            engine::MakeField("adBlockerProbeUrl", &AdBlockerDetector::adBlockerProbeUrl),
+            engine::MakeField("probeTimeoutSeconds", &AdBlockerDetector::probeTimeoutSeconds),
+            engine::MakeField("adBlockEnabled", &AdBlockerDetector::adBlockEnabled),
+            engine::MakeField("googleAdUrl", &AdBlockerDetector::googleAdUrl)};
     }
 
 private:

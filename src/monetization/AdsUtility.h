@@ -29,7 +29,10 @@ public:
 
     void OnCreate() override;
     void OnDisable() override;
-    void VisitRefs(engine::RefVisitor& v) override { v(loadingAdFillBar); }
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("loadingAdFillBar", &AdsUtility::loadingAdFillBar),
+                          engine::MakeField("adLoadingDuration", &AdsUtility::adLoadingDuration)};
+    }
 
 private:
     engine::Routine AdLoading(float delay, std::function<void()> AdFunction);

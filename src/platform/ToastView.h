@@ -30,9 +30,9 @@ public:
     const std::string& Message() const;
 
     void OnUpdate() override;
-    void VisitRefs(engine::RefVisitor& v) override {
-        v(strip);
-        v(label);
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("strip", &ToastView::strip),
+                          engine::MakeField("label", &ToastView::label)};
     }
 
 private:

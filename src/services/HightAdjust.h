@@ -35,7 +35,16 @@ public:
     void SetpBack(float steps);
 
     void OnStart() override;
-    void VisitRefs(engine::RefVisitor& v) override { v(cam); }
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("cam", &HightAdjust::cam),
+                          engine::MakeField("Offset", &HightAdjust::Offset),
+                          engine::MakeField("init", &HightAdjust::init),
+                          engine::MakeField("initAngle", &HightAdjust::initAngle),
+                          engine::MakeField("ZoffsetEq", &HightAdjust::ZoffsetEq),
+                          engine::MakeField("YoffsetEq", &HightAdjust::YoffsetEq),
+                          engine::MakeField("camClampZ", &HightAdjust::camClampZ),
+                          engine::MakeField("camClampY", &HightAdjust::camClampY)};
+    }
 
 private:
     engine::Tween m_backTween;

@@ -18,7 +18,10 @@ public:
 
     void OnStart() override;
     void OnUpdate() override;
-    void VisitRefs(engine::RefVisitor& v) override { v(cam); }
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("cam", &LookAtCam::cam),
+                          engine::MakeField("position", &LookAtCam::position)};
+    }
 };
 
 }  // namespace services

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <tuple>
+
+#include "engine/Fields.h"
 #include "engine/Ref.h"
 #include "engine/SceneObject.h"
 #include "services/ParticleType.h"
@@ -13,6 +16,12 @@ struct ParticleClass {
     // A template tree with a particle system on its root or on a descendant.
     engine::Ref<engine::SceneObject> Particle;
     engine::Ref<engine::SceneObject> particleHolder;
+
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("Type", &ParticleClass::Type),
+                          engine::MakeField("Particle", &ParticleClass::Particle),
+                          engine::MakeField("particleHolder", &ParticleClass::particleHolder)};
+    }
 };
 
 }  // namespace services

@@ -32,15 +32,6 @@ void ParticleManager::getInstance() {
     m_deviceMemoryGb = RoundUpToTenth(platform::AdService::Current().DeviceMemoryGb());
 }
 
-void ParticleManager::VisitRefs(engine::RefVisitor& v) {
-    engine::Cloneable<ParticleManager>::VisitRefs(v);
-    for (ParticleClass& entry : particleData) {
-        v(entry.Particle);
-        v(entry.particleHolder);
-    }
-    v(PS);
-}
-
 float ParticleManager::RoundUpToTenth(float gigabytes) {
     if (!(gigabytes > 0)) {
         return 0;

@@ -63,7 +63,10 @@ public:
     static float RoundUpToTenth(float gigabytes);
 
     void OnCreate() override;
-    void VisitRefs(engine::RefVisitor& v) override;
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("particleData", &ParticleManager::particleData),
+                          engine::MakeField("PS", &ParticleManager::PS)};
+    }
 
 private:
     void getInstance();

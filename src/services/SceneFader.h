@@ -26,7 +26,10 @@ public:
     void OnCreate() override;
     void OnStart() override;
     void OnDestroy() override;
-    void VisitRefs(engine::RefVisitor& v) override { v(fadeImage); }
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("fadeImage", &SceneFader::fadeImage),
+                          engine::MakeField("fadeTime", &SceneFader::fadeTime)};
+    }
 
 private:
     engine::Routine FadeOut(std::function<void()> callback);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <tuple>
 #include <vector>
 
+#include "engine/Fields.h"
 #include "engine/audio/AudioClip.h"
 #include "services/SoundType.h"
 
@@ -15,6 +17,11 @@ struct SoundClass {
     std::vector<std::shared_ptr<const engine::AudioClip>> clip;
     // False for a short while after each cue, so bursts of one kind do not stack up.
     bool canSound = true;
+
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("Type", &SoundClass::Type),
+                          engine::MakeField("canSound", &SoundClass::canSound)};
+    }
 };
 
 }  // namespace services

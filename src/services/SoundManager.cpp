@@ -31,12 +31,6 @@ void SoundManager::OnStart() {
     PlayBG(SoundType::BG, 1);
 }
 
-void SoundManager::VisitRefs(engine::RefVisitor& v) {
-    engine::Cloneable<SoundManager>::VisitRefs(v);
-    v(OneShotSound);
-    v(BgSound);
-}
-
 const std::shared_ptr<const engine::AudioClip>* SoundManager::PickClip(const SoundClass& entry) {
     if (entry.clip.empty()) {
         return nullptr;

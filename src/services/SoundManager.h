@@ -52,7 +52,11 @@ public:
 
     void OnCreate() override;
     void OnStart() override;
-    void VisitRefs(engine::RefVisitor& v) override;
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("soundData", &SoundManager::soundData),
+                          engine::MakeField("OneShotSound", &SoundManager::OneShotSound),
+                          engine::MakeField("BgSound", &SoundManager::BgSound)};
+    }
 
 private:
     void getInstance();

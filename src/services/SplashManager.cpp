@@ -38,19 +38,6 @@ void SetScreenX(engine::Transform& t, float x) {
 }
 }  // namespace
 
-void SplashManager::VisitRefs(engine::RefVisitor& v) {
-    SplashBase::VisitRefs(v);
-    v(mainLogo);
-    v(Loading);
-    v(LoadingBar);
-    v(percentage);
-    v(MergeImage);
-    v(Title);
-    v.All(Characters);
-    v(V);
-    v(S);
-}
-
 void SplashManager::OnEnable() {
     if (m_enabledOnce) {
         return;

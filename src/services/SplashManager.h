@@ -43,7 +43,19 @@ public:
     void LoadGame();
 
     void OnEnable() override;
-    void VisitRefs(engine::RefVisitor& v) override;
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("mainLogo", &SplashManager::mainLogo),
+                          engine::MakeField("Loading", &SplashManager::Loading),
+                          engine::MakeField("LoadingBar", &SplashManager::LoadingBar),
+                          engine::MakeField("percentage", &SplashManager::percentage),
+                          engine::MakeField("MergeImage", &SplashManager::MergeImage),
+                          engine::MakeField("Title", &SplashManager::Title),
+                          engine::MakeField("Characters", &SplashManager::Characters),
+                          engine::MakeField("V", &SplashManager::V),
+                          engine::MakeField("S", &SplashManager::S),
+                          engine::MakeField("V_initalpos", &SplashManager::V_initalpos),
+                          engine::MakeField("S_initalpos", &SplashManager::S_initalpos)};
+    }
 
 private:
     engine::Routine TitleAnimation();

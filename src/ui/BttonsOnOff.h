@@ -1,7 +1,9 @@
 #pragma once
 
 #include <string>
+#include <tuple>
 
+#include "engine/Fields.h"
 #include "engine/Ref.h"
 #include "engine/ui/Image.h"
 
@@ -12,6 +14,12 @@ struct BttonsOnOff {
     engine::Ref<engine::Image> btn;
     std::string OnState;
     std::string OffState;
+
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("btn", &BttonsOnOff::btn),
+                          engine::MakeField("OnState", &BttonsOnOff::OnState),
+                          engine::MakeField("OffState", &BttonsOnOff::OffState)};
+    }
 
     // Puts the sprite of the state on the image, if there is one.
     void Show(bool on) const;

@@ -5,11 +5,6 @@
 
 namespace ui {
 
-void CharactersDisplay::VisitRefs(engine::RefVisitor& v) {
-    Cloneable::VisitRefs(v);
-    v.All(displayCharacters);
-}
-
 void CharactersDisplay::Show(int index, bool shown) {
     if (index < 0 || index >= static_cast<int>(displayCharacters.size())) {
         return;

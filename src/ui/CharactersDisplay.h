@@ -25,7 +25,12 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
-    void VisitRefs(engine::RefVisitor& v) override;
+    static constexpr auto Fields() {
+        return std::tuple{
+            engine::MakeField("displayCharacters", &CharactersDisplay::displayCharacters),
+            engine::MakeField("currentCharacter", &CharactersDisplay::currentCharacter),
+            engine::MakeField("canDisplay", &CharactersDisplay::canDisplay)};
+    }
 
 private:
     void Show(int index, bool shown);

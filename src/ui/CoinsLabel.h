@@ -24,7 +24,9 @@ public:
 
     void OnCreate() override;
     void OnDestroy() override;
-    void VisitRefs(engine::RefVisitor& v) override { v(label); }
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("label", &CoinsLabel::label)};
+    }
 
 private:
     void Show(int32_t coins);

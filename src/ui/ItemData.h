@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
+
+#include "engine/Fields.h"
 
 namespace ui {
 
@@ -14,6 +17,13 @@ struct ItemData {
     int32_t Damage = 0;
     // Unit identity: k for the melee unit of level k, 10 + k for the projectile one.
     int32_t ID = 0;
+
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("Icon", &ItemData::Icon),
+                          engine::MakeField("Health", &ItemData::Health),
+                          engine::MakeField("Damage", &ItemData::Damage),
+                          engine::MakeField("ID", &ItemData::ID)};
+    }
 
     bool operator==(const ItemData&) const = default;
 };

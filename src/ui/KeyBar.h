@@ -22,7 +22,7 @@ public:
     // No key shown until the level flow tells the bar its count (which it may do before the
     // bar's own creation).
     void OnCreate() override;
-    void VisitRefs(engine::RefVisitor& v) override { v.All(keys); }
+    static constexpr auto Fields() { return std::tuple{engine::MakeField("keys", &KeyBar::keys)}; }
 
 private:
     bool m_shown = false;

@@ -23,7 +23,11 @@ public:
 
     // Refreshed only here: a screen must be re-enabled to show a new level.
     void OnEnable() override;
-    void VisitRefs(engine::RefVisitor& v) override { v(txt); }
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("offset", &LevelId_Text::offset),
+                          engine::MakeField("PreString", &LevelId_Text::PreString),
+                          engine::MakeField("txt", &LevelId_Text::txt)};
+    }
 };
 
 }  // namespace ui

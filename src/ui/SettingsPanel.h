@@ -29,9 +29,9 @@ public:
     static int32_t Toggled(int32_t stored) { return stored == 1 ? 0 : 1; }
 
     void OnStart() override;
-    void VisitRefs(engine::RefVisitor& v) override {
-        v(_Vibration.btn);
-        v(Music.btn);
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("_Vibration", &SettingsPanel::_Vibration),
+                          engine::MakeField("Music", &SettingsPanel::Music)};
     }
 };
 

@@ -73,15 +73,6 @@ std::optional<ButtonBar> BarOf(const char* why) {
 
 }  // namespace
 
-void Tutorial_Control::VisitRefs(engine::RefVisitor& v) {
-    v(Mask);
-    v(buttonHand);
-    v(span_projectile);
-    v(span_melee);
-    v(Hand);
-    v(SpawnBtnGroup);
-}
-
 void Tutorial_Control::Setup() {
     ++m_setupCount;
     if (core::GameData::Tutorial() != 0) {

@@ -46,7 +46,15 @@ public:
     // The tutorial's merge is over: the battle step begins.
     virtual void FirstMergeDone();
 
-    void VisitRefs(engine::RefVisitor& v) override;
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("Mask", &Tutorial_Control::Mask),
+                          engine::MakeField("buttonHand", &Tutorial_Control::buttonHand),
+                          engine::MakeField("span_projectile", &Tutorial_Control::span_projectile),
+                          engine::MakeField("span_melee", &Tutorial_Control::span_melee),
+                          engine::MakeField("Hand", &Tutorial_Control::Hand),
+                          engine::MakeField("flag", &Tutorial_Control::flag),
+                          engine::MakeField("SpawnBtnGroup", &Tutorial_Control::SpawnBtnGroup)};
+    }
 
 private:
     void ClearAnimationCache();

@@ -37,9 +37,16 @@ public:
 
     void OnEnable() override;
     void OnUpdate() override;
-    void VisitRefs(engine::RefVisitor& v) override {
-        Cloneable::VisitRefs(v);
-        v(Text);
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("Text", &UIUpdate::Text),
+                          engine::MakeField("Delay", &UIUpdate::Delay),
+                          engine::MakeField("Speed", &UIUpdate::Speed),
+                          engine::MakeField("threshold", &UIUpdate::threshold),
+                          engine::MakeField("d", &UIUpdate::d),
+                          engine::MakeField("SetOnInit", &UIUpdate::SetOnInit),
+                          engine::MakeField("t", &UIUpdate::t),
+                          engine::MakeField("lastVisible", &UIUpdate::lastVisible),
+                          engine::MakeField("a", &UIUpdate::a)};
     }
 
 private:

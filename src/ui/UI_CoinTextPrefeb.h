@@ -12,9 +12,8 @@ public:
     // Shows the amount.
     engine::Ref<engine::Text> CollectedCash;
 
-    void VisitRefs(engine::RefVisitor& v) override {
-        Cloneable::VisitRefs(v);
-        v(CollectedCash);
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("CollectedCash", &UI_CoinTextPrefeb::CollectedCash)};
     }
 };
 

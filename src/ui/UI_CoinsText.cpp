@@ -49,15 +49,6 @@ void UI_CoinsText::OnHit(const battle::Hit& hit) {
     }
 }
 
-void UI_CoinsText::VisitRefs(engine::RefVisitor& v) {
-    Cloneable::VisitRefs(v);
-    v(cam);
-    v(Prefeb);
-    for (auto& slot : Pool) {
-        v(slot);
-    }
-}
-
 UI_CoinTextPrefeb* UI_CoinsText::MakeText() {
     const UI_CoinTextPrefeb* prefeb = Prefeb.Get();
     engine::World* world = engine::World::TryCurrent();

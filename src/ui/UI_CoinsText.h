@@ -63,7 +63,12 @@ public:
     // Takes the main camera and starts following the battle's hits.
     void OnStart() override;
     void OnDestroy() override;
-    void VisitRefs(engine::RefVisitor& v) override;
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("cam", &UI_CoinsText::cam),
+                          engine::MakeField("Prefeb", &UI_CoinsText::Prefeb),
+                          engine::MakeField("rand", &UI_CoinsText::rand),
+                          engine::MakeField("Pool", &UI_CoinsText::Pool)};
+    }
 
 private:
     UI_CoinTextPrefeb* MakeText();

@@ -27,17 +27,6 @@ void UI_ItemManager::OnDestroy() {
     m_clickListener = 0;
 }
 
-void UI_ItemManager::VisitRefs(engine::RefVisitor& v) {
-    Cloneable::VisitRefs(v);
-    v(Unlocked);
-    v(Locked);
-    v(Active);
-    v.All(ItemIcons);
-    v.All(Healths);
-    v.All(Damages);
-    v(Btn);
-}
-
 void UI_ItemManager::ResetItem() {
     engine::SetActive(Unlocked, false);
     engine::SetActive(Locked, false);

@@ -51,7 +51,20 @@ public:
 
     void OnCreate() override;
     void OnDestroy() override;
-    void VisitRefs(engine::RefVisitor& v) override;
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("CurrentValue", &UI_ItemManager::CurrentValue),
+                          engine::MakeField("Unlocked", &UI_ItemManager::Unlocked),
+                          engine::MakeField("Locked", &UI_ItemManager::Locked),
+                          engine::MakeField("Active", &UI_ItemManager::Active),
+                          engine::MakeField("ItemIcons", &UI_ItemManager::ItemIcons),
+                          engine::MakeField("Healths", &UI_ItemManager::Healths),
+                          engine::MakeField("Damages", &UI_ItemManager::Damages),
+                          engine::MakeField("Btn", &UI_ItemManager::Btn),
+                          engine::MakeField("ItemIcon", &UI_ItemManager::ItemIcon),
+                          engine::MakeField("ItemHealth", &UI_ItemManager::ItemHealth),
+                          engine::MakeField("ItemDamage", &UI_ItemManager::ItemDamage),
+                          engine::MakeField("ID", &UI_ItemManager::ID)};
+    }
 
 private:
     void ResetItem();

@@ -83,21 +83,6 @@ void UI_NewUnlock::OnStart() {
     engine::SetActive(NewUpgradedPanel, false);
 }
 
-void UI_NewUnlock::VisitRefs(engine::RefVisitor& v) {
-    Cloneable::VisitRefs(v);
-    v(NewUnlockPanel);
-    v(Stage1_Model);
-    v(Stage2_Model);
-    v(ClaimButton);
-    v(NoThanksButton);
-    v(Arrow);
-    v(NewUpgradedPanel);
-    v.All(AllModels);
-    v(MainCamera);
-    v(MMCam);
-    v(UnlockCam);
-}
-
 engine::Routine UI_NewUnlock::HoldMerge() {
     if (m_release.IsOpen()) {
         m_release = engine::Gate();

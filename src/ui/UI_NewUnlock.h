@@ -76,7 +76,21 @@ public:
     bool HoldsMerge() const { return !m_release.IsOpen(); }
 
     void OnStart() override;
-    void VisitRefs(engine::RefVisitor& v) override;
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("NewUnlockPanel", &UI_NewUnlock::NewUnlockPanel),
+                          engine::MakeField("AllStage1_Models", &UI_NewUnlock::AllStage1_Models),
+                          engine::MakeField("AllStage2_Models", &UI_NewUnlock::AllStage2_Models),
+                          engine::MakeField("Stage1_Model", &UI_NewUnlock::Stage1_Model),
+                          engine::MakeField("Stage2_Model", &UI_NewUnlock::Stage2_Model),
+                          engine::MakeField("ClaimButton", &UI_NewUnlock::ClaimButton),
+                          engine::MakeField("NoThanksButton", &UI_NewUnlock::NoThanksButton),
+                          engine::MakeField("Arrow", &UI_NewUnlock::Arrow),
+                          engine::MakeField("NewUpgradedPanel", &UI_NewUnlock::NewUpgradedPanel),
+                          engine::MakeField("AllModels", &UI_NewUnlock::AllModels),
+                          engine::MakeField("MainCamera", &UI_NewUnlock::MainCamera),
+                          engine::MakeField("MMCam", &UI_NewUnlock::MMCam),
+                          engine::MakeField("UnlockCam", &UI_NewUnlock::UnlockCam)};
+    }
 
 private:
     void Show(int ID);

@@ -65,28 +65,6 @@ void UI_UpgradePanel::OnStart() {
     IsSetup = false;
 }
 
-void UI_UpgradePanel::VisitRefs(engine::RefVisitor& v) {
-    Cloneable::VisitRefs(v);
-    v(displayCharacters);
-    v(UpgradePanel);
-    v(Popup);
-    v(UnlockAllBtn);
-    v(Content_All);
-    v(Content_Melee);
-    v(Content_Projectile);
-    v(AllCollection);
-    v(MeleeCollection);
-    v(ProjectileCollection);
-    v.All(PlacedMelee);
-    v.All(PlacedProjectile);
-    v(ItemTemplate);
-    v.All(AllModels);
-    v(NewUnlockedPanel);
-    v(Handle);
-    v(LeftArrow);
-    v(RightArrow);
-}
-
 std::vector<ItemData> UI_UpgradePanel::Interleave(const std::vector<ItemData>& melee,
                                                   const std::vector<ItemData>& projectile) {
     std::vector<ItemData> all;

@@ -87,7 +87,34 @@ public:
 
     void OnCreate() override;
     void OnStart() override;
-    void VisitRefs(engine::RefVisitor& v) override;
+    static constexpr auto Fields() {
+        return std::tuple{
+            engine::MakeField("displayCharacters", &UI_UpgradePanel::displayCharacters),
+            engine::MakeField("UpgradePanel", &UI_UpgradePanel::UpgradePanel),
+            engine::MakeField("Popup", &UI_UpgradePanel::Popup),
+            engine::MakeField("UnlockAllBtn", &UI_UpgradePanel::UnlockAllBtn),
+            engine::MakeField("Content_All", &UI_UpgradePanel::Content_All),
+            engine::MakeField("Content_Melee", &UI_UpgradePanel::Content_Melee),
+            engine::MakeField("Content_Projectile", &UI_UpgradePanel::Content_Projectile),
+            engine::MakeField("AllCollection", &UI_UpgradePanel::AllCollection),
+            engine::MakeField("MeleeCollection", &UI_UpgradePanel::MeleeCollection),
+            engine::MakeField("ProjectileCollection", &UI_UpgradePanel::ProjectileCollection),
+            engine::MakeField("AllCollectionData", &UI_UpgradePanel::AllCollectionData),
+            engine::MakeField("AllMelee", &UI_UpgradePanel::AllMelee),
+            engine::MakeField("AllProjectile", &UI_UpgradePanel::AllProjectile),
+            engine::MakeField("PlacedMelee", &UI_UpgradePanel::PlacedMelee),
+            engine::MakeField("PlacedProjectile", &UI_UpgradePanel::PlacedProjectile),
+            engine::MakeField("ItemTemplate", &UI_UpgradePanel::ItemTemplate),
+            engine::MakeField("AllModels", &UI_UpgradePanel::AllModels),
+            engine::MakeField("NewUnlockedPanel", &UI_UpgradePanel::NewUnlockedPanel),
+            engine::MakeField("IsSetup", &UI_UpgradePanel::IsSetup),
+            engine::MakeField("Handle", &UI_UpgradePanel::Handle),
+            engine::MakeField("LeftArrow", &UI_UpgradePanel::LeftArrow),
+            engine::MakeField("RightArrow", &UI_UpgradePanel::RightArrow),
+            engine::MakeField("CurrentTab", &UI_UpgradePanel::CurrentTab),
+            engine::MakeField("cardSpacing", &UI_UpgradePanel::cardSpacing),
+            engine::MakeField("cardColumns", &UI_UpgradePanel::cardColumns)};
+    }
 
 private:
     enum class Evolved { Melee, Projectile, CombinedMelee, CombinedProjectile };

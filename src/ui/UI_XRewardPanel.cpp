@@ -49,18 +49,6 @@ int32_t UI_XRewardPanel::ZoneMultiplier(float degrees, int32_t previous) {
     return previous;
 }
 
-void UI_XRewardPanel::VisitRefs(engine::RefVisitor& v) {
-    Cloneable::VisitRefs(v);
-    v(EarnMoneyText);
-    v(RewardBtn);
-    v(NoThanks);
-    v(Arrow);
-    v(RewardClaimText);
-    for (auto& label : multiplierTexts) {
-        v(label);
-    }
-}
-
 void UI_XRewardPanel::OnStart() {
     StartSwing();
     rewardAmount = core::GameData::CoinsCollected;

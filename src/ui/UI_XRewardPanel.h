@@ -66,7 +66,19 @@ public:
     void OnUpdate() override;
     void OnDisable() override;
     void OnDestroy() override;
-    void VisitRefs(engine::RefVisitor& v) override;
+    static constexpr auto Fields() {
+        return std::tuple{
+            engine::MakeField("value", &UI_XRewardPanel::value),
+            engine::MakeField("EarnMoneyText", &UI_XRewardPanel::EarnMoneyText),
+            engine::MakeField("RewardBtn", &UI_XRewardPanel::RewardBtn),
+            engine::MakeField("NoThanks", &UI_XRewardPanel::NoThanks),
+            engine::MakeField("Arrow", &UI_XRewardPanel::Arrow),
+            engine::MakeField("multiplyer", &UI_XRewardPanel::multiplyer),
+            engine::MakeField("RewardClaimText", &UI_XRewardPanel::RewardClaimText),
+            engine::MakeField("rewardAmount", &UI_XRewardPanel::rewardAmount),
+            engine::MakeField("currentMultiplier", &UI_XRewardPanel::currentMultiplier),
+            engine::MakeField("multiplierTexts", &UI_XRewardPanel::multiplierTexts)};
+    }
 
 private:
     void Claim(int amount);

@@ -46,10 +46,6 @@ int Canvas::LowestUncoveredOrder(const World& world) {
     return lowest;
 }
 
-void Canvas::VisitRefs(RefVisitor& v) {
-    v(m_viewCamera);
-}
-
 Vec2 Canvas::Size() const {
     return Screen::Size() / ScaleFactor();
 }

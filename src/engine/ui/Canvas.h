@@ -42,7 +42,13 @@ public:
     // The canvas rect in canvas units: origin at the bottom-left of the screen.
     Rect CanvasRect() const;
 
-    void VisitRefs(RefVisitor& v) override;
+    // The view camera is set through SetViewCamera and follows a copy like any field.
+    static constexpr auto Fields() {
+        return std::tuple{MakeField("referenceResolution", &Canvas::referenceResolution),
+                          MakeField("matchWidthOrHeight", &Canvas::matchWidthOrHeight),
+                          MakeField("sortingOrder", &Canvas::sortingOrder),
+                          MakeField("viewCamera", &Canvas::m_viewCamera)};
+    }
 
 private:
     mutable bool m_warnedBadReference = false;
