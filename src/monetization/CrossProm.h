@@ -33,10 +33,14 @@ public:
     void promoClick();
 
     void OnStart() override;
-    void VisitRefs(engine::RefVisitor& v) override {
-        v(Txt);
-        v(icon);
-        v(Popup);
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("Name", &CrossProm::Name),
+                          engine::MakeField("Txt", &CrossProm::Txt),
+                          engine::MakeField("IconsSp", &CrossProm::IconsSp),
+                          engine::MakeField("icon", &CrossProm::icon),
+                          engine::MakeField("i", &CrossProm::i),
+                          engine::MakeField("URL", &CrossProm::URL),
+                          engine::MakeField("Popup", &CrossProm::Popup)};
     }
 
 private:

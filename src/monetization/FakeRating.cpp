@@ -10,12 +10,6 @@
 
 namespace monetization {
 
-void FakeRating::VisitRefs(engine::RefVisitor& v) {
-    v(Popup);
-    v.All(stars);
-    v(Submit);
-}
-
 void FakeRating::OnCreate() {
     // The newest wins: an older panel from before goes.
     if (instance && instance.Get() != this) {

@@ -38,7 +38,12 @@ public:
 
     void OnCreate() override;
     void OnStart() override;
-    void VisitRefs(engine::RefVisitor& v) override;
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("Popup", &FakeRating::Popup),
+                          engine::MakeField("stars", &FakeRating::stars),
+                          engine::MakeField("Submit", &FakeRating::Submit),
+                          engine::MakeField("StarsCount", &FakeRating::StarsCount)};
+    }
 
 private:
     void OnSubmit();

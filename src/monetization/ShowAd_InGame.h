@@ -34,9 +34,11 @@ public:
     engine::Routine adAfter(float delay);
 
     void OnEnable() override;
-    void VisitRefs(engine::RefVisitor& v) override {
-        v(adTimer);
-        v(Timer);
+    static constexpr auto Fields() {
+        return std::tuple{engine::MakeField("adTimer", &ShowAd_InGame::adTimer),
+                          engine::MakeField("Timer", &ShowAd_InGame::Timer),
+                          engine::MakeField("CountBefore", &ShowAd_InGame::CountBefore, 1, 3600),
+                          engine::MakeField("placementName", &ShowAd_InGame::placementName)};
     }
 };
 

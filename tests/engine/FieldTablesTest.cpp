@@ -22,6 +22,9 @@
 #include "engine/MeshRenderer.h"
 #include "engine/World.h"
 #include "engine/physics/Rigidbody.h"
+#include "monetization/CrossProm.h"
+#include "monetization/FakeRating.h"
+#include "monetization/ShowAd_InGame.h"
 #include "services/ParticleManager.h"
 #include "ui/SettingsPanel.h"
 #include "ui/UI_NewUnlock.h"
@@ -255,6 +258,18 @@ TEST(FieldTables, ACopyOfAGameComponentPointsOnlyIntoItself) {
     {
         SCOPED_TRACE("ParticleManager");
         CheckCopyPointsIntoItself<services::ParticleManager>(world, parent);
+    }
+    {
+        SCOPED_TRACE("FakeRating");
+        CheckCopyPointsIntoItself<monetization::FakeRating>(world, parent);
+    }
+    {
+        SCOPED_TRACE("CrossProm");
+        CheckCopyPointsIntoItself<monetization::CrossProm>(world, parent);
+    }
+    {
+        SCOPED_TRACE("ShowAd_InGame");
+        CheckCopyPointsIntoItself<monetization::ShowAd_InGame>(world, parent);
     }
 }
 
