@@ -28,9 +28,7 @@ const fs::path& WorkDir() {
     static const fs::path dir = [] {
         const fs::path base =
             fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        fs::path d = base / ("toyfront-prefs-fuzz-" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        return d;
+        return base / ("toyfront-prefs-fuzz-" + std::to_string(::getpid()));
     }();
     return dir;
 }
@@ -50,6 +48,7 @@ struct Healthy {
 
 const Healthy& HealthyStore() {
     static const Healthy healthy = [] {
+        fs::create_directories(WorkDir());
         const fs::path path = WorkDir() / "healthy.db";
         Healthy h;
         {
@@ -62,7 +61,7 @@ const Healthy& HealthyStore() {
             h.values = store.All();
         }
         h.bytes = ReadBytes(path);
-        fs::remove(path);
+        fs::remove_all(WorkDir());
         return h;
     }();
     return healthy;
@@ -94,6 +93,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Made and removed for each input, so that nothing stays behind when the fuzzer stops.
+    fs::create_directories(WorkDir());
     const fs::path path = WorkDir() / "prefs.db";
     const std::string bytes = FileFrom(data, size);
     std::ofstream(path, std::ios::binary)
@@ -120,8 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(WorkDir(), ec)) {
-        fs::remove_all(e.path(), ec);
-    }
+    fs::remove_all(WorkDir(), ec);
     return 0;
 }
