@@ -114,12 +114,14 @@ void UI_NewUnlock::BeginTurn() {
         unlockCam->GetTransform().SetPosition(turn.camPosition);
     }
     // The routine holds the unit weakly: a scene reload may take it while the routine waits.
-    StartRoutine(UnlockTransition(turn.id, 3.0f, turn.unit));
+    StartRoutine(UnlockTransition(turn.id, 3.0f, turn.unit, turn.serial));
 }
 
-void UI_NewUnlock::ReleaseMerge() {
-    if (!m_turns.empty()) {
-        m_turns.front().release.Open();
+void UI_NewUnlock::ReleaseMerge(uint64_t serial) {
+    for (Turn& turn : m_turns) {
+        if (turn.serial == serial) {
+            turn.release.Open();
+        }
     }
 }
 
@@ -165,11 +167,13 @@ void UI_NewUnlock::ShowUnlockPanel(int ID) {
 engine::Routine UI_NewUnlock::StartUnlockTransition(int ID, float duration,
                                                     engine::SceneObject& currentObject) {
     // The routine holds the unit weakly: a scene reload may take it while the routine waits.
-    return UnlockTransition(ID, duration, engine::Ref<SceneObject>(currentObject));
+    return UnlockTransition(ID, duration, engine::Ref<SceneObject>(currentObject),
+                            m_turns.empty() ? 0 : m_turns.front().serial);
 }
 
 engine::Routine UI_NewUnlock::UnlockTransition(int ID, float duration,
-                                               engine::Ref<SceneObject> currentObject) {
+                                               engine::Ref<SceneObject> currentObject,
+                                               uint64_t serial) {
     if (engine::CameraShake* preparation = MMCam.Get()) {
         preparation->GetSceneObject().SetActive(false);
     }
@@ -191,9 +195,9 @@ engine::Routine UI_NewUnlock::UnlockTransition(int ID, float duration,
         engine::Ref<UI_NewUnlock> self(this);
         engine::Tweens::Scale(unit->GetTransform(), 0.0f, 0.5f)
             .SetEase(engine::Ease::InQuad)
-            .OnComplete([self, currentObject] {
+            .OnComplete([self, currentObject, serial] {
                 if (UI_NewUnlock* panel = self.Get()) {
-                    panel->ReleaseMerge();
+                    panel->ReleaseMerge(serial);
                 }
                 if (engine::World* world = engine::World::TryCurrent()) {
                     world->Destroy(currentObject.Get());
@@ -202,7 +206,7 @@ engine::Routine UI_NewUnlock::UnlockTransition(int ID, float duration,
     } else {
         // Nothing left to shrink; the merge must not wait for a tween that never ends.
         engine::Log::Warning("UI_NewUnlock: the unit of the transition is gone");
-        ReleaseMerge();
+        ReleaseMerge(serial);
     }
     co_await engine::Seconds(duration);
 

@@ -114,8 +114,8 @@ private:
     engine::Routine Enqueue(int ID, bool transition, engine::Vec3 camPosition,
                             engine::SceneObject* unit);
     void BeginTurn();
-    // Lets the merge of the turn on show go on; the turn itself lasts until the panel closes.
-    void ReleaseMerge();
+    // Lets the merge of a turn go on; the turn itself lasts until its panel closes.
+    void ReleaseMerge(uint64_t serial);
     // The turn on show is over (declined, or its claim's reward is in): the next one begins.
     // A serial names the turn meant; a late reward must not end the turn after it.
     void FinishTurn();
@@ -129,7 +129,8 @@ private:
     // The reward of the claim's rewarded ad.
     void OnClaimRewarded();
     engine::Routine UnlockTransition(int ID, float duration,
-                                     engine::Ref<engine::SceneObject> currentObject);
+                                     engine::Ref<engine::SceneObject> currentObject,
+                                     uint64_t serial);
 
     int m_currentId = -1;
     // The turn on show first, then those waiting. A deque keeps each gate where it was made:
