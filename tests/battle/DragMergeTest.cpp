@@ -484,6 +484,7 @@ TEST(PlayerControllerMerge, NewCharacterWaitsForThePanelWithItsCellReserved) {
     b.Put(1, M, 1);
     b.Put(0, M, 1);
     b.Put(4, M, 3);
+    b.f.PlaceEnemy(M, 0, 4);
     b.Open();
     b.Drag(1, 0);
 
@@ -550,6 +551,8 @@ TEST(PlayerControllerMerge, NewCharacterWaitsForThePanelWithItsCellReserved) {
     EXPECT_FALSE(b.PanelShown());
     EXPECT_TRUE(pc.dragger->AllowMerge);
     EXPECT_EQ(b.Cells(), (Calls{"Cell_0:M2", "Cell_1:M0", "Cell_4:M3", "Cell_6:M2"}));
+    pc.StartFight();
+    EXPECT_TRUE(pc.referee->IsFighiting) << "the battle button works again";
 }
 
 // While a new character waits for its panel no second merge starts, of a known character or
