@@ -420,7 +420,10 @@ json Tutorial(GameSession&) {
             {"handMoving", t->move.IsActive()},
             {"buttonHand", shown(t->buttonHand.Get())},
             {"pulsing", pulsing},
-            {"order", order}};
+            {"order", order},
+            // The words on screen; null while the prompt is hidden.
+            {"prompt",
+             shown(t->PromptPanel.Get()) && t->Prompt ? json(t->Prompt->text) : json(nullptr)}};
 }
 
 // The stored settings and the sprites the panel's toggles show; null without a panel.

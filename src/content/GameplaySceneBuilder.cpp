@@ -329,14 +329,21 @@ void BuildCollection(const engine::DataNode& data, const GameContent& content,
     roots.push_back(std::move(holder));
 }
 
-// The tutorial's mask and battle-button pointer (in the UI tree) and its drag-path hand, a
+// The tutorial's mask, battle-button pointer and prompt (in the UI tree) and its drag-path hand, a
 // world sprite under the tutorial's own object so that it hides with it.
 void BuildTutorial(ui::Tutorial_Control& tutorial, SceneObject& ui, const engine::DataNode& uiData,
                    const engine::DataNode& data) {
     engine::DataNode t = data.Child("tutorial");
-    t.AllowOnly({"mask", "buttonHand", "hand"});
+    t.AllowOnly({"mask", "buttonHand", "hand", "prompt"});
     tutorial.Mask = &NodeBuilder::Require(ui, t.String("mask"), uiData).GetTransform();
     tutorial.buttonHand = &NodeBuilder::Require(ui, t.String("buttonHand"), uiData);
+    engine::DataNode p = t.Child("prompt");
+    p.AllowOnly({"panel", "label", "buy", "merge", "battle"});
+    tutorial.PromptPanel = &NodeBuilder::Require(ui, p.String("panel"), uiData);
+    tutorial.Prompt = &RequireComponent<engine::Text>(ui, p.String("label"), uiData);
+    tutorial.BuyPrompt = p.String("buy");
+    tutorial.MergePrompt = p.String("merge");
+    tutorial.BattlePrompt = p.String("battle");
     engine::DataNode h = t.Child("hand");
     h.AllowOnly({"name", "sprite", "size", "lift"});
     auto hand = SceneObject::Create(h.String("name"));
