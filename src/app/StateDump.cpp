@@ -23,6 +23,7 @@
 #include "engine/camera/CameraBrain.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "flow/BattleSpeed.h"
 #include "flow/GameManager.h"
 #include "monetization/AdBlockerDetector.h"
 #include "monetization/AppRating.h"
@@ -586,6 +587,22 @@ json AdBlocker(GameSession& s) {
             {"audioPaused", engine::Audio::IsPaused()}};
 }
 
+// The battle's pace: the stored speed, the frames run per frame shown, the toggle's label and
+// the skip; the time scale beside it stays the game's own.
+json BattleSpeed(GameSession& s) {
+    const flow::BattleSpeed* speed = FindLive<flow::BattleSpeed>(s);
+    if (!speed) {
+        return nullptr;
+    }
+    return {{"speed", core::GameData::BattleSpeed()},
+            {"stepsPerFrame", engine::Time::StepsPerFrame()},
+            {"toggleShown", Shown(speed->SpeedButton.Get())},
+            {"label", speed->SpeedLabel ? json(speed->SpeedLabel->text) : json(nullptr)},
+            {"skipShown", Shown(speed->SkipButton.Get())},
+            {"skipping", speed->Skipping()},
+            {"timeScale", Round(engine::Time::TimeScale())}};
+}
+
 json LogLines(GameSession&) {
     json out = json::array();
     for (const auto& e : engine::Log::Captured()) {
@@ -623,6 +640,7 @@ const std::vector<std::pair<std::string, StateDump::Section>>& StateDump::Sectio
         {"reward", Reward},
         {"coinTexts", CoinTexts},
         {"tutorial", Tutorial},
+        {"battleSpeed", BattleSpeed},
         {"settings", Settings},
         {"levelLabel", LevelLabel},
         {"performance", Performance},

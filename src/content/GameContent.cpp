@@ -198,6 +198,7 @@ engine::Status GameContent::LoadGameplay(GameContent& content, nlohmann::json ga
                      "coinCounters",
                      "collection",
                      "tutorial",
+                     "battleSpeed",
                      "settingsPanel",
                      "levelLabel",
                      "adBlocker",

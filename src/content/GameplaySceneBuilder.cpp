@@ -16,6 +16,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "flow/BattleSpeed.h"
 #include "flow/GameManager.h"
 #include "flow/TutorialFlow.h"
 #include "monetization/AdBlockerDetector.h"
@@ -356,6 +357,35 @@ void BuildTutorial(ui::Tutorial_Control& tutorial, SceneObject& ui, const engine
     tutorial.Hand = &tutorial.GetSceneObject().AddChild(std::move(hand));
 }
 
+// The battle screen's speed toggle and skip button, on an object of their own that is never
+// hidden (a skip runs on until the result screen shows). Adds it to `roots`.
+void BuildBattleSpeed(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data,
+                      const flow::GameManager& gm, battle::BattleReferee& referee,
+                      std::vector<std::unique_ptr<SceneObject>>& roots) {
+    engine::DataNode b = data.Child("battleSpeed");
+    b.AllowOnly({"toggle", "label", "labels", "skip", "SkipAfterSeconds", "SkipStepsPerFrame"});
+    auto holder = SceneObject::Create("BattleSpeed");
+    auto& speed = holder->AddComponent<flow::BattleSpeed>();
+    speed.referee = &referee;
+    speed.SpeedButton = &NodeBuilder::Require(ui, b.String("toggle"), uiData);
+    speed.SpeedLabel = &RequireComponent<engine::Text>(ui, b.String("label"), uiData);
+    for (const engine::DataNode& n : b.Array("labels")) {
+        if (!n.Json().is_string()) {
+            n.Fail("expected the toggle's label");
+        }
+        speed.SpeedLabels.push_back(n.Json().get<std::string>());
+    }
+    if (speed.SpeedLabels.size() != 2) {
+        b.Fail("labels", "needs two labels: at x1 and at x2");
+    }
+    speed.SkipButton = &NodeBuilder::Require(ui, b.String("skip"), uiData);
+    speed.LevelCompleteScreen = gm.LevelCompleteScreen;
+    speed.FailScreen = gm.FailScreen;
+    speed.SkipAfterSeconds = b.FloatIn("SkipAfterSeconds", 0, 600);
+    speed.SkipStepsPerFrame = b.IntIn("SkipStepsPerFrame", 1, engine::Clock::MaxStepsPerFrame);
+    roots.push_back(std::move(holder));
+}
+
 // Finds the settings panel, which stays inactive (and so unregistered) until it is shown.
 template <class F>
 std::function<void()> OnSettings(F f) {
@@ -573,6 +603,8 @@ NodeBuilder::Operations GameplaySceneBuilder::Operations() {
     };
     ops["promoClick"] = OnLive<monetization::CrossProm>([](auto& p) { p.promoClick(); });
     ops["VisitWebsite"] = OnLive<monetization::PrivacyPolicyBtn>([](auto& p) { p.VisitWebsite(); });
+    ops["ToggleBattleSpeed"] = OnLive<flow::BattleSpeed>([](auto& s) { s.ToggleSpeed(); });
+    ops["SkipBattle"] = OnLive<flow::BattleSpeed>([](auto& s) { s.Skip(); });
     return ops;
 }
 
@@ -747,6 +779,7 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     tutorialFlow.tutorial = &tutorial;
     tutorialFlow.unlockPanel = &unlock;
     tutorialFlow.SpawnBtnGroup = gm.SpawnBtnGroup;
+    BuildBattleSpeed(*ui, uiData, data, gm, referee, roots);
     BuildSettings(*ui, uiData, data);
     BuildLevelLabel(*ui, uiData, data);
     BuildRating(fakeRating, *ui, uiData, data, roots);
