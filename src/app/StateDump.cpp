@@ -32,9 +32,12 @@
 #include "monetization/ShowAd_InGame.h"
 #include "services/PerformanceHandler.h"
 #include "services/SoundManager.h"
+#include "ui/BossBar.h"
+#include "ui/CoinFlyOut.h"
 #include "ui/LevelId_Text.h"
 #include "ui/SettingsPanel.h"
 #include "ui/Tutorial_Control.h"
+#include "ui/UIUpdate.h"
 #include "ui/UI_CoinsText.h"
 #include "ui/UI_NewUnlock.h"
 #include "ui/UI_UpgradePanel.h"
@@ -603,6 +606,32 @@ json BattleSpeed(GameSession& s) {
             {"timeScale", Round(engine::Time::TimeScale())}};
 }
 
+// A boss level's introduction and health bar.
+json Boss(GameSession& s) {
+    const ui::BossBar* bar = FindLive<ui::BossBar>(s);
+    if (!bar) {
+        return nullptr;
+    }
+    return {{"level", bar->IsBossLevel()},
+            {"intro", Shown(bar->Intro.Get())},
+            {"bar", Shown(bar->Bar.Get())},
+            {"health", Round(bar->Fill ? bar->Fill->fillAmount : 0.0, 1e-3)}};
+}
+
+// The payoff of a won level: the coins on their way and what the counters show.
+json Payoff(GameSession& s) {
+    const ui::CoinFlyOut* fly = FindLive<ui::CoinFlyOut>(s);
+    if (!fly) {
+        return nullptr;
+    }
+    json counters = json::array();
+    for (const auto& c : fly->Counters) {
+        const engine::Text* label = c ? c->Text.Get() : nullptr;
+        counters.push_back(label ? json(label->text) : json(nullptr));
+    }
+    return {{"coinsFlying", fly->CoinsFlying()}, {"counters", counters}};
+}
+
 json LogLines(GameSession&) {
     json out = json::array();
     for (const auto& e : engine::Log::Captured()) {
@@ -641,6 +670,8 @@ const std::vector<std::pair<std::string, StateDump::Section>>& StateDump::Sectio
         {"coinTexts", CoinTexts},
         {"tutorial", Tutorial},
         {"battleSpeed", BattleSpeed},
+        {"boss", Boss},
+        {"payoff", Payoff},
         {"settings", Settings},
         {"levelLabel", LevelLabel},
         {"performance", Performance},

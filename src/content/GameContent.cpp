@@ -199,6 +199,8 @@ engine::Status GameContent::LoadGameplay(GameContent& content, nlohmann::json ga
                      "collection",
                      "tutorial",
                      "battleSpeed",
+                     "bossBar",
+                     "coinFlyOut",
                      "settingsPanel",
                      "levelLabel",
                      "adBlocker",

@@ -31,7 +31,9 @@
 #include "services/PerformanceHandler.h"
 #include "services/SceneFader.h"
 #include "services/SoundManager.h"
+#include "ui/BossBar.h"
 #include "ui/CharactersDisplay.h"
+#include "ui/CoinFlyOut.h"
 #include "ui/CoinsLabel.h"
 #include "ui/KeyBar.h"
 #include "ui/LevelId_Text.h"
@@ -224,8 +226,11 @@ ui::UI_XRewardPanel& BuildRewardPanel(SceneObject& ui, const engine::DataNode& u
         panel.multiplierTexts[i] = &NodeBuilder::Require(object, zones[i], uiData);
     }
     engine::DataNode tuning = data.Child("xRewardPanel");
-    tuning.AllowOnly({"currentMultiplier"});
+    tuning.AllowOnly({"currentMultiplier", "PayoffSeconds"});
     panel.currentMultiplier = tuning.IntIn("currentMultiplier", -1, 3);
+    if (tuning.Has("PayoffSeconds")) {
+        panel.PayoffSeconds = tuning.FloatIn("PayoffSeconds", 0, 10);
+    }
     return panel;
 }
 
@@ -258,6 +263,51 @@ void BuildCoinTexts(SceneObject& ui, const engine::DataNode& uiData, const engin
         counter.threshold = c.IntIn("threshold", 0, 1000000000);
         counter.SetOnInit = c.BoolOr("SetOnInit", false);
     }
+}
+
+// The payoff of a win: coins from the earnings into the counter, on a layer of the canvas.
+void BuildCoinFlyOut(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data,
+                     ui::UI_XRewardPanel& rewardPanel) {
+    engine::DataNode c = data.Child("coinFlyOut");
+    c.AllowOnly({"layer", "template", "from", "to", "counters", "CoinCount", "FlightSeconds",
+                 "Stagger", "Spread"});
+    SceneObject& layer = NodeBuilder::Require(ui, c.String("layer"), uiData);
+    auto& fly = layer.AddComponent<ui::CoinFlyOut>();
+    fly.rewardPanel = &rewardPanel;
+    fly.Template = &NodeBuilder::Require(layer, c.String("template"), uiData);
+    if (fly.Template->ActiveSelf()) {
+        c.Fail("template", "the coin template must start hidden");
+    }
+    fly.From = &RequireComponent<engine::RectTransform>(ui, c.String("from"), uiData);
+    fly.To = &RequireComponent<engine::RectTransform>(ui, c.String("to"), uiData);
+    for (const engine::DataNode& n : c.Array("counters")) {
+        const std::string name = n.Json().is_string() ? n.Json().get<std::string>() : "";
+        fly.Counters.emplace_back(&RequireComponent<ui::UIUpdate>(ui, name, uiData));
+    }
+    fly.CoinCount = c.IntIn("CoinCount", 0, 100);
+    fly.FlightSeconds = c.FloatIn("FlightSeconds", 0.05f, 10);
+    fly.Stagger = c.FloatIn("Stagger", 0, 1);
+    fly.Spread = c.FloatIn("Spread", 0, 1000);
+}
+
+// A boss level's introduction and health bar, on the bar's object (always there: the bar
+// itself shows only in a boss battle).
+void BuildBossBar(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data,
+                  battle::PlayerController& player,
+                  std::vector<std::unique_ptr<SceneObject>>& roots) {
+    engine::DataNode b = data.Child("bossBar");
+    b.AllowOnly({"intro", "IntroSeconds", "bar", "fill"});
+    auto holder = SceneObject::Create("BossBar");
+    auto& bar = holder->AddComponent<ui::BossBar>();
+    bar.controller = &player;
+    bar.Intro = &NodeBuilder::Require(ui, b.String("intro"), uiData);
+    bar.IntroSeconds = b.FloatIn("IntroSeconds", 0, 30);
+    bar.Bar = &NodeBuilder::Require(ui, b.String("bar"), uiData);
+    bar.Fill = &RequireComponent<engine::Image>(ui, b.String("fill"), uiData);
+    if (bar.Fill->type != engine::ImageType::Filled) {
+        b.Fail("fill", "the bar's fill must be a filled image");
+    }
+    roots.push_back(std::move(holder));
 }
 
 // Calls an operation of the live collection panel, if there is one.
@@ -772,6 +822,8 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     BuildCollection(data, content, unlock, roots);
     gm.rewardPanel = &BuildRewardPanel(*ui, uiData, data);
     BuildCoinTexts(*ui, uiData, data, mainCamera);
+    BuildCoinFlyOut(*ui, uiData, data, *gm.rewardPanel);
+    BuildBossBar(*ui, uiData, data, player, roots);
     BuildTutorial(tutorial, *ui, uiData, data);
     tutorial.SpawnBtnGroup = gm.SpawnBtnGroup;
     auto& tutorialFlow = tutorialObject->AddComponent<flow::TutorialFlow>();

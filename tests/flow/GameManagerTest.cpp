@@ -489,7 +489,7 @@ TEST(GameManagerFlow, FollowsTheBattlesStartAndResult) {
 }
 
 // The coin label follows the wallet, whoever changes the balance: the shop, the reward panel
-// or anything else.
+// or anything else. A level's payment counts up into it, from the old balance to the new.
 TEST(GameManagerCoins, LabelFollowsEveryChangeOfTheBalance) {
     Game run(testsupport::ShippedContent(), {{"Coins", 900}, {"Tutorial", 1}});
     run.Frames(1);
@@ -499,6 +499,12 @@ TEST(GameManagerCoins, LabelFollowsEveryChangeOfTheBalance) {
     EXPECT_EQ(run.gm().coinsText->text, "45K");
     GameData::SetCoins(60000);
     run.gm().rewardPanel->OnPaid.Invoke(15000);
+    EXPECT_EQ(run.gm().coinsText->text, "45K") << "the coins are still on their way";
+    run.host.AdvanceSeconds(0.9);
+    const std::string counting = run.gm().coinsText->text;
+    EXPECT_NE(counting, "45K");
+    EXPECT_NE(counting, "60K");
+    run.host.AdvanceSeconds(1.0);
     EXPECT_EQ(run.gm().coinsText->text, "60K");
 }
 
