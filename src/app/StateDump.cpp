@@ -226,7 +226,10 @@ json NewUnlock(GameSession&) {
             // It grows in after the panel opens; 0 until then.
             {"noThanksScale", noThanks ? Round(noThanks->LocalScale().x, 1e-3) : 0.0},
             {"upgradedView", active(panel->NewUpgradedPanel.Get())},
-            {"model", model}};
+            {"model", model},
+            // A tap may skip the reveal under way; the latest one was skipped.
+            {"revealSkippable", active(panel->SkipArea.Get())},
+            {"revealSkipped", panel->TransitionSkipped()}};
 }
 
 // What the view shows: the live virtual camera and the rendering camera's pose.

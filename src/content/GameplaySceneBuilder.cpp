@@ -612,6 +612,7 @@ NodeBuilder::Operations GameplaySceneBuilder::Operations() {
         OnArmy([](battle::PlayerController& pc) { pc.SpawnWithVideo(true); });
     ops["ClaimNewUnlock"] = OnNewUnlock([](ui::UI_NewUnlock& p) { p.BUTTON_ClosePanel(true); });
     ops["DeclineNewUnlock"] = OnNewUnlock([](ui::UI_NewUnlock& p) { p.BUTTON_ClosePanel(false); });
+    ops["SkipReveal"] = OnNewUnlock([](ui::UI_NewUnlock& p) { p.SkipTransition(); });
     // Leaving the evolved-model view closes the claimed panel under it too, and brings the
     // main camera back.
     ops["CloseUpgradedView"] = OnNewUnlock([](ui::UI_NewUnlock& p) {
@@ -818,6 +819,7 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     unlock.MainCamera = &mainCamera;
     unlock.MMCam = &mmCam;
     unlock.UnlockCam = &unlockCam;
+    unlock.SkipArea = &NodeBuilder::Require(*ui, "RevealSkip", uiData);
     dragger.NewUnlockPanel = &unlock;
     BuildCollection(data, content, unlock, roots);
     gm.rewardPanel = &BuildRewardPanel(*ui, uiData, data);
