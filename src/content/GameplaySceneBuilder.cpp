@@ -822,9 +822,9 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     unlock.SkipArea = &NodeBuilder::Require(*ui, "RevealSkip", uiData);
     dragger.NewUnlockPanel = &unlock;
     BuildCollection(data, content, unlock, roots);
-    gm.rewardPanel = &BuildRewardPanel(*ui, uiData, data);
+    ui::UI_XRewardPanel& rewardPanel = BuildRewardPanel(*ui, uiData, data);
     BuildCoinTexts(*ui, uiData, data, mainCamera);
-    BuildCoinFlyOut(*ui, uiData, data, *gm.rewardPanel);
+    BuildCoinFlyOut(*ui, uiData, data, rewardPanel);
     BuildBossBar(*ui, uiData, data, player, roots);
     BuildTutorial(tutorial, *ui, uiData, data);
     tutorial.SpawnBtnGroup = gm.SpawnBtnGroup;

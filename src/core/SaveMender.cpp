@@ -28,9 +28,15 @@ struct Rule {
 // another value mends to 0, as the player saw it. The battle runs at x1 or x2; another speed
 // mends to x1.
 constexpr Rule Rules[] = {
-    {"Coins", 0, INT32_MAX, 0},  {"LevelNo", 0, INT32_MAX, 0}, {"VisibleLevelId", 0, INT32_MAX, 0},
-    {"KeyVal", 0, INT32_MAX, 0}, {"Tutorial", 0, 1, 1},        {"Vibration", 0, 1, 0},
-    {"SoundVolume", 0, 1, 0},    {"BattleSpeed", 1, 2, 1},
+    {"Coins", 0, INT32_MAX, 0},
+    {"LevelNo", 0, INT32_MAX, 0},
+    {"VisibleLevelId", 0, INT32_MAX, 0},
+    {"KeyVal", 0, INT32_MAX, 0},
+    {"Tutorial", 0, 1, 1},
+    {"Vibration", 0, 1, 0},
+    {"SoundVolume", 0, 1, 0},
+    {"UnpaidReward", 0, INT32_MAX, 0},
+    {"BattleSpeed", 1, 2, 1},
 };
 
 bool StartsWith(std::string_view s, std::string_view prefix) {

@@ -38,8 +38,8 @@ public:
     // Coins on their way.
     int CoinsFlying() const;
 
-    // Listens from the start: the level flow's own listener (the coin label) runs first, and
-    // the count then takes the label over.
+    // Listens from the start. The payment has already moved the coin label to the new balance;
+    // the count takes it back to the old one and up again.
     void OnStart() override;
     void OnDestroy() override;
     static constexpr auto Fields() {
