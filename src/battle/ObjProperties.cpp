@@ -201,7 +201,14 @@ void ObjProperties::TurnTowardTarget() {
 void ObjProperties::ClampToGround() {
     engine::Transform& self = GetTransform();
     engine::Vec3 p = self.Position();
-    self.SetPosition({p.x, 0, p.z});
+    p.y = 0;
+    // A unit shoved by a heavier one (a boss) is pushed aside with nothing to stop it but the
+    // arena's edge.
+    PlayerController* controller = PlayerController::instance.Get();
+    if (const BattleReferee* referee = controller ? controller->referee.Get() : nullptr) {
+        p = referee->KeepInArena(p);
+    }
+    self.SetPosition(p);
 }
 
 void ObjProperties::OnContactEnter(const engine::Contact& contact) {

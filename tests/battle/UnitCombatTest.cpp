@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CombatFixture.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/tween/Tweens.h"
 
@@ -365,6 +366,46 @@ TEST(UnitCombat, TouchingMeleeUnitsHitOncePerSecond) {
     EXPECT_EQ(f.effectRequests.Values().size(), 6u);
     EXPECT_EQ(f.effectRequests.Values().front().type, services::ParticleType::Hit);
     EXPECT_EQ(core::GameData::CoinsCollected, 3 * 15000);
+}
+
+// A unit keeps to the arena floor's footprint whatever draws it out: an opponent out of bounds,
+// a shove, the march. The floor here is 14 by 30 about (1, 0, 0).
+TEST(UnitCombat, UnitsKeepToTheArenaFloor) {
+    struct Case {
+        const char* name;
+        engine::Vec3 start;
+        engine::Vec3 opponentAt;
+        engine::Vec3 end;
+    };
+    const Case cases[] = {
+        {"walks to the edge after an opponent beyond it", {0, 0, -3}, {30, 0, -3}, {8, 0, -3}},
+        {"shoved past the edge, back on it at once", {-9, 0, 16}, {-9, 0, 16}, {-6, 0, 15}},
+        {"well inside, free", {0, 0, -3}, {0, 0, 3}, {0, 0, 2.25f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CombatFixture f;
+        auto floorObject = engine::SceneObject::Create("Floor");
+        floorObject->GetTransform().SetLocalPosition({1, -0.05f, 0});
+        floorObject->GetTransform().SetLocalScale({14, 0.1f, 30});
+        engine::BoxCollider& floor = floorObject->AddComponent<engine::BoxCollider>();
+        floorObject->SetLayer(CombatFixture::Layer("Ground"));
+        f.world.Add(std::move(floorObject));
+        f.Controller().referee->arenaFloor = floor;
+        ObjProperties& tmpl = f.MakeTemplate();
+        ObjProperties& unit = f.Place(tmpl, PlayerType::Player, c.start);
+        ObjProperties& opponent = f.Place(tmpl, PlayerType::AI, c.opponentAt);
+        unit.Opponent = opponent;
+        unit.StartFighting();
+        f.Run(Frame);
+        engine::Vec3 p = unit.GetTransform().Position();
+        EXPECT_LE(p.x, 8.0f);
+        EXPECT_GE(p.x, -6.0f);
+        EXPECT_LE(p.z, 15.0f);
+        EXPECT_GE(p.z, -15.0f);
+        f.Run(20);
+        EXPECT_TRUE(Near(unit.GetTransform().Position(), c.end, 0.05f));
+    }
 }
 
 }  // namespace
