@@ -338,6 +338,14 @@ void World::Register(Component& c) {
     c.m_registered = true;
     c.m_registryIndex = m_registry.size();
     m_registry.push_back(&c);
+    c.m_hooks = c.FrameHooks();
+    for (int k = 0; k < Component::FrameHookCount; ++k) {
+        if (c.m_hooks & (1u << k)) {
+            auto& list = m_hooked[static_cast<size_t>(k)];
+            c.m_hookIndex[static_cast<size_t>(k)] = static_cast<uint32_t>(list.size());
+            list.push_back(&c);
+        }
+    }
 }
 
 void World::Unregister(Component& c) {
@@ -348,6 +356,13 @@ void World::Unregister(Component& c) {
     if (c.m_registryIndex < m_registry.size() && m_registry[c.m_registryIndex] == &c) {
         m_registry[c.m_registryIndex] = nullptr;
         ++m_registryHoles;
+    }
+    for (int k = 0; k < Component::FrameHookCount; ++k) {
+        auto& list = m_hooked[static_cast<size_t>(k)];
+        const uint32_t i = c.m_hookIndex[static_cast<size_t>(k)];
+        if ((c.m_hooks & (1u << k)) && i < list.size() && list[i] == &c) {
+            list[i] = nullptr;
+        }
     }
 }
 
@@ -364,6 +379,17 @@ void World::CompactRegistry() {
     }
     m_registry.resize(out);
     m_registryHoles = 0;
+    for (size_t k = 0; k < m_hooked.size(); ++k) {
+        auto& list = m_hooked[k];
+        size_t kept = 0;
+        for (Component* c : list) {
+            if (c) {
+                c->m_hookIndex[k] = static_cast<uint32_t>(kept);
+                list[kept++] = c;
+            }
+        }
+        list.resize(kept);
+    }
 }
 
 void World::CreateIfDue(Component& c) {
@@ -428,6 +454,18 @@ void World::ForEachRunning(void (Component::*hook)()) {
     size_t count = m_registry.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = m_registry[i];
+        if (c && c->m_running && c->m_started) {
+            (c->*hook)();
+        }
+    }
+}
+
+void World::ForEachRunning(int hookIndex, void (Component::*hook)()) {
+    // Like the registry walk: those registered during the pass wait for the next one.
+    const auto& list = m_hooked[static_cast<size_t>(hookIndex)];
+    size_t count = list.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = list[i];
         if (c && c->m_running && c->m_started) {
             (c->*hook)();
         }
@@ -536,7 +574,7 @@ void World::Step(float unscaledDelta) {
     Zone physics("physics");
     for (int i = 0; i < steps; ++i) {
         m_clock.BeginFixedStep();
-        ForEachRunning(&Component::OnFixedUpdate);
+        ForEachRunning(0, &Component::OnFixedUpdate);
         for (auto& s : m_subsystems) {
             s.system->OnPhysicsStep(*this, Clock::FixedDeltaTime);
         }
@@ -544,10 +582,10 @@ void World::Step(float unscaledDelta) {
     }
     physics.End();
     StartPending();
-    ForEachRunning(&Component::OnUpdate);
+    ForEachRunning(1, &Component::OnUpdate);
     m_routines->Tick(m_clock);
     m_tweens->Tick(m_clock);
-    ForEachRunning(&Component::OnLateUpdate);
+    ForEachRunning(2, &Component::OnLateUpdate);
     for (auto& s : m_subsystems) {
         s.system->OnLateFrame(*this);
     }

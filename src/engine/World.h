@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -140,6 +141,7 @@ private:
     void Register(Component& c);
     void Unregister(Component& c);
     void ForEachRunning(void (Component::*hook)());
+    void ForEachRunning(int hookIndex, void (Component::*hook)());
     void StartPending();
     void ProcessDestroys();
     void ProcessSceneLoad();
@@ -165,6 +167,8 @@ private:
     std::optional<int> m_pendingLoad;
 
     std::vector<Component*> m_registry;
+    // Per frame hook, in registry order, the components whose class overrides it.
+    std::array<std::vector<Component*>, Component::FrameHookCount> m_hooked;
     std::vector<Handle> m_unstarted;
     size_t m_registryHoles = 0;
     std::vector<Handle> m_pendingObjectDestroys;
