@@ -201,10 +201,26 @@ void World::BuildScene(int buildIndex) {
     }
 }
 
+std::vector<Handle>& World::LendScratch() {
+    if (m_scratchLent == m_scratch.size()) {
+        m_scratch.emplace_back();
+    }
+    std::vector<Handle>& list = m_scratch[m_scratchLent++];
+    list.clear();
+    return list;
+}
+
+World::ScratchHandles::ScratchHandles(World& world) : list(world.LendScratch()), m_world(world) {}
+
+World::ScratchHandles::~ScratchHandles() {
+    --m_world.m_scratchLent;
+}
+
 void World::TearDown(std::vector<std::unique_ptr<SceneObject>>& roots) {
     // Hooks may add objects while the scene goes; a few rounds catch those.
     for (int round = 0; round < 8 && !roots.empty(); ++round) {
-        std::vector<Handle> handles;
+        ScratchHandles scratch(*this);
+        std::vector<Handle>& handles = scratch.list;
         for (auto& r : roots) {
             handles.push_back(r->GetHandle());
         }
@@ -430,14 +446,20 @@ void World::RefreshComponent(Component& c) {
 }
 
 void World::RefreshTree(SceneObject& root) {
-    RefreshTrees({&root});
+    ScratchHandles scratch(*this);
+    CollectComponents(root, scratch.list);
+    RefreshCollected(scratch.list);
 }
 
 void World::RefreshTrees(const std::vector<SceneObject*>& roots) {
-    std::vector<Handle> handles;
+    ScratchHandles scratch(*this);
     for (SceneObject* r : roots) {
-        CollectComponents(*r, handles);
+        CollectComponents(*r, scratch.list);
     }
+    RefreshCollected(scratch.list);
+}
+
+void World::RefreshCollected(std::vector<Handle>& handles) {
     for (Handle h : handles) {
         if (Component* c = Resolve(h)) {
             CreateIfDue(*c);
@@ -486,7 +508,8 @@ void World::StartPending() {
 
 void World::DestroyTreeNow(SceneObject& object) {
     Handle self = object.GetHandle();
-    std::vector<Handle> comps;
+    ScratchHandles scratch(*this);
+    std::vector<Handle>& comps = scratch.list;
     CollectComponents(object, comps);
     object.ForEachInTree([](SceneObject& o) { o.m_destroyPending = true; });
     for (Handle h : comps) {
@@ -543,10 +566,13 @@ void World::ProcessDestroys() {
         if (m_pendingObjectDestroys.empty() && m_pendingComponentDestroys.empty()) {
             break;
         }
-        std::vector<Handle> comps = std::move(m_pendingComponentDestroys);
-        m_pendingComponentDestroys.clear();
-        std::vector<Handle> objects = std::move(m_pendingObjectDestroys);
-        m_pendingObjectDestroys.clear();
+        // Swapped with lent lists, so both sides keep their room for the next frame.
+        ScratchHandles compScratch(*this);
+        ScratchHandles objectScratch(*this);
+        std::vector<Handle>& comps = compScratch.list;
+        std::vector<Handle>& objects = objectScratch.list;
+        comps.swap(m_pendingComponentDestroys);
+        objects.swap(m_pendingObjectDestroys);
         for (Handle h : comps) {
             if (Component* c = Resolve(h)) {
                 DestroyComponentNow(*c);
