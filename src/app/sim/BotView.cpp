@@ -6,6 +6,7 @@
 
 #include "app/GameSession.h"
 #include "app/StateDump.h"
+#include "battle/BattleReferee.h"
 #include "battle/PlayerController.h"
 
 namespace sim {
@@ -87,8 +88,6 @@ BotView BotView::Read(app::GameSession& session) {
             const json grid = section(session);
             v.playerCells = Cells(grid["player"]);
             v.enemyCells = Cells(grid["enemy"]);
-        } else if (name == "battle") {
-            v.fighting = section(session).value("fighting", false);
         } else if (name == "prices") {
             const json prices = section(session);
             if (prices.is_object()) {
@@ -113,7 +112,8 @@ BotView BotView::Read(app::GameSession& session) {
                 v.unlockNoThanks = unlock.value("noThanksButton", false);
                 v.unlockUpgradedView = unlock.value("upgradedView", false);
             }
-        } else if (name == "reward") {
+        } else if (name == "reward" && v.OnScreen("LevelCompleteScreen")) {
+            // Looked up by a walk over the scene: only where the panel can be.
             const json reward = section(session);
             if (reward.is_object()) {
                 v.rewardShown = reward.value("shown", false);
@@ -136,6 +136,8 @@ BotView BotView::Read(app::GameSession& session) {
         }
     }
     if (const battle::PlayerController* pc = battle::PlayerController::instance.Get()) {
+        // The flag alone: the dump's battle section walks every unit.
+        v.fighting = pc->referee && pc->referee->IsFighiting;
         v.maxMeleeLevel = std::max(static_cast<int>(pc->ToysList_Melee.size()) - 1, 0);
         v.maxProjectileLevel = std::max(static_cast<int>(pc->ToysList_Projectile.size()) - 1, 0);
     }

@@ -60,7 +60,7 @@ CampaignResult Campaign::Play(std::shared_ptr<const content::GameContent> conten
         const BotView view = BotView::Read(session);
         const bool won = view.OnScreen("LevelCompleteScreen");
         const bool resultShown = won || view.OnScreen("FailScreen");
-        if (!opened && view.OnScreen("MainMenuScreen") && !view.fighting) {
+        if (!opened && view.OnScreen("MainMenuScreen") && !view.fighting && view.meleePrice > 0) {
             opened = true;
             current.coinsBefore = view.coins;
             current.attempt = attempt;
