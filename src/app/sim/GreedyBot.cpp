@@ -18,13 +18,25 @@ app::ScriptCommand GreedyBot::Next(const BotView& view) {
     if (!view.OnScreen("FailScreen")) {
         m_restartTapped = false;
     }
+    // A video covers the screen until it ends: nothing is tapped meanwhile.
+    if (m_watching) {
+        m_watching = false;
+        return Wait(0.5);
+    }
     // Panels take the finger before the screens under them.
+    if (view.unlockUpgradedView) {
+        return Tap("CloseUpgradedView");
+    }
+    if (!view.unlockShown) {
+        m_claimed = false;
+    }
     if (view.unlockShown) {
-        if (view.unlockUpgradedView) {
-            return Tap("CloseUpgradedView");
-        }
         if (WatchesAds() && view.unlockClaim) {
-            return Tap("ClaimButton");
+            m_claimed = true;
+            return Video("ClaimButton");
+        }
+        if (m_claimed) {
+            return Wait(0.25);  // the evolved character is on its way
         }
         return view.unlockNoThanks ? Tap("NoThanksButton") : Wait(0.25);
     }
@@ -52,13 +64,18 @@ app::ScriptCommand GreedyBot::Next(const BotView& view) {
     return Prepare(view);
 }
 
+app::ScriptCommand GreedyBot::Video(const std::string& button) {
+    m_watching = true;
+    return Tap(button);
+}
+
 app::ScriptCommand GreedyBot::Reward(const BotView& view) {
     if (!view.rewardShown || view.rewardPaid) {
         return Wait(0.5);
     }
     if (WatchesAds() && !m_videoTapped && view.rewardVideo.Pressable()) {
         m_videoTapped = true;
-        return Tap("RewardBtn");
+        return Video("RewardBtn");
     }
     if (view.rewardNoThanks.Pressable()) {
         return Tap("NoThanks");
@@ -122,7 +139,7 @@ app::ScriptCommand GreedyBot::Prepare(const BotView& view) {
                 const BotView::Button& video =
                     melee ? view.freeSpawnMelee : view.freeSpawnProjectile;
                 if (video.Pressable()) {
-                    return Tap(melee ? "FreeSpawnMelee_Btn" : "FreeSpawnProjectile_Btn");
+                    return Video(melee ? "FreeSpawnMelee_Btn" : "FreeSpawnProjectile_Btn");
                 }
             }
         }

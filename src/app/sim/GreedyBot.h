@@ -30,12 +30,16 @@ private:
     app::ScriptCommand Prepare(const BotView& view);
     app::ScriptCommand Tutorial(const BotView& view);
     app::ScriptCommand Reward(const BotView& view);
+    // Taps a button that plays a rewarded video, and waits for it the next time.
+    app::ScriptCommand Video(const std::string& button);
     // Two cells holding equal units that can still merge (the later onto the earlier).
     static std::optional<std::pair<std::string, std::string>> EqualPair(const BotView& view);
 
     // Each result screen is answered once: a tap that brought no payment is not repeated.
     bool m_videoTapped = false;
     bool m_restartTapped = false;
+    bool m_watching = false;
+    bool m_claimed = false;  // the shown unlock panel's claim was watched
 };
 
 }  // namespace sim
