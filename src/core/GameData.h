@@ -28,6 +28,11 @@ public:
     static void SetLevelNo(int32_t value);
     static int32_t VisibleLevelId();
     static void SetVisibleLevelId(int32_t value);
+    // The earnings of a won level until the reward panel pays them ("UnpaidReward"); 0 when
+    // nothing is owed. A game that ends before the panel pays finds them here at its next
+    // start.
+    static int32_t UnpaidReward();
+    static void SetUnpaidReward(int32_t value);
     static int32_t Tutorial();
     static void SetTutorial(int32_t value);
     static int32_t HighestSpawnedAvailable();
@@ -37,6 +42,9 @@ public:
     static int32_t SoundVolume();
     static void SetSoundVolume(int32_t value);
     static int32_t RemoveAds();
+    // The battle's speed the player chose: 1 or 2.
+    static int32_t BattleSpeed();
+    static void SetBattleSpeed(int32_t value);
 
     // Short display form of a number: 15000 is "15K", 22500 "22.5K", 750 "750". Always a
     // point as decimal separator, whatever the machine's locale.

@@ -1,5 +1,6 @@
 #include "ui/UI_NewUnlock.h"
 
+#include <algorithm>
 #include <string>
 
 #include "battle/CharacterEvolution.h"
@@ -8,6 +9,7 @@
 #include "engine/Delay.h"
 #include "engine/Log.h"
 #include "engine/SetActive.h"
+#include "engine/Time.h"
 #include "engine/World.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/tween/Tweens.h"
@@ -83,11 +85,62 @@ void UI_NewUnlock::OnStart() {
     engine::SetActive(NewUpgradedPanel, false);
 }
 
-engine::Routine UI_NewUnlock::HoldMerge() {
-    if (m_release.IsOpen()) {
-        m_release = engine::Gate();
+bool UI_NewUnlock::HoldsMerge() const {
+    return std::any_of(m_turns.begin(), m_turns.end(),
+                       [](const Turn& t) { return !t.release.IsOpen(); });
+}
+
+engine::Routine UI_NewUnlock::Enqueue(int ID, bool transition, engine::Vec3 camPosition,
+                                      engine::SceneObject* unit) {
+    Turn& turn = m_turns.emplace_back();
+    turn.serial = ++m_lastSerial;
+    turn.id = ID;
+    turn.transition = transition;
+    turn.camPosition = camPosition;
+    turn.unit = unit;
+    engine::Routine wait = turn.release.Wait();
+    if (m_turns.size() == 1) {
+        BeginTurn();
     }
-    return m_release.Wait();
+    return wait;
+}
+
+void UI_NewUnlock::BeginTurn() {
+    const Turn& turn = m_turns.front();
+    if (!turn.transition) {
+        Show(turn.id);
+        return;
+    }
+    if (SceneObject* unlockCam = UnlockCam.Get()) {
+        unlockCam->GetTransform().SetPosition(turn.camPosition);
+    }
+    // The routine holds the unit weakly: a scene reload may take it while the routine waits.
+    StartRoutine(UnlockTransition(turn.id, 3.0f, turn.unit, turn.serial));
+}
+
+void UI_NewUnlock::ReleaseMerge(uint64_t serial) {
+    for (Turn& turn : m_turns) {
+        if (turn.serial == serial) {
+            turn.release.Open();
+        }
+    }
+}
+
+void UI_NewUnlock::FinishTurn() {
+    if (!m_turns.empty()) {
+        FinishTurn(m_turns.front().serial);
+    }
+}
+
+void UI_NewUnlock::FinishTurn(uint64_t serial) {
+    if (m_turns.empty() || m_turns.front().serial != serial) {
+        return;
+    }
+    m_turns.front().release.Open();
+    m_turns.pop_front();
+    if (!m_turns.empty()) {
+        BeginTurn();
+    }
 }
 
 void UI_NewUnlock::Show(int ID) {
@@ -99,20 +152,13 @@ void UI_NewUnlock::Show(int ID) {
 }
 
 engine::Routine UI_NewUnlock::ShowNewUnlockPanel(int ID) {
-    engine::Routine wait = HoldMerge();
-    Show(ID);
-    return wait;
+    return Enqueue(ID, false, Vec3::Zero(), nullptr);
 }
 
 engine::Routine UI_NewUnlock::ShowNewUnlockPanel(int ID, engine::Vec3 camPosition,
                                                  [[maybe_unused]] engine::Vec3 camRotation,
                                                  engine::SceneObject& currentObject) {
-    engine::Routine wait = HoldMerge();
-    if (SceneObject* unlockCam = UnlockCam.Get()) {
-        unlockCam->GetTransform().SetPosition(camPosition);
-    }
-    StartRoutine(StartUnlockTransition(ID, 3.0f, currentObject));
-    return wait;
+    return Enqueue(ID, true, camPosition, &currentObject);
 }
 
 void UI_NewUnlock::ShowUnlockPanel(int ID) {
@@ -122,11 +168,13 @@ void UI_NewUnlock::ShowUnlockPanel(int ID) {
 engine::Routine UI_NewUnlock::StartUnlockTransition(int ID, float duration,
                                                     engine::SceneObject& currentObject) {
     // The routine holds the unit weakly: a scene reload may take it while the routine waits.
-    return UnlockTransition(ID, duration, engine::Ref<SceneObject>(currentObject));
+    return UnlockTransition(ID, duration, engine::Ref<SceneObject>(currentObject),
+                            m_turns.empty() ? 0 : m_turns.front().serial);
 }
 
 engine::Routine UI_NewUnlock::UnlockTransition(int ID, float duration,
-                                               engine::Ref<SceneObject> currentObject) {
+                                               engine::Ref<SceneObject> currentObject,
+                                               uint64_t serial) {
     if (engine::CameraShake* preparation = MMCam.Get()) {
         preparation->GetSceneObject().SetActive(false);
     }
@@ -138,7 +186,13 @@ engine::Routine UI_NewUnlock::UnlockTransition(int ID, float duration,
         }
         unlockCam->SetActive(true);
     }
-    co_await engine::Seconds(duration * 0.5f);
+    m_skipRequested = false;
+    m_skipped = false;
+    const float firstWait = duration * 0.5f;
+    const float unskippable = std::clamp(SkipAfterSeconds, 0.0f, firstWait);
+    co_await engine::Seconds(unskippable);
+    engine::SetActive(SkipArea, true);
+    co_await SkippableWait(firstWait - unskippable);
 
     if (SceneObject* unit = currentObject.Get()) {
         if (services::ParticleManager* fx = services::ParticleManager::Instance.Get()) {
@@ -148,9 +202,9 @@ engine::Routine UI_NewUnlock::UnlockTransition(int ID, float duration,
         engine::Ref<UI_NewUnlock> self(this);
         engine::Tweens::Scale(unit->GetTransform(), 0.0f, 0.5f)
             .SetEase(engine::Ease::InQuad)
-            .OnComplete([self, currentObject] {
+            .OnComplete([self, currentObject, serial] {
                 if (UI_NewUnlock* panel = self.Get()) {
-                    panel->ReleaseMerge();
+                    panel->ReleaseMerge(serial);
                 }
                 if (engine::World* world = engine::World::TryCurrent()) {
                     world->Destroy(currentObject.Get());
@@ -159,17 +213,37 @@ engine::Routine UI_NewUnlock::UnlockTransition(int ID, float duration,
     } else {
         // Nothing left to shrink; the merge must not wait for a tween that never ends.
         engine::Log::Warning("UI_NewUnlock: the unit of the transition is gone");
-        ReleaseMerge();
+        ReleaseMerge(serial);
     }
-    co_await engine::Seconds(duration);
+    co_await SkippableWait(duration);
+    if (m_skipRequested) {
+        // The unit's shrink ends at once: it goes and the merge goes on.
+        if (SceneObject* unit = currentObject.Get()) {
+            engine::Tweens::Kill(unit->GetTransform(), true);
+        }
+    }
 
     engine::SetActive(UnlockCam, false);
     if (engine::CameraShake* preparation = MMCam.Get()) {
         preparation->GetSceneObject().SetActive(true);
     }
-    co_await engine::Seconds(duration * 0.5f);
+    co_await SkippableWait(duration * 0.5f);
 
+    m_skipped = m_skipRequested;
+    engine::SetActive(SkipArea, false);
     ShowUnlockPanel(ID);
+}
+
+engine::Routine::Condition UI_NewUnlock::SkippableWait(float seconds) {
+    const double end = engine::Time::GameTime() + seconds;
+    return engine::Until(
+        [this, end] { return m_skipRequested || engine::Time::GameTime() + 1e-6 >= end; });
+}
+
+void UI_NewUnlock::SkipTransition() {
+    if (SkipArea && SkipArea->ActiveSelf()) {
+        m_skipRequested = true;
+    }
 }
 
 void UI_NewUnlock::PanelAnimation() {
@@ -289,21 +363,24 @@ void UI_NewUnlock::BUTTON_ClosePanel(bool Flag) {
         return;
     }
     engine::SetActive(NewUnlockPanel, false);
-    ReleaseMerge();
+    FinishTurn();
 }
 
 void UI_NewUnlock::OnClaimRewarded() {
     if (Transform* claim = ClaimButton.Get()) {
         claim->GetSceneObject().SetActive(false);
     }
+    // The evolution and the turn of the character the reward was for, even if the panel has
+    // moved on to the next one within the delay.
+    const uint64_t serial = m_turns.empty() ? 0 : m_turns.front().serial;
+    std::function<void()> evolve = OnRewardedAd;
     engine::Ref<UI_NewUnlock> self(this);
-    StartRoutine(Delay(1.0f, [self] {
-        UI_NewUnlock* panel = self.Get();
-        if (panel && panel->OnRewardedAd) {
-            panel->OnRewardedAd();
+    StartRoutine(Delay(1.0f, [self, serial, evolve] {
+        if (evolve) {
+            evolve();
         }
-        if (panel) {
-            panel->ReleaseMerge();
+        if (UI_NewUnlock* panel = self.Get()) {
+            panel->FinishTurn(serial);
         }
     }));
 }

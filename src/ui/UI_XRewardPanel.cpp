@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/GameData.h"
+#include "engine/Delay.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "engine/tween/Tweens.h"
@@ -169,8 +170,18 @@ void UI_XRewardPanel::Claim(int amount) {
     Scale.Kill();
     m_paid = amount;
     core::GameData::SetCoins(ClampToInt32(static_cast<int64_t>(core::GameData::Coins()) + amount));
+    // Saved in the same frame as the coins: the earnings are owed no more.
+    core::GameData::SetUnpaidReward(0);
     OnPaid.Invoke(amount);
     RemoveListeners();
+    if (PayoffSeconds > 0.0f) {
+        StartRoutine(engine::Delay([] { FadeToNextLevel(); }, PayoffSeconds));
+    } else {
+        FadeToNextLevel();
+    }
+}
+
+void UI_XRewardPanel::FadeToNextLevel() {
     if (services::SceneFader* fader = services::SceneFader::Instance.Get()) {
         fader->FadeBeforeAction(ReloadActiveScene);
     } else {

@@ -36,6 +36,8 @@ TEST(SaveMender, OutOfRangeValuesAreMendedOnceEachAndTheRestIsKept) {
         {"VisibleLevelId", -3, 0},
         {"VisibleLevelId", 250, std::nullopt},  // past the list: the level flow wraps it
         {"KeyVal", -1, 0},
+        {"UnpaidReward", -30000, 0},  // nothing is owed rather than a debt
+        {"UnpaidReward", 30000, std::nullopt},
         {"Tutorial", 7, 1},
         {"Tutorial", -1, 1},
         {"Tutorial", 0, std::nullopt},
@@ -44,6 +46,9 @@ TEST(SaveMender, OutOfRangeValuesAreMendedOnceEachAndTheRestIsKept) {
         {"SoundVolume", 5, 0},
         {"SoundVolume", -1, 0},
         {"SoundVolume", 1, std::nullopt},
+        {"BattleSpeed", 0, 1},
+        {"BattleSpeed", 4, 1},
+        {"BattleSpeed", 2, std::nullopt},
         {"SpawnLevel", -4, 0},
         {"SpawnLevel", 99, 5},
         {"SpawnLevel", 5, std::nullopt},
