@@ -26,7 +26,7 @@ toyfront_web_library(PkgConfig::SQLITE3 LIBS sqlite3 INCLUDES /)
 toyfront_web_library(PkgConfig::BULLET LIBS BulletDynamics BulletCollision LinearMath
                      INCLUDES /bullet)
 toyfront_web_library(PkgConfig::SDL2 LIBS SDL2 INCLUDES /SDL2)
-toyfront_web_library(PkgConfig::SDL2_TTF LIBS SDL2_ttf freetype INCLUDES /SDL2)
+toyfront_web_library(PkgConfig::SDL2_TTF LIBS SDL2_ttf freetype z INCLUDES /SDL2)
 toyfront_web_library(PkgConfig::SDL2_MIXER LIBS SDL2_mixer INCLUDES /SDL2)
 toyfront_web_library(ZLIB::ZLIB LIBS z INCLUDES /)
 foreach(none PkgConfig::CURL PkgConfig::FONTCONFIG PkgConfig::LIBUNWIND OpenGL::OpenGL)
@@ -40,3 +40,15 @@ find_package(Threads REQUIRED)
 # Exceptions in WebAssembly's own form (the routines and the data loaders catch them).
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
+# A routine that resumes another hands over by a tail call (every browser with WebGL 2 and
+# WebAssembly exceptions has them).
+add_compile_options(-mtail-call)
+add_link_options(-mtail-call)
+
+# Emscripten 3.1.6's libc++ has coroutines only under std::experimental.
+if(NOT EXISTS ${CMAKE_SYSROOT}/include/c++/v1/coroutine AND
+   NOT EXISTS $ENV{EM_CACHE}/sysroot/include/c++/v1/coroutine)
+  include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_SOURCE_DIR}/web/include)
+  # Clang knows they are the experimental ones and says so at every coroutine.
+  add_compile_options(-Wno-deprecated-experimental-coroutine)
+endif()

@@ -43,11 +43,20 @@ fi
 # not look for.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
+# Each library is built once; a run that stopped half-way goes on with those still missing.
+built() { [ -f "$prefix/built/$1" ]; }
+mark_built() { touch "$prefix/built/$1"; }
+
 build_deps() {
   local src=$deps/src build=$deps/build log=$deps/log
-  rm -rf "$src" "$build" "$prefix" "$log"
-  mkdir -p "$src" "$build" "$prefix/lib/pkgconfig" "$prefix/include" "$log"
+  if [ "$(cat "$prefix/built/recipe" 2>/dev/null)" != "$recipe" ]; then
+    rm -rf "$src" "$build" "$prefix"
+  fi
+  rm -rf "$log"
+  mkdir -p "$src" "$build" "$prefix/lib/pkgconfig" "$prefix/include" "$prefix/built" "$log"
+  echo "$recipe" >"$prefix/built/recipe"
 
+  if [ ! -f "$src/unpacked" ]; then
   echo "== web: fetching the libraries' Debian sources"
   # A list of its own with a deb-src line for the archive the machine already uses; the
   # machine's own apt sources and lists stay as they are.
@@ -69,6 +78,8 @@ build_deps() {
     case "$f" in *.asc|*-ft2demos*|*-ft2docs*|*-www*) continue ;; esac
     tar -C "$src" -xf "$f"
   done
+  touch "$src/unpacked"
+  fi
   local sdl ttf mixer ft bullet sqlite zlib
   sdl=$(echo "$src"/SDL2-2*) ttf=$(echo "$src"/SDL2_ttf-*) mixer=$(echo "$src"/SDL2_mixer-*)
   ft=$(echo "$src"/freetype-*) bullet=$(echo "$src"/bullet3-*) sqlite=$(echo "$src"/sqlite3-*)
@@ -81,11 +92,15 @@ build_deps() {
 
   echo "== web: the system libraries of Emscripten's cache"
   # Built once before the libraries, so that parallel builds do not race for them.
-  echo 'int main(){return 0;}' >"$build/prime.c"
-  emcc -O2 "$build/prime.c" -o "$build/prime.js" >"$log/prime.txt" 2>&1
+  if ! built emcache; then
+    echo 'int main(){return 0;}' >"$build/prime.c"
+    emcc -O2 "$build/prime.c" -o "$build/prime.js" >"$log/prime.txt" 2>&1
+    mark_built emcache
+  fi
 
-  echo "== web: zlib, SQLite, Bullet, SDL2 and freetype (in parallel; logs in $log)"
+  echo "== web: zlib, SQLite, Bullet and SDL2 (in parallel; logs in $log)"
   (
+    built zlib && exit 0
     # zlib: its sources as they are, into one static library.
     mkdir -p "$build/zlib" && cd "$build/zlib"
     # The game deflates PNG files in memory: no gz* file functions.
@@ -94,9 +109,11 @@ build_deps() {
     done
     emar rcs "$prefix/lib/libz.a" ./*.o
     cp "$zlib/zlib.h" "$zlib/zconf.h" "$prefix/include/"
+    mark_built zlib
   ) >"$log/zlib.txt" 2>&1 &
   local zlib_pid=$!
   (
+    built sqlite && exit 0
     # SQLite: the amalgamation, made by its own build (tclsh) from Debian's source tree.
     mkdir -p "$build/sqlite" && cd "$build/sqlite"
     "$sqlite/configure" --disable-tcl --disable-readline >/dev/null
@@ -105,11 +122,11 @@ build_deps() {
       -c sqlite3.c -o sqlite3.o
     emar rcs "$prefix/lib/libsqlite3.a" sqlite3.o
     cp sqlite3.h "$prefix/include/"
-    printf 'prefix=%s\nName: sqlite3\nDescription: SQLite\nVersion: %s\nLibs: -L${prefix}/lib -lsqlite3\nCflags: -I${prefix}/include\n' \
-      "$prefix" "$(cat "$sqlite/VERSION")" >"$prefix/lib/pkgconfig/sqlite3.pc"
+    mark_built sqlite
   ) >"$log/sqlite.txt" 2>&1 &
   local sqlite_pid=$!
   (
+    built bullet && exit 0
     # Bullet: the collision and dynamics libraries only.
     emcmake cmake -S "$bullet" -B "$build/bullet" "${cm[@]}" -DBUILD_BULLET2_DEMOS=OFF \
       -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF \
@@ -117,50 +134,58 @@ build_deps() {
       -DUSE_GLUT=OFF -DUSE_GRAPHICAL_BENCHMARK=OFF -DINSTALL_LIBS=ON -DINSTALL_CMAKE_FILES=OFF \
       -DUSE_DOUBLE_PRECISION=OFF
     cmake --build "$build/bullet" -j "$jobs" --target install
+    mark_built bullet
   ) >"$log/bullet.txt" 2>&1 &
   local bullet_pid=$!
   (
+    built sdl2 && exit 0
     # SDL2: video (WebGL), events, touch, audio and timers; no threads, no joystick.
     emcmake cmake -S "$sdl" -B "$build/sdl2" "${cm[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
       -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF \
       -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=ON -DSDL_FILESYSTEM=ON
     cmake --build "$build/sdl2" -j "$jobs" --target install
+    mark_built sdl2
   ) >"$log/sdl2.txt" 2>&1 &
   local sdl_pid=$!
-  (
-    # freetype: TrueType outlines only, none of its optional codecs.
-    emcmake cmake -S "$ft" -B "$build/freetype" "${cm[@]}" -DFT_DISABLE_ZLIB=ON \
-      -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-    cmake --build "$build/freetype" -j "$jobs" --target install
-  ) >"$log/freetype.txt" 2>&1 &
-  local ft_pid=$!
 
   local failed=()
   wait $zlib_pid || failed+=(zlib)
   wait $sqlite_pid || failed+=(sqlite)
   wait $bullet_pid || failed+=(bullet)
   wait $sdl_pid || failed+=(sdl2)
-  wait $ft_pid || failed+=(freetype)
   if [ ${#failed[@]} -gt 0 ]; then
     for f in "${failed[@]}"; do tail -n 30 "$log/$f.txt" >&2; done
     echo "web.sh: could not build: ${failed[*]} (logs in $log)" >&2
     return 1
   fi
 
-  echo "== web: SDL2_ttf and SDL2_mixer"
+  echo "== web: freetype, SDL2_ttf and SDL2_mixer"
   (
+    # freetype: TrueType outlines only; its compressed fonts go through the zlib above (its
+    # own copy would clash with it). SDL2_ttf on top of it.
+    if ! built freetype; then
+      emcmake cmake -S "$ft" -B "$build/freetype" "${cm[@]}" -DFT_REQUIRE_ZLIB=ON \
+        "-DZLIB_LIBRARY=$prefix/lib/libz.a" "-DZLIB_INCLUDE_DIR=$prefix/include" \
+        -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+      cmake --build "$build/freetype" -j "$jobs" --target install
+      mark_built freetype
+    fi
+    built sdl2_ttf && exit 0
     emcmake cmake -S "$ttf" -B "$build/sdl2_ttf" "${cm[@]}" -DSDL2TTF_SAMPLES=OFF \
       -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
     cmake --build "$build/sdl2_ttf" -j "$jobs" --target install
+    mark_built sdl2_ttf
   ) >"$log/sdl2_ttf.txt" 2>&1 &
   local ttf_pid=$!
   (
+    built sdl2_mixer && exit 0
     # The game hands the mixer raw samples it made itself: no decoders.
     emcmake cmake -S "$mixer" -B "$build/sdl2_mixer" "${cm[@]}" -DSDL2MIXER_SAMPLES=OFF \
       -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF \
       -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF \
       -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON
     cmake --build "$build/sdl2_mixer" -j "$jobs" --target install
+    mark_built sdl2_mixer
   ) >"$log/sdl2_mixer.txt" 2>&1 &
   local mixer_pid=$!
   wait $ttf_pid || failed+=(sdl2_ttf)
@@ -173,11 +198,11 @@ build_deps() {
   # nlohmann-json is header-only: the system's headers, on their own.
   cp -r /usr/include/nlohmann "$prefix/include/"
   # The sources and intermediate trees are not needed again.
-  rm -rf "$src" "$build" "$apt"
-  echo "$recipe" >"$prefix/recipe"
+  rm -rf "$src" "$build" "$deps/apt"
+  mark_built all
 }
 
-if [ "$(cat "$prefix/recipe" 2>/dev/null)" != "$recipe" ]; then
+if ! built all || [ "$(cat "$prefix/built/recipe" 2>/dev/null)" != "$recipe" ]; then
   build_deps
 fi
 [ "$deps_only" = 1 ] && exit 0

@@ -13,9 +13,9 @@
 // through an extension, where the browser offers it.
 EM_JS(void, toyfront_webgl_renderer, (char* out, int size), {
     var gl = GLctx;
-    var ext = gl && gl.getExtension('WEBGL_debug_renderer_info');
-    var name = ext ? gl.getParameter(ext.UNMASKED_RENDERER_WEBGL) : '';
-    stringToUTF8(String(name || ''), out, size);
+    var ext = gl && gl.getExtension("WEBGL_debug_renderer_info");
+    var name = ext ? gl.getParameter(ext.UNMASKED_RENDERER_WEBGL) : "";
+    stringToUTF8(String(name || ""), out, size);
 });
 #endif
 
