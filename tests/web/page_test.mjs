@@ -68,7 +68,7 @@ async function launch(profile) {
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   return puppeteer.launch({
     executablePath: findChromium(), headless: true, userDataDir: profile, args,
-    defaultViewport: { width: 540, height: 960 },
+    defaultViewport: { width: 540, height: 960, hasTouch: true, isMobile: true },
   });
 }
 
@@ -154,8 +154,28 @@ async function check(o) {
         fail(`the ${what} did not survive the reload: ${get(live)}, was ${get(pageDump)}`);
       }
     }
-    if (errors.length) fail('the page reported errors: ' + errors.join(' | '));
     console.log(`page: coins ${live.coins}, level ${live.level.LevelNo} after the reload`);
+
+    // A finger on the privacy prompt's Accept button (the script's save never accepted it):
+    // touch reaches the game, and the live game's change is kept as the script's was.
+    const accepted = async () =>
+      JSON.parse(await page.evaluate(() => window.toyfront.dump())).prefs.PrivacyPolicy === 1;
+    const until = Date.now() + 60000;
+    while (!(await accepted()) && Date.now() < until) {
+      // The Accept button of the prompt, in the 540 x 960 page.
+      await page.touchscreen.tap(270, 650);
+      await new Promise(r => setTimeout(r, 1000));
+    }
+    if (!(await accepted())) fail('a tap on the privacy prompt did not accept it');
+    await page.evaluate(() => window.toyfront.saved());
+    if (errors.length) fail('the page reported errors: ' + errors.join(' | '));
+    await page.close();
+
+    const again = await openPage(browser, `${base}/index.html`, errors);
+    await again.waitForFunction('window.toyfront && window.toyfront.firstFrameAt !== null',
+                                { timeout: 60000, polling: 100 });
+    const kept = JSON.parse(await again.evaluate(() => window.toyfront.dump()));
+    if (kept.prefs.PrivacyPolicy !== 1) fail('the accepted privacy policy did not survive a reload');
   } finally {
     await browser.close();
     server.close();
