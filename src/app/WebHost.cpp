@@ -45,8 +45,8 @@ engine::Result<std::unique_ptr<WebHost>> WebHost::Open(const Options& options,
     }
     host->m_window = std::move(*window);
     host->m_profiler = std::make_unique<Profiler>(options.stats);
-    host->m_device = std::make_unique<platform::SdlDeviceInfo>(
-        host->m_window->QualityChoices(options));
+    host->m_device =
+        std::make_unique<platform::SdlDeviceInfo>(host->m_window->QualityChoices(options));
     host->m_browser = std::make_unique<platform::SdlUrlOpener>();
     host->m_reviews = std::make_unique<platform::TestReviewClient>();
     return host;

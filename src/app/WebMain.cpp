@@ -23,11 +23,13 @@ void AnimationFrame() {
 }
 
 EM_JS(void, toyfront_save_changed, (), {
-    if (Module.toyfrontSaveChanged) Module.toyfrontSaveChanged();
+    if (Module.toyfrontSaveChanged)
+        Module.toyfrontSaveChanged();
 });
 
 EM_JS(void, toyfront_script_done, (int rc), {
-    if (Module.toyfrontScriptDone) Module.toyfrontScriptDone(rc);
+    if (Module.toyfrontScriptDone)
+        Module.toyfrontScriptDone(rc);
 });
 }  // namespace
 

@@ -28,14 +28,16 @@ std::from_chars_result ParseByC(const char* first, const char* last, T& value) {
         const bool digitOrPoint = p != last && ((*p >= '0' && *p <= '9') || *p == '.');
         const bool word = p != last && (*p == 'i' || *p == 'I' || *p == 'n' || *p == 'N');
         const bool hex = last - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
-        if ((!digitOrPoint && !word) || hex) {
+        if (!digitOrPoint && !word) {
             return {first, std::errc::invalid_argument};
         }
-        const std::string text(first, last);
+        // "0x1A" reads as the 0 before the x.
+        const std::string text(first, hex ? p + 1 : last);
         char* end = nullptr;
         errno = 0;
-        const T parsed = sizeof(T) == sizeof(float) ? static_cast<T>(std::strtof(text.c_str(), &end))
-                                                    : static_cast<T>(std::strtod(text.c_str(), &end));
+        const T parsed = sizeof(T) == sizeof(float)
+                             ? static_cast<T>(std::strtof(text.c_str(), &end))
+                             : static_cast<T>(std::strtod(text.c_str(), &end));
         const char* stop = first + (end - text.c_str());
         if (stop == first) {
             return {first, std::errc::invalid_argument};
@@ -115,7 +117,8 @@ std::to_chars_result FloatToCharsByC(char* first, char* last, float value) {
             const int count = static_cast<int>(digitsOnly.size());
             if (exponent >= 0) {
                 if (exponent + 1 >= count) {
-                    fixed = digitsOnly + std::string(static_cast<size_t>(exponent + 1 - count), '0');
+                    fixed =
+                        digitsOnly + std::string(static_cast<size_t>(exponent + 1 - count), '0');
                 } else {
                     fixed = digitsOnly.substr(0, static_cast<size_t>(exponent + 1)) + "." +
                             digitsOnly.substr(static_cast<size_t>(exponent + 1));
