@@ -176,6 +176,26 @@ async function check(o) {
                                 { timeout: 60000, polling: 100 });
     const kept = JSON.parse(await again.evaluate(() => window.toyfront.dump()));
     if (kept.prefs.PrivacyPolicy !== 1) fail('the accepted privacy policy did not survive a reload');
+
+    // A hidden tab stands still: no game time passes until it shows again.
+    const gameTime = async () => JSON.parse(await again.evaluate(() => window.toyfront.dump())).time;
+    const setHidden = hidden => again.evaluate(h => {
+      Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+      Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible',
+                                                           configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    const pause = ms => new Promise(r => setTimeout(r, ms));
+    await setHidden(true);
+    await pause(300);
+    const hiddenAt = await gameTime();
+    await pause(1500);
+    const stillAt = await gameTime();
+    if (stillAt !== hiddenAt) fail(`game time went on in a hidden tab: ${hiddenAt} to ${stillAt}`);
+    await setHidden(false);
+    await pause(1500);
+    const shownAt = await gameTime();
+    if (!(shownAt > stillAt)) fail(`game time did not go on once the tab showed: ${shownAt}`);
   } finally {
     await browser.close();
     server.close();
