@@ -93,6 +93,10 @@ void WebHost::StartGame() {
     m_session->Ads().SetPrivacyPolicyUrl(m_privacyPolicyUrl);
     m_window->ApplyDisplay();
     m_commitsSeen = m_session->World().Prefs().CommitCount();
+    // Opening the store may have written already: a new file, or a damaged one set aside.
+    if (m_saveChanged) {
+        m_saveChanged();
+    }
     m_session->Start(true);
     m_window->BeginPlay(*m_session, *m_profiler);
 }
@@ -126,6 +130,9 @@ int WebHost::RunScript() {
         GameSession& session = run.Session();
         session.Ads().SetPrivacyPolicyUrl(m_privacyPolicyUrl);
         m_commitsSeen = session.World().Prefs().CommitCount();
+        if (m_saveChanged) {
+            m_saveChanged();
+        }
         // The page cannot show frames while the script holds it, so none is drawn until the
         // last unless frame times are wanted; the save is still copied after each frame that
         // wrote it.

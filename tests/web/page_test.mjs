@@ -196,6 +196,37 @@ async function check(o) {
     await pause(1500);
     const shownAt = await gameTime();
     if (!(shownAt > stillAt)) fail(`game time did not go on once the tab showed: ${shownAt}`);
+    await again.evaluate(() => window.toyfront.saved());
+    await again.close();
+
+    // A damaged store: set aside as it is, and the game starts afresh, as on the desktop.
+    const damaged = await browser.newPage();
+    damaged.on('pageerror', e => errors.push(String(e)));
+    await damaged.evaluateOnNewDocument(() => {
+      window.toyfrontBeforeStart = (FS, dir) => {
+        for (const name of FS.readdir(dir)) {
+          if (name.startsWith('prefs.db')) FS.unlink(dir + '/' + name);
+        }
+        FS.writeFile(dir + '/prefs.db', 'SQLite format 3\0' + 'a torn page '.repeat(400));
+      };
+    });
+    await damaged.goto(`${base}/index.html`, { waitUntil: 'load' });
+    await damaged.waitForFunction('window.toyfront && window.toyfront.firstFrameAt !== null',
+                                  { timeout: 60000, polling: 100 });
+    const fresh = JSON.parse(await damaged.evaluate(() => window.toyfront.dump()));
+    const files = await damaged.evaluate(async () => {
+      await window.toyfront.saved();
+      return FS.readdir('/save');
+    });
+    if (!files.includes('prefs.db.damaged-1')) fail('the damaged save was not set aside: ' + files);
+    if (fresh.coins === live.coins) fail('the game did not start afresh from a damaged save');
+    await damaged.close();
+    const after = await openPage(browser, `${base}/index.html`, errors);
+    await after.waitForFunction('window.toyfront && window.toyfront.firstFrameAt !== null',
+                                { timeout: 60000, polling: 100 });
+    const kept2 = await after.evaluate(() => FS.readdir('/save'));
+    if (!kept2.includes('prefs.db.damaged-1')) fail('the set-aside copy was not kept: ' + kept2);
+    if (errors.length) fail('the page reported errors: ' + errors.join(' | '));
   } finally {
     await browser.close();
     server.close();
