@@ -208,8 +208,8 @@ ui::UI_NewUnlock& BuildNewUnlock(SceneObject& ui, const engine::DataNode& uiData
 
 // The reward multiplier panel on the level-complete screen. The arrow is looked up inside the
 // panel: the new unlock panel has an arrow of its own.
-ui::UI_XRewardPanel& BuildRewardPanel(SceneObject& ui, const engine::DataNode& uiData,
-                                      const engine::DataNode& data) {
+void BuildRewardPanel(SceneObject& ui, const engine::DataNode& uiData,
+                      const engine::DataNode& data) {
     SceneObject& object = NodeBuilder::Require(ui, "XRewardPanel", uiData);
     auto& panel = object.AddComponent<ui::UI_XRewardPanel>();
     panel.EarnMoneyText = &RequireComponent<engine::Text>(object, "EarnMoneyText", uiData);
@@ -225,7 +225,6 @@ ui::UI_XRewardPanel& BuildRewardPanel(SceneObject& ui, const engine::DataNode& u
     engine::DataNode tuning = data.Child("xRewardPanel");
     tuning.AllowOnly({"currentMultiplier"});
     panel.currentMultiplier = tuning.IntIn("currentMultiplier", -1, 3);
-    return panel;
 }
 
 // The hit fly-out on its layer of the canvas, with its hidden text template, and the coin
@@ -731,7 +730,7 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     unlock.UnlockCam = &unlockCam;
     dragger.NewUnlockPanel = &unlock;
     BuildCollection(data, content, unlock, roots);
-    gm.rewardPanel = &BuildRewardPanel(*ui, uiData, data);
+    BuildRewardPanel(*ui, uiData, data);
     BuildCoinTexts(*ui, uiData, data, mainCamera);
     BuildTutorial(tutorial, *ui, uiData, data);
     tutorial.SpawnBtnGroup = gm.SpawnBtnGroup;
