@@ -29,7 +29,15 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "window scenario ${name} failed (exit ${rc})\n${out}\n${err}")
 endif()
 message(STATUS "${out}")
-execute_process(COMMAND ${PNGCHECK} ${png} RESULT_VARIABLE rc OUTPUT_VARIABLE out
+# A script may say what parts of its picture must hold: lines "# pngcheck: OPTIONS".
+file(STRINGS ${SCRIPT} checkLines REGEX "^# pngcheck: ")
+set(checks)
+foreach(line ${checkLines})
+  string(REGEX REPLACE "^# pngcheck: " "" line "${line}")
+  separate_arguments(lineArgs UNIX_COMMAND "${line}")
+  list(APPEND checks ${lineArgs})
+endforeach()
+execute_process(COMMAND ${PNGCHECK} ${png} ${checks} RESULT_VARIABLE rc OUTPUT_VARIABLE out
                 ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "window scenario ${name}: the screenshot is not a scene\n${out}\n${err}")

@@ -1,7 +1,12 @@
 // Checks that a PNG written by the game's screenshot shows a scene rather than a blank
 // window: many distinct colours and no colour covering most of the picture.
 //
-//   toyfront_pngcheck FILE [--min-colours N] [--max-share F]
+//   toyfront_pngcheck FILE [--min-colours N] [--max-share F] [--region X,Y,W,H,RRGGBB,SHARE]...
+//
+// Each --region says what a part of the picture must hold: at least SHARE (0 to 1) of the
+// pixels of the rectangle X,Y,W,H (fractions of the width and height, from the top left) lie
+// within 48 of colour RRGGBB on every channel. It tells a bar, a button or a banner from the
+// battlefield behind it.
 //
 // Reads 8-bit RGB or RGBA, not interlaced: what the game writes (filter type 0) and what a
 // browser's screenshot holds (any of the five row filters).
@@ -9,6 +14,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -134,11 +140,60 @@ bool Read(const std::string& path, Image& image, std::string& why) {
     return true;
 }
 
+struct Region {
+    double x = 0, y = 0, w = 0, h = 0;
+    uint32_t colour = 0;
+    double share = 0;
+    std::string text;
+};
+
+bool ParseRegion(const char* arg, Region& r) {
+    r.text = arg;
+    char hex[7] = {};
+    int used = 0;
+    if (std::sscanf(arg, "%lf,%lf,%lf,%lf,%6[0-9a-fA-F],%lf%n", &r.x, &r.y, &r.w, &r.h, hex,
+                    &r.share, &used) != 6 ||
+        arg[used] != '\0' || std::strlen(hex) != 6) {
+        return false;
+    }
+    r.colour = static_cast<uint32_t>(std::strtoul(hex, nullptr, 16));
+    return r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= 1 && r.y + r.h <= 1 &&
+           r.share >= 0 && r.share <= 1;
+}
+
+// The share of the region's pixels near its colour.
+double RegionShare(const Image& image, const Region& r) {
+    constexpr int Tolerance = 48;
+    const auto x0 = static_cast<uint32_t>(r.x * image.width);
+    const auto y0 = static_cast<uint32_t>(r.y * image.height);
+    const auto x1 = std::max(x0 + 1, static_cast<uint32_t>((r.x + r.w) * image.width));
+    const auto y1 = std::max(y0 + 1, static_cast<uint32_t>((r.y + r.h) * image.height));
+    size_t near = 0;
+    size_t all = 0;
+    for (uint32_t y = y0; y < y1 && y < image.height; ++y) {
+        for (uint32_t x = x0; x < x1 && x < image.width; ++x) {
+            const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) *
+                                             static_cast<size_t>(image.channels)];
+            const int want[3] = {int(r.colour >> 16 & 0xff), int(r.colour >> 8 & 0xff),
+                                 int(r.colour & 0xff)};
+            bool close = true;
+            for (int c = 0; c < 3; ++c) {
+                close = close && std::abs(int(p[c]) - want[c]) <= Tolerance;
+            }
+            near += close;
+            ++all;
+        }
+    }
+    return all ? static_cast<double>(near) / static_cast<double>(all) : 0.0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: toyfront_pngcheck FILE [--min-colours N] [--max-share F]\n");
+        std::fprintf(stderr,
+                     "usage: toyfront_pngcheck FILE [--min-colours N] [--max-share F] "
+                     "[--region X,Y,W,H,RRGGBB,SHARE]...\n");
         return 1;
     }
     // A battlefield has shaded units, shadows, bars and anti-aliased text: thousands of
@@ -147,8 +202,21 @@ int main(int argc, char** argv) {
     // interface alone over an empty clear colour leaves that colour well above three quarters.
     size_t minColours = 1000;
     double maxShare = 0.75;
+    std::vector<Region> regions;
+    if (argc % 2 != 0) {
+        std::fprintf(stderr, "toyfront_pngcheck: %s needs a value\n", argv[argc - 1]);
+        return 1;
+    }
     for (int i = 2; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--min-colours") == 0) {
+        if (std::strcmp(argv[i], "--region") == 0) {
+            Region r;
+            if (!ParseRegion(argv[i + 1], r)) {
+                std::fprintf(stderr, "toyfront_pngcheck: bad region %s (X,Y,W,H,RRGGBB,SHARE)\n",
+                             argv[i + 1]);
+                return 1;
+            }
+            regions.push_back(r);
+        } else if (std::strcmp(argv[i], "--min-colours") == 0) {
             minColours = std::strtoul(argv[i + 1], nullptr, 10);
         } else if (std::strcmp(argv[i], "--max-share") == 0) {
             maxShare = std::strtod(argv[i + 1], nullptr);
@@ -188,6 +256,13 @@ int main(int argc, char** argv) {
     if (share > maxShare) {
         std::printf("FAIL: one colour covers more than %.0f%% of the picture\n", maxShare * 100.0);
         ok = false;
+    }
+    for (const Region& r : regions) {
+        const double found = RegionShare(image, r);
+        const bool holds = found >= r.share;
+        std::printf("%s: region %s: %.1f%% of its pixels near #%06x\n", holds ? "OK" : "FAIL",
+                    r.text.c_str(), found * 100.0, r.colour);
+        ok = ok && holds;
     }
     if (ok) {
         std::printf("OK: looks like a scene\n");
