@@ -275,11 +275,13 @@ TEST(TutorialTest, TheBattleStoresTheTutorialAndTheNextResetHidesIt) {
     EXPECT_FLOAT_EQ(ScaleOf(scene.Button("SpawnMelee_Btn")), 1.0f);
     EXPECT_EQ(scene.Dump("tutorial")["step"], "complete");
 
+    // By handle: the new scene's component may well sit at the old one's address.
+    const engine::Handle before = t.GetHandle();
     engine::World& world = scene.session.World();
     world.LoadScene(world.ActiveScene().Name());
     scene.host.StepFrames(3);
     ui::Tutorial_Control& next = scene.Tutorial();
-    ASSERT_NE(&next, &t);
+    ASSERT_NE(next.GetHandle(), before);
     EXPECT_FALSE(next.GetSceneObject().ActiveSelf());
     EXPECT_FALSE(next.Mask->GetSceneObject().ActiveSelf());
     EXPECT_FALSE(scene.Pulse("SpawnMelee_Btn").IsPlaying());
