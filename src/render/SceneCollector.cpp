@@ -29,6 +29,12 @@ void SceneCollector::Collect(engine::World& world, Resources& resources) {
             Walk(*root, identity, resources, false);
         }
     }
+    // A full-screen view of a model shows its own camera's picture, even while the main
+    // camera still runs behind it.
+    if (const engine::Camera* presented = engine::Canvas::PresentedCamera(world)) {
+        m_camera = presented;
+        m_cameraIsMain = false;
+    }
 }
 
 void SceneCollector::Walk(const engine::SceneObject& o, const Mat4& parent, Resources& resources,

@@ -63,8 +63,9 @@ public:
 
     void Collect(engine::World& world, Resources& resources);
 
-    // The active, enabled camera: the main one (tagged "MainCamera" or the game's main
-    // camera) when it is active, else the first in scene order; null when none is.
+    // The camera of a canvas that presents a camera view (the topmost such canvas); else the
+    // active, enabled camera: the main one (tagged "MainCamera" or the game's main camera)
+    // when it is active, else the first in scene order; null when none is.
     const engine::Camera* Camera() const { return m_camera; }
     const std::vector<MeshItem>& Opaque() const { return m_opaque; }
     const std::vector<MeshItem>& Translucent() const { return m_translucent; }

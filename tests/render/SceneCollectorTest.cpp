@@ -100,6 +100,25 @@ TEST_F(SceneCollectorTest, PicksTheMainCameraElseTheFirstActiveOne) {
     }
 }
 
+TEST_F(SceneCollectorTest, AViewPresentingACameraDrawsThroughItWhileTheMainCameraRuns) {
+    SceneObject& main = Add("Main");
+    main.SetTag("MainCamera");
+    main.AddComponent<engine::Camera>();
+    SceneObject& reveal = Add("Reveal", {0, -200, 0});
+    engine::Camera& model =
+        Add("ModelCamera", {}, &reveal.GetTransform()).AddComponent<engine::Camera>();
+    SceneObject& view = Add("View", {}, &reveal.GetTransform());
+    auto& canvas = view.AddComponent<engine::Canvas>();
+    canvas.SetViewCamera(&model);
+
+    Collect();
+    EXPECT_EQ(collector.Camera(), &model);
+    reveal.SetActive(false);
+    Collect();
+    ASSERT_NE(collector.Camera(), nullptr);
+    EXPECT_EQ(collector.Camera()->GetSceneObject().Name(), "Main");
+}
+
 TEST_F(SceneCollectorTest, MeshesCarryWorldMatricesAndSplitByAlpha) {
     SceneObject& unit = Add("Unit", {1, 0, 2});
     unit.GetTransform().SetLocalScale({2, 2, 2});
