@@ -339,12 +339,17 @@ void BuildTutorial(ui::Tutorial_Control& tutorial, SceneObject& ui, const engine
     tutorial.buttonHand = &NodeBuilder::Require(ui, t.String("buttonHand"), uiData);
     engine::DataNode h = t.Child("hand");
     h.AllowOnly({"name", "sprite", "size", "lift"});
+    // The hand object moves between the units' feet; its picture rides `lift` above, over
+    // the units, so that neither the ground nor a unit cuts it.
     auto hand = SceneObject::Create(h.String("name"));
-    auto& sprite = hand->AddComponent<engine::SpriteRenderer>();
+    auto picture = SceneObject::Create(h.String("name") + "_Sprite");
+    auto& sprite = picture->AddComponent<engine::SpriteRenderer>();
     sprite.sprite = h.String("sprite");
     sprite.size = h.Vec2("size");
     sprite.faceCamera = true;
-    hand->GetTransform().SetLocalPosition({0, h.FloatIn("lift", 0, 10), 0});
+    sprite.overlay = true;
+    picture->GetTransform().SetLocalPosition({0, h.FloatIn("lift", 0, 10), 0});
+    hand->AddChild(std::move(picture));
     hand->SetActive(false);
     tutorial.Hand = &tutorial.GetSceneObject().AddChild(std::move(hand));
 }

@@ -70,6 +70,8 @@ public:
     const std::vector<MeshItem>& Opaque() const { return m_opaque; }
     const std::vector<MeshItem>& Translucent() const { return m_translucent; }
     const std::vector<SpriteItem>& Sprites() const { return m_sprites; }
+    // Sprites drawn over everything else of the 3D scene, in scene order.
+    const std::vector<SpriteItem>& Overlays() const { return m_overlays; }
     std::vector<SpriteItem>& Bars() { return m_bars; }
     const std::vector<SpriteItem>& Bars() const { return m_bars; }
     const std::vector<const engine::ParticleSystem*>& Particles() const { return m_particles; }
@@ -83,6 +85,7 @@ private:
     std::vector<MeshItem> m_opaque;
     std::vector<MeshItem> m_translucent;
     std::vector<SpriteItem> m_sprites;
+    std::vector<SpriteItem> m_overlays;
     std::vector<SpriteItem> m_bars;
     std::vector<const engine::ParticleSystem*> m_particles;
 };
