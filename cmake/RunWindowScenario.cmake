@@ -1,5 +1,6 @@
 # Plays a script in a real window on a virtual X display, saves the last frame, and checks the
-# picture shows a scene. Needs xvfb-run (package xvfb) and Mesa's software GL.
+# picture shows a scene and holds what the script's "# check:" lines ask of its regions. Needs
+# xvfb-run (package xvfb) and Mesa's software GL.
 #   -DTOYFRONT=... -DPNGCHECK=... -DSCRIPT=... -DWORKDIR=...
 find_program(XVFB_RUN xvfb-run)
 if(NOT XVFB_RUN)
@@ -29,7 +30,16 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "window scenario ${name} failed (exit ${rc})\n${out}\n${err}")
 endif()
 message(STATUS "${out}")
-execute_process(COMMAND ${PNGCHECK} ${png} RESULT_VARIABLE rc OUTPUT_VARIABLE out
+# Lines "# check: ARGS" of the script add region checks (toyfront_pngcheck's options) that
+# say what a part of the picture must hold.
+file(STRINGS ${SCRIPT} check_lines REGEX "^# check: ")
+set(checks)
+foreach(line IN LISTS check_lines)
+  string(REGEX REPLACE "^# check: " "" line "${line}")
+  separate_arguments(args UNIX_COMMAND "${line}")
+  list(APPEND checks ${args})
+endforeach()
+execute_process(COMMAND ${PNGCHECK} ${png} ${checks} RESULT_VARIABLE rc OUTPUT_VARIABLE out
                 ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "window scenario ${name}: the screenshot is not a scene\n${out}\n${err}")

@@ -1,13 +1,22 @@
 // Checks that a PNG written by the game's screenshot shows a scene rather than a blank
-// window: many distinct colours and no colour covering most of the picture.
+// window: many distinct colours and no colour covering most of the picture. Region checks say
+// what a part of the picture must hold:
 //
 //   toyfront_pngcheck FILE [--min-colours N] [--max-share F]
+//                          [--share X,Y,W,H RRGGBB TOL MIN MAX]... [--colours X,Y,W,H]...
+//
+// A region is a rectangle in shares of the picture's width and height from its top-left corner
+// (0,0,1,1 is the whole picture). --share passes when the share of the region's pixels within
+// TOL (per channel, 0-255) of the colour RRGGBB lies in [MIN, MAX]: "the reveal's centre holds
+// none of the battlefield's green" is --share 0.3,0.3,0.4,0.4 6FBF5A 12 0 0.02. --colours only
+// prints the region's commonest colours, to choose a check from.
 //
 // Reads 8-bit RGB or RGBA, not interlaced, filter type 0 only (what the game writes).
 // Exit 0 when the image passes, 1 when it does not or cannot be read.
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -99,12 +108,76 @@ bool Read(const std::string& path, Image& image, std::string& why) {
     return true;
 }
 
+struct Region {
+    double x = 0, y = 0, w = 1, h = 1;
+    std::string text;
+};
+
+bool ParseRegion(const char* s, Region& r) {
+    r.text = s;
+    char tail = 0;
+    return std::sscanf(s, "%lf,%lf,%lf,%lf%c", &r.x, &r.y, &r.w, &r.h, &tail) == 4 && r.x >= 0 &&
+           r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= 1.0 + 1e-9 && r.y + r.h <= 1.0 + 1e-9;
+}
+
+bool ParseColour(const char* s, uint32_t& colour) {
+    if (*s == '#') {
+        ++s;
+    }
+    char* end = nullptr;
+    unsigned long v = std::strtoul(s, &end, 16);
+    if (std::strlen(s) != 6 || *end != 0) {
+        return false;
+    }
+    colour = static_cast<uint32_t>(v);
+    return true;
+}
+
+// Calls f(r, g, b) for every pixel of the region.
+template <class F>
+void ForEachPixel(const Image& image, const Region& r, F f) {
+    auto clampTo = [](double v, uint32_t n) {
+        return static_cast<uint32_t>(std::clamp(v * n, 0.0, static_cast<double>(n)));
+    };
+    const uint32_t x0 = clampTo(r.x, image.width), x1 = clampTo(r.x + r.w, image.width);
+    const uint32_t y0 = clampTo(r.y, image.height), y1 = clampTo(r.y + r.h, image.height);
+    for (uint32_t y = y0; y < y1; ++y) {
+        for (uint32_t x = x0; x < x1; ++x) {
+            const uint8_t* p =
+                &image.pixels[(static_cast<size_t>(y) * image.width + x) * image.channels];
+            f(p[0], p[1], p[2]);
+        }
+    }
+}
+
+struct ShareCheck {
+    Region region;
+    uint32_t colour = 0;
+    int tolerance = 0;
+    double min = 0, max = 1;
+};
+
+bool Near(uint8_t r, uint8_t g, uint8_t b, uint32_t colour, int tolerance) {
+    const int cr = static_cast<int>(colour >> 16 & 0xff);
+    const int cg = static_cast<int>(colour >> 8 & 0xff);
+    const int cb = static_cast<int>(colour & 0xff);
+    return std::abs(r - cr) <= tolerance && std::abs(g - cg) <= tolerance &&
+           std::abs(b - cb) <= tolerance;
+}
+
+int Usage(const char* why) {
+    std::fprintf(stderr, "toyfront_pngcheck: %s\n", why);
+    std::fprintf(stderr,
+                 "usage: toyfront_pngcheck FILE [--min-colours N] [--max-share F] "
+                 "[--share X,Y,W,H RRGGBB TOL MIN MAX]... [--colours X,Y,W,H]...\n");
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: toyfront_pngcheck FILE [--min-colours N] [--max-share F]\n");
-        return 1;
+        return Usage("no file given");
     }
     // A battlefield has shaded units, shadows, bars and anti-aliased text: thousands of
     // colours (about 5000 at 540 x 960), its commonest ground stripe under half the picture.
@@ -112,13 +185,44 @@ int main(int argc, char** argv) {
     // interface alone over an empty clear colour leaves that colour well above three quarters.
     size_t minColours = 1000;
     double maxShare = 0.75;
-    for (int i = 2; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--min-colours") == 0) {
+    std::vector<ShareCheck> shares;
+    std::vector<Region> listings;
+    for (int i = 2; i < argc;) {
+        const char* option = argv[i];
+        auto has = [&](int n) { return i + n < argc; };
+        if (std::strcmp(option, "--min-colours") == 0 && has(1)) {
             minColours = std::strtoul(argv[i + 1], nullptr, 10);
-        } else if (std::strcmp(argv[i], "--max-share") == 0) {
+            i += 2;
+        } else if (std::strcmp(option, "--max-share") == 0 && has(1)) {
             maxShare = std::strtod(argv[i + 1], nullptr);
+            i += 2;
+        } else if (std::strcmp(option, "--share") == 0 && has(5)) {
+            ShareCheck c;
+            char* end = nullptr;
+            if (!ParseRegion(argv[i + 1], c.region)) {
+                return Usage("--share: a region is X,Y,W,H in shares of the picture");
+            }
+            if (!ParseColour(argv[i + 2], c.colour)) {
+                return Usage("--share: a colour is RRGGBB in hexadecimal");
+            }
+            c.tolerance = static_cast<int>(std::strtol(argv[i + 3], &end, 10));
+            c.min = std::strtod(argv[i + 4], nullptr);
+            c.max = std::strtod(argv[i + 5], nullptr);
+            if (*end != 0 || c.tolerance < 0 || c.tolerance > 255 || !(c.min <= c.max)) {
+                return Usage("--share: TOL is 0-255, MIN at most MAX");
+            }
+            shares.push_back(c);
+            i += 6;
+        } else if (std::strcmp(option, "--colours") == 0 && has(1)) {
+            Region r;
+            if (!ParseRegion(argv[i + 1], r)) {
+                return Usage("--colours: a region is X,Y,W,H in shares of the picture");
+            }
+            listings.push_back(r);
+            i += 2;
         } else {
-            std::fprintf(stderr, "toyfront_pngcheck: unknown option %s\n", argv[i]);
+            std::fprintf(stderr, "toyfront_pngcheck: unknown option or missing values: %s\n",
+                         option);
             return 1;
         }
     }
@@ -153,6 +257,39 @@ int main(int argc, char** argv) {
     if (share > maxShare) {
         std::printf("FAIL: one colour covers more than %.0f%% of the picture\n", maxShare * 100.0);
         ok = false;
+    }
+    for (const Region& r : listings) {
+        std::unordered_map<uint32_t, size_t> local;
+        size_t n = 0;
+        ForEachPixel(image, r, [&](uint8_t cr, uint8_t cg, uint8_t cb) {
+            local[uint32_t(cr) << 16 | uint32_t(cg) << 8 | cb]++;
+            ++n;
+        });
+        std::vector<std::pair<size_t, uint32_t>> top;
+        for (const auto& [colour, count] : local) {
+            top.emplace_back(count, colour);
+        }
+        std::sort(top.rbegin(), top.rend());
+        std::printf("region %s:", r.text.c_str());
+        for (size_t k = 0; k < top.size() && k < 6; ++k) {
+            std::printf(" %06X %.1f%%", top[k].second,
+                        100.0 * static_cast<double>(top[k].first) / static_cast<double>(n));
+        }
+        std::printf("\n");
+    }
+    for (const ShareCheck& c : shares) {
+        size_t n = 0;
+        size_t near = 0;
+        ForEachPixel(image, c.region, [&](uint8_t cr, uint8_t cg, uint8_t cb) {
+            ++n;
+            near += Near(cr, cg, cb, c.colour, c.tolerance) ? 1 : 0;
+        });
+        const double share = n ? static_cast<double>(near) / static_cast<double>(n) : 0.0;
+        const bool pass = n > 0 && share >= c.min && share <= c.max;
+        std::printf("%s: region %s holds %.1f%% of %06X (within %d), wanted %.1f%% to %.1f%%\n",
+                    pass ? "OK" : "FAIL", c.region.text.c_str(), share * 100.0, c.colour,
+                    c.tolerance, c.min * 100.0, c.max * 100.0);
+        ok = ok && pass;
     }
     if (ok) {
         std::printf("OK: looks like a scene\n");

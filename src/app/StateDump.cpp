@@ -20,6 +20,7 @@
 #include "engine/Time.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/ui/Canvas.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -236,7 +237,10 @@ json Camera(GameSession& s) {
     };
     const engine::Transform& t = brain->GetTransform();
     const engine::VirtualCamera* live = brain->LiveCamera();
+    // A full-screen view of a model shows its own camera's picture instead.
+    const engine::Camera* presented = engine::Canvas::PresentedCamera(s.World());
     return {{"live", live ? json(live->GetSceneObject().Name()) : json(nullptr)},
+            {"presented", presented ? json(presented->GetSceneObject().Name()) : json(nullptr)},
             {"blending", brain->IsBlending()},
             {"position", vec(t.Position())},
             {"forward", vec(t.Rotation() * engine::Vec3::Forward())}};

@@ -296,13 +296,14 @@ void UI_NewUnlock::OnClaimRewarded() {
     if (Transform* claim = ClaimButton.Get()) {
         claim->GetSceneObject().SetActive(false);
     }
+    // The evolved model comes up as the ad goes: a panel left bare under it for the delay
+    // would flash back without its button. The merge still waits the second.
+    if (OnRewardedAd) {
+        OnRewardedAd();
+    }
     engine::Ref<UI_NewUnlock> self(this);
     StartRoutine(Delay(1.0f, [self] {
-        UI_NewUnlock* panel = self.Get();
-        if (panel && panel->OnRewardedAd) {
-            panel->OnRewardedAd();
-        }
-        if (panel) {
+        if (UI_NewUnlock* panel = self.Get()) {
             panel->ReleaseMerge();
         }
     }));
