@@ -230,8 +230,10 @@ ui::UI_XRewardPanel& BuildRewardPanel(SceneObject& ui, const engine::DataNode& u
 
 // The hit fly-out on its layer of the canvas, with its hidden text template, and the coin
 // counters on their labels.
-void BuildCoinTexts(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data,
-                    engine::Camera& mainCamera) {
+std::vector<engine::Ref<ui::UIUpdate>> BuildCoinTexts(SceneObject& ui,
+                                                      const engine::DataNode& uiData,
+                                                      const engine::DataNode& data,
+                                                      engine::Camera& mainCamera) {
     engine::DataNode texts = data.Child("coinTexts");
     texts.AllowOnly({"layer", "template", "label"});
     SceneObject& layer = NodeBuilder::Require(ui, texts.String("layer"), uiData);
@@ -246,6 +248,7 @@ void BuildCoinTexts(SceneObject& ui, const engine::DataNode& uiData, const engin
     fly.Prefeb = &prefeb;
     fly.cam = &mainCamera;
 
+    std::vector<engine::Ref<ui::UIUpdate>> counters;
     for (const engine::DataNode& c : data.Array("coinCounters")) {
         c.AllowOnly({"label", "Delay", "Speed", "threshold", "SetOnInit"});
         auto& counter = RequireComponent<engine::Text>(ui, c.String("label"), uiData)
@@ -256,7 +259,9 @@ void BuildCoinTexts(SceneObject& ui, const engine::DataNode& uiData, const engin
         counter.Speed = c.FloatIn("Speed", 0.01f, 100);
         counter.threshold = c.IntIn("threshold", 0, 1000000000);
         counter.SetOnInit = c.BoolOr("SetOnInit", false);
+        counters.emplace_back(&counter);
     }
+    return counters;
 }
 
 // Calls an operation of the live collection panel, if there is one.
@@ -737,7 +742,7 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     dragger.NewUnlockPanel = &unlock;
     BuildCollection(data, content, unlock, roots);
     gm.rewardPanel = &BuildRewardPanel(*ui, uiData, data);
-    BuildCoinTexts(*ui, uiData, data, mainCamera);
+    gm.coinCounters = BuildCoinTexts(*ui, uiData, data, mainCamera);
     BuildTutorial(tutorial, *ui, uiData, data);
     tutorial.SpawnBtnGroup = gm.SpawnBtnGroup;
     auto& tutorialFlow = tutorialObject->AddComponent<flow::TutorialFlow>();

@@ -23,6 +23,7 @@
 #include "services/SoundManager.h"
 #include "ui/KeyBar.h"
 #include "ui/Tutorial_Control.h"
+#include "ui/UIUpdate.h"
 #include "ui/UI_XRewardPanel.h"
 
 namespace flow {
@@ -253,6 +254,12 @@ void GameManager::Restart_Btn() {
 void GameManager::UpdateCoinText() {
     if (engine::Text* label = coinsText.Get()) {
         label->text = core::GameData::Sortrn(static_cast<float>(core::GameData::Coins()));
+    }
+    // The level-complete screen's total stays up while the scene fades out after a payment.
+    for (const auto& ref : coinCounters) {
+        if (ui::UIUpdate* counter = ref.Get()) {
+            counter->Refresh();
+        }
     }
 }
 

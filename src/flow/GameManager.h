@@ -25,6 +25,7 @@ class PlayerController;
 namespace ui {
 class KeyBar;
 class Tutorial_Control;
+class UIUpdate;
 class UI_XRewardPanel;
 }  // namespace ui
 
@@ -70,6 +71,8 @@ public:
     engine::Ref<engine::Text> coinsText;
     // The level-complete screen's reward panel, whose payment the coin label follows.
     engine::Ref<ui::UI_XRewardPanel> rewardPanel;
+    // The coin counters of the screens; UpdateCoinText refreshes them with the label.
+    std::vector<engine::Ref<ui::UIUpdate>> coinCounters;
 
     int32_t Keys() const;
     void SetKeys(int32_t value);
@@ -116,6 +119,7 @@ public:
             engine::MakeField("FinishConfiti", &GameManager::FinishConfiti),
             engine::MakeField("tutorial", &GameManager::tutorial),
             engine::MakeField("coinsText", &GameManager::coinsText),
+            engine::MakeField("coinCounters", &GameManager::coinCounters),
             engine::MakeField("rewardPanel", &GameManager::rewardPanel)};
     }
 

@@ -31,6 +31,10 @@ void UIUpdate::OnEnable() {
     d = Delay;
 }
 
+void UIUpdate::Refresh() {
+    Show(core::GameData::Coins());
+}
+
 void UIUpdate::OnUpdate() {
     const int32_t target = newValue;
     const int32_t start = oldvalue;

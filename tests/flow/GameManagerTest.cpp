@@ -32,6 +32,7 @@
 #include "services/SoundManager.h"
 #include "ui/KeyBar.h"
 #include "ui/Tutorial_Control.h"
+#include "ui/UIUpdate.h"
 #include "ui/UI_XRewardPanel.h"
 
 namespace {
@@ -500,6 +501,26 @@ TEST(GameManagerCoins, LabelFollowsEveryChangeOfTheBalance) {
     GameData::SetCoins(60000);
     run.gm().rewardPanel->OnPaid.Invoke(15000);
     EXPECT_EQ(run.gm().coinsText->text, "60K");
+}
+
+// The level-complete screen's total under its buttons shows the balance the payment made, for
+// the moment the screen stays up while the scene fades out.
+TEST(GameManagerCoins, APaymentRefreshesTheCompleteScreensTotal) {
+    Game run(testsupport::ShippedContent(), {{"Coins", 222500}, {"Tutorial", 1}});
+    run.Frames(1);
+    ASSERT_EQ(run.gm().coinCounters.size(), 1u);
+    ui::UIUpdate& total = *run.gm().coinCounters[0];
+    battle::BattleReferee& referee = *battle::PlayerController::instance->referee;
+    referee.OnBattleStarted.Invoke();
+    GameData::CoinsCollected = 30000;
+    referee.OnBattleEnded.Invoke({battle::PlayerType::Player, 30000});
+    run.host.AdvanceSeconds(10.0);  // the complete screen, and the no-thanks button grown in
+    ASSERT_TRUE(total.Text->GetSceneObject().ActiveInHierarchy());
+    EXPECT_EQ(total.Text->text, "222.5K");
+    ASSERT_TRUE(engine::ButtonPresser::PressButtonByName(run.session.World(), "NoThanks"));
+    run.Frames(1);
+    EXPECT_EQ(GameData::Coins(), 252500);
+    EXPECT_EQ(total.Text->text, "252.5K");
 }
 
 TEST(GameManagerFlow, RestartRequestsTheAdAndReloadsThroughTheFader) {
