@@ -32,6 +32,7 @@
 #include "monetization/ShowAd_InGame.h"
 #include "services/PerformanceHandler.h"
 #include "services/SoundManager.h"
+#include "ui/CharactersDisplay.h"
 #include "ui/LevelId_Text.h"
 #include "ui/SettingsPanel.h"
 #include "ui/Tutorial_Control.h"
@@ -275,8 +276,20 @@ json Collection(GameSession&) {
             }
         }
     }
+    // The characters whose pictures the rotating display at the top may show.
+    json preview = json::array();
+    const engine::SceneObject* displayObject = panel->displayCharacters.Get();
+    if (const auto* display =
+            displayObject ? displayObject->GetComponent<ui::CharactersDisplay>() : nullptr) {
+        for (size_t i = 0; i < display->characterIDs.size(); ++i) {
+            if (display->Shows(static_cast<int>(i))) {
+                preview.push_back(display->characterIDs[i]);
+            }
+        }
+    }
     return {{"shown", active(panel->UpgradePanel.Get())},
             {"tab", panel->CurrentTab == ui::UI_UpgradePanel::Tab::Melee ? "Melee" : "Projectile"},
+            {"preview", preview},
             {"unlockAllButton", unlockAll && active(&unlockAll->GetSceneObject())},
             {"model", model},
             {"melee", cards(panel->PlacedMelee)},

@@ -281,7 +281,7 @@ void BuildCollection(const engine::DataNode& data, const GameContent& content,
                      const ui::UI_NewUnlock& unlock,
                      std::vector<std::unique_ptr<SceneObject>>& roots) {
     engine::DataNode collection = data.Child("collection");
-    collection.AllowOnly({"panel", "card", "cardSpacing", "cardColumns"});
+    collection.AllowOnly({"panel", "card", "cardSpacing", "cardColumns", "displayIDs"});
     engine::DataNode panelData = collection.Child("panel");
     NodeBuilder::Operations operations = GameplaySceneBuilder::Operations();
     NodeBuilder nodes(&operations);
@@ -293,7 +293,14 @@ void BuildCollection(const engine::DataNode& data, const GameContent& content,
     auto holder = SceneObject::Create("UI_UpgradePanel");
     auto& panel = holder->AddComponent<ui::UI_UpgradePanel>();
     SceneObject& display = find("DisplayCharacters");
-    display.AddComponent<ui::CharactersDisplay>();
+    auto& characters = display.AddComponent<ui::CharactersDisplay>();
+    for (const engine::DataNode& id : collection.Array("displayIDs")) {
+        characters.characterIDs.push_back(static_cast<int32_t>(id.AsFloat()));
+    }
+    if (characters.characterIDs.size() !=
+        static_cast<size_t>(display.GetTransform().ChildCount())) {
+        collection.Fail("displayIDs", "needs one character per picture of DisplayCharacters");
+    }
     panel.displayCharacters = &display;
     panel.UpgradePanel = &find("UpgradePanel");
     panel.Popup = &find("Popup").GetTransform();
