@@ -51,11 +51,25 @@ void ArmyShop::OpenFirstRun() {
 }
 
 void ArmyShop::SpawnMeleeToy(bool flag) {
-    SpawnToy(PlayerWeapon::Melee, flag);
+    if (!RefusedForUnlock("melee purchase")) {
+        SpawnToy(PlayerWeapon::Melee, flag);
+    }
 }
 
 void ArmyShop::SpawnProjectileToy(bool flag) {
-    SpawnToy(PlayerWeapon::Projectile, flag);
+    if (!RefusedForUnlock("projectile purchase")) {
+        SpawnToy(PlayerWeapon::Projectile, flag);
+    }
+}
+
+bool ArmyShop::RefusedForUnlock(const char* what) const {
+    if (!controller->dragger->UnlockPending()) {
+        return false;
+    }
+    engine::Log::Warning(
+        std::string("PlayerController: a new character waits for its panel; the ") + what +
+        " is refused");
+    return true;
 }
 
 void ArmyShop::SpawnToy(PlayerWeapon family, bool flag) {
@@ -100,6 +114,10 @@ void ArmyShop::SpawnToy(PlayerWeapon family, bool flag) {
 }
 
 void ArmyShop::SpawnWithVideo(bool IsProjectile) {
+    // Only the request waits for the panel: a reward already earned still brings its unit.
+    if (RefusedForUnlock("video request")) {
+        return;
+    }
     if (!controller->dragger->EmptyPlayerCell()) {
         // The video would be watched for a unit that has nowhere to stand.
         engine::Log::Warning("PlayerController: the player's grid is full; no video requested");

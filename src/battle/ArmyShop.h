@@ -41,7 +41,7 @@ public:
 
     // Buys one unit: `flag` is a paid purchase (charged once the tutorial is over), otherwise
     // the unit is free (a video's reward, the tutorial's first unit). Refused, with nothing
-    // charged, when the player's grid has no free cell.
+    // charged, when the player's grid has no free cell or a new character waits for its panel.
     void SpawnMeleeToy(bool flag);
     void SpawnProjectileToy(bool flag);
     // Buys one unit for a rewarded video; the unit comes when the reward does.
@@ -60,6 +60,8 @@ public:
 
 private:
     void SpawnToy(PlayerWeapon family, bool flag);
+    // True (and logged) while a new character waits for its panel.
+    bool RefusedForUnlock(const char* what) const;
 };
 
 }  // namespace battle

@@ -5,6 +5,7 @@
 
 #include "battle/ArmyCues.h"
 #include "battle/GridController.h"
+#include "battle/GridDragger.h"
 #include "battle/ObjProperties.h"
 #include "battle/Player.h"
 #include "battle/PlayerController.h"
@@ -27,6 +28,12 @@ void BattleReferee::StartFight() {
     // player units the enemies never get an opponent, and neither battle could end.
     if (IsFighiting) {
         engine::Log::Warning("PlayerController: the battle has already started");
+        return;
+    }
+    // The unlock camera and panel belong to the preparation; the battle waits for them.
+    if (army.dragger && army.dragger->UnlockPending()) {
+        engine::Log::Warning(
+            "PlayerController: a new character waits for its panel; the battle does not start");
         return;
     }
     if (army.PlayerObjects.empty() || army.AIObjects.empty()) {

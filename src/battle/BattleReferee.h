@@ -47,7 +47,8 @@ public:
     // Once per battle, when one army is empty.
     engine::Event<BattleResult> OnBattleEnded;
 
-    // The battle button. Refused while a battle runs or while either army is empty.
+    // The battle button. Refused while a battle runs, while either army is empty, or while a
+    // new character waits for its unlock panel.
     void StartFight();
     void AssignRandomPlayer();
     // Gives `item` a random unit of the other army, unless it has an opponent or is dead.

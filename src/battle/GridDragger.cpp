@@ -67,9 +67,16 @@ GridBox* GridDragger::EmptyPlayerCell() const {
     return nullptr;
 }
 
+bool GridDragger::UnlockPending() const {
+    const UnlockPresenter* panel = NewUnlockPanel.Get();
+    return m_waitingMerges > 0 || (panel && panel->Busy());
+}
+
 void GridDragger::ControllPlayer() {
     engine::Camera* camera = Cam.Get();
-    if (!FixedTouchField::Pressed || !camera) {
+    // Nothing is picked up while a new character waits for its panel: a second merge would
+    // hand the panel another character before the first was shown.
+    if (!FixedTouchField::Pressed || !camera || UnlockPending()) {
         DropObj();
         return;
     }
@@ -118,6 +125,9 @@ void GridDragger::DropObj() {
     PickedObj = nullptr;
     grid = nullptr;
     LastSelectedBox = nullptr;
+    if (held && UnlockPending()) {
+        target = nullptr;  // no drop and no merge until the panel is done: back home
+    }
     if (held) {
         if (target && target->IsOqupied) {
             ObjProperties* there = target->CarryObj.Get();
@@ -158,7 +168,8 @@ void GridDragger::ReturnHome(ObjProperties& unit) {
 void GridDragger::SaveGrid() {
     if (GridController* cells = controller->PlayerGrid.Get()) {
         for (const engine::Ref<GridBox>& ref : cells->Grid) {
-            if (GridBox* box = ref.Get()) {
+            // A reserved cell keeps the merged unit it was saved with.
+            if (GridBox* box = ref.Get(); box && !IsReserved(*box)) {
                 box->Save();
             }
         }
@@ -242,8 +253,12 @@ engine::Routine GridDragger::MergeObject(engine::Ref<GridBox> _Box,
         world.Destroy(&target->GetSceneObject());
     } else {
         upgraded = true;
-        // Free until the merged unit arrives, but promised to it.
+        // Free until the merged unit arrives, but promised to it, and saved with it at once:
+        // the game may end before the panel lets the merge go on.
         m_reservedCells.emplace_back(box);
+        engine::PrefStore& prefs = world.Prefs();
+        prefs.SetInt(box->LevelKey(), level);
+        prefs.SetInt(box->ProjectileKey(), melee ? 0 : 1);
         UnlockPresenter* panel = NewUnlockPanel.Get();
         if (!panel) {
             engine::Log::Warning("PlayerController: no new unlock panel; the merge goes on");

@@ -78,6 +78,9 @@ public:
     // The first free cell of the player's grid that nothing has claimed: neither a waiting
     // merge nor the unit being dragged. Null when the grid is full.
     GridBox* EmptyPlayerCell() const;
+    // A merge has handed a new character over and the unlock panel is not done with it: the
+    // grid, the shop and the battle button hold still until it is.
+    bool UnlockPending() const;
 
     // No input once the battle has started.
     void OnUpdate() override;
@@ -112,7 +115,7 @@ private:
     bool CheckForPlayerID(int id);
 
     // Target cells of merges that wait for the new unlock panel: free, but promised to the
-    // merged unit.
+    // merged unit, whose level they are saved with meanwhile.
     std::vector<engine::Ref<GridBox>> m_reservedCells;
     // Merges waiting for the panel; AllowMerge mirrors that none does.
     int m_waitingMerges = 0;

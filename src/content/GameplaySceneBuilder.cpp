@@ -208,8 +208,8 @@ ui::UI_NewUnlock& BuildNewUnlock(SceneObject& ui, const engine::DataNode& uiData
 
 // The reward multiplier panel on the level-complete screen. The arrow is looked up inside the
 // panel: the new unlock panel has an arrow of its own.
-ui::UI_XRewardPanel& BuildRewardPanel(SceneObject& ui, const engine::DataNode& uiData,
-                                      const engine::DataNode& data) {
+void BuildRewardPanel(SceneObject& ui, const engine::DataNode& uiData,
+                      const engine::DataNode& data) {
     SceneObject& object = NodeBuilder::Require(ui, "XRewardPanel", uiData);
     auto& panel = object.AddComponent<ui::UI_XRewardPanel>();
     panel.EarnMoneyText = &RequireComponent<engine::Text>(object, "EarnMoneyText", uiData);
@@ -225,15 +225,12 @@ ui::UI_XRewardPanel& BuildRewardPanel(SceneObject& ui, const engine::DataNode& u
     engine::DataNode tuning = data.Child("xRewardPanel");
     tuning.AllowOnly({"currentMultiplier"});
     panel.currentMultiplier = tuning.IntIn("currentMultiplier", -1, 3);
-    return panel;
 }
 
 // The hit fly-out on its layer of the canvas, with its hidden text template, and the coin
 // counters on their labels.
-std::vector<engine::Ref<ui::UIUpdate>> BuildCoinTexts(SceneObject& ui,
-                                                      const engine::DataNode& uiData,
-                                                      const engine::DataNode& data,
-                                                      engine::Camera& mainCamera) {
+void BuildCoinTexts(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data,
+                    engine::Camera& mainCamera) {
     engine::DataNode texts = data.Child("coinTexts");
     texts.AllowOnly({"layer", "template", "label"});
     SceneObject& layer = NodeBuilder::Require(ui, texts.String("layer"), uiData);
@@ -248,7 +245,6 @@ std::vector<engine::Ref<ui::UIUpdate>> BuildCoinTexts(SceneObject& ui,
     fly.Prefeb = &prefeb;
     fly.cam = &mainCamera;
 
-    std::vector<engine::Ref<ui::UIUpdate>> counters;
     for (const engine::DataNode& c : data.Array("coinCounters")) {
         c.AllowOnly({"label", "Delay", "Speed", "threshold", "SetOnInit"});
         auto& counter = RequireComponent<engine::Text>(ui, c.String("label"), uiData)
@@ -259,9 +255,10 @@ std::vector<engine::Ref<ui::UIUpdate>> BuildCoinTexts(SceneObject& ui,
         counter.Speed = c.FloatIn("Speed", 0.01f, 100);
         counter.threshold = c.IntIn("threshold", 0, 1000000000);
         counter.SetOnInit = c.BoolOr("SetOnInit", false);
-        counters.emplace_back(&counter);
+        // Between counts the total follows the balance, as the top bar's does: a payment shows
+        // at once on the screen that made it.
+        counter.GetSceneObject().AddComponent<ui::CoinsLabel>().label = counter.Text;
     }
-    return counters;
 }
 
 // Calls an operation of the live collection panel, if there is one.
@@ -748,8 +745,8 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     unlock.UnlockCam = &unlockCam;
     dragger.NewUnlockPanel = &unlock;
     BuildCollection(data, content, unlock, roots);
-    gm.rewardPanel = &BuildRewardPanel(*ui, uiData, data);
-    gm.coinCounters = BuildCoinTexts(*ui, uiData, data, mainCamera);
+    BuildRewardPanel(*ui, uiData, data);
+    BuildCoinTexts(*ui, uiData, data, mainCamera);
     BuildTutorial(tutorial, *ui, uiData, data);
     tutorial.SpawnBtnGroup = gm.SpawnBtnGroup;
     auto& tutorialFlow = tutorialObject->AddComponent<flow::TutorialFlow>();

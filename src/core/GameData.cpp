@@ -44,6 +44,12 @@ int32_t GameData::VisibleLevelId() {
 void GameData::SetVisibleLevelId(int32_t value) {
     Set("VisibleLevelId", value);
 }
+int32_t GameData::UnpaidReward() {
+    return Get("UnpaidReward", 0);
+}
+void GameData::SetUnpaidReward(int32_t value) {
+    Set("UnpaidReward", value);
+}
 int32_t GameData::Tutorial() {
     return Get("Tutorial", 0);
 }

@@ -28,6 +28,11 @@ public:
     static void SetLevelNo(int32_t value);
     static int32_t VisibleLevelId();
     static void SetVisibleLevelId(int32_t value);
+    // The earnings of a won level until the reward panel pays them ("UnpaidReward"); 0 when
+    // nothing is owed. A game that ends before the panel pays finds them here at its next
+    // start.
+    static int32_t UnpaidReward();
+    static void SetUnpaidReward(int32_t value);
     static int32_t Tutorial();
     static void SetTutorial(int32_t value);
     static int32_t HighestSpawnedAvailable();

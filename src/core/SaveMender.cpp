@@ -27,9 +27,14 @@ struct Rule {
 // value mends to 1; the settings panel shows the sound and vibration flags on only at 1, so
 // another value mends to 0, as the player saw it.
 constexpr Rule Rules[] = {
-    {"Coins", 0, INT32_MAX, 0},  {"LevelNo", 0, INT32_MAX, 0}, {"VisibleLevelId", 0, INT32_MAX, 0},
-    {"KeyVal", 0, INT32_MAX, 0}, {"Tutorial", 0, 1, 1},        {"Vibration", 0, 1, 0},
+    {"Coins", 0, INT32_MAX, 0},
+    {"LevelNo", 0, INT32_MAX, 0},
+    {"VisibleLevelId", 0, INT32_MAX, 0},
+    {"KeyVal", 0, INT32_MAX, 0},
+    {"Tutorial", 0, 1, 1},
+    {"Vibration", 0, 1, 0},
     {"SoundVolume", 0, 1, 0},
+    {"UnpaidReward", 0, INT32_MAX, 0},
 };
 
 bool StartsWith(std::string_view s, std::string_view prefix) {

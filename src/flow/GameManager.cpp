@@ -1,6 +1,7 @@
 #include "flow/GameManager.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "battle/ArmyBuilder.h"
 #include "battle/ArmyShop.h"
@@ -8,6 +9,7 @@
 #include "battle/PlayerController.h"
 #include "core/GameData.h"
 #include "core/LocalClock.h"
+#include "core/Wallet.h"
 #include "engine/Delay.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -23,14 +25,17 @@
 #include "services/SoundManager.h"
 #include "ui/KeyBar.h"
 #include "ui/Tutorial_Control.h"
-#include "ui/UIUpdate.h"
-#include "ui/UI_XRewardPanel.h"
 
 namespace flow {
 
 namespace {
 std::string LevelName(int32_t number) {
     return "LVL_" + std::to_string(number);
+}
+
+// The next level number, stopping at the largest a save can hold.
+int32_t Next(int32_t n) {
+    return n < std::numeric_limits<int32_t>::max() ? n + 1 : n;
 }
 
 void Report(platform::ProgressionStatus status, const char* word, int32_t number) {
@@ -45,6 +50,7 @@ void GameManager::OnCreate() {
         Instance = this;
     }
     FollowTheBattle();
+    PayUnpaidReward();
     SelectLevel();
     engine::Time::SetTargetFrameRate(engine::Screen::RefreshRate());
     _Reset();
@@ -52,7 +58,7 @@ void GameManager::OnCreate() {
 }
 
 void GameManager::OnDestroy() {
-    for (auto* s : {&m_battleStarted, &m_battleEnded, &m_shopCoins, &m_rewardPaid}) {
+    for (auto* s : {&m_battleStarted, &m_battleEnded}) {
         s->Drop();
     }
 }
@@ -65,15 +71,18 @@ void GameManager::FollowTheBattle() {
             m_battleEnded.Listen(*referee, &battle::BattleReferee::OnBattleEnded,
                                  [this](battle::BattleResult result) { OnBattleEnded(result); });
         }
-        if (battle::ArmyShop* shop = army->shop.Get()) {
-            m_shopCoins.Listen(*shop, &battle::ArmyShop::OnCoinsChanged,
-                               [this] { UpdateCoinText(); });
-        }
     }
-    if (ui::UI_XRewardPanel* panel = rewardPanel.Get()) {
-        m_rewardPaid.Listen(*panel, &ui::UI_XRewardPanel::OnPaid,
-                            [this](int32_t) { UpdateCoinText(); });
+}
+
+void GameManager::PayUnpaidReward() {
+    const int32_t unpaid = core::GameData::UnpaidReward();
+    if (unpaid <= 0) {
+        return;
     }
+    engine::Log::Info("The last won level's earnings were never paid: " + std::to_string(unpaid) +
+                      " coins added");
+    core::Wallet::Current().Add(unpaid);
+    core::GameData::SetUnpaidReward(0);
 }
 
 void GameManager::OnBattleEnded(const battle::BattleResult& result) {
@@ -182,10 +191,16 @@ void GameManager::startGame() {
     }
     engine::SetActive(GPCam, true);
     // No garbage collector to ask for a collection here.
-    Report(platform::ProgressionStatus::Start, "Start", core::GameData::VisibleLevelId() + 1);
+    Report(platform::ProgressionStatus::Start, "Start", Next(core::GameData::VisibleLevelId()));
 }
 
 void GameManager::LvlComplete() {
+    // The level is won now, whatever happens during the celebration: a game that ends before
+    // the complete screen goes on at the next level, and is paid the earnings at its next start
+    // unless the reward panel pays them first.
+    core::GameData::SetLevelNo(Next(core::GameData::LevelNo()));
+    core::GameData::SetVisibleLevelId(Next(core::GameData::VisibleLevelId()));
+    core::GameData::SetUnpaidReward(core::GameData::CoinsCollected);
     StartRoutine(Delay(
         [this] {
             if (engine::ParticleSystem* confetti = FinishConfiti.Get()) {
@@ -201,8 +216,6 @@ void GameManager::LvlComplete() {
             if (engine::Camera* cam = MainCamera.Get()) {
                 cam->GetSceneObject().SetActive(false);
             }
-            core::GameData::SetLevelNo(core::GameData::LevelNo() + 1);
-            core::GameData::SetVisibleLevelId(core::GameData::VisibleLevelId() + 1);
             core::GameData::IsLvlComplete = true;
             int32_t visible = core::GameData::VisibleLevelId();
             Report(platform::ProgressionStatus::Complete, "Complete", visible);
@@ -228,7 +241,8 @@ void GameManager::LvlFail() {
             if (engine::Camera* cam = MainCamera.Get()) {
                 cam->GetSceneObject().SetActive(false);
             }
-            Report(platform::ProgressionStatus::Fail, "Fail", core::GameData::VisibleLevelId() + 1);
+            Report(platform::ProgressionStatus::Fail, "Fail",
+                   Next(core::GameData::VisibleLevelId()));
             if (services::SoundManager::Instance) {
                 services::SoundManager::Instance->PlayOnShot(services::SoundType::Fail, 1.0f);
             }
@@ -240,6 +254,11 @@ void GameManager::LvlFail() {
 }
 
 void GameManager::Restart_Btn() {
+    // One tap, one reload: taps while the screen fades belong to the reload under way.
+    if (services::SceneFader* fader = services::SceneFader::Instance.Get();
+        fader && fader->IsFading()) {
+        return;
+    }
     if (monetization::AdsUtility::Instance) {
         monetization::AdsUtility::Instance->ShowInterstitial(nullptr, "InGame_Restart");
     }
@@ -255,16 +274,10 @@ void GameManager::UpdateCoinText() {
     if (engine::Text* label = coinsText.Get()) {
         label->text = core::GameData::Sortrn(static_cast<float>(core::GameData::Coins()));
     }
-    // The level-complete screen's total stays up while the scene fades out after a payment.
-    for (const auto& ref : coinCounters) {
-        if (ui::UIUpdate* counter = ref.Get()) {
-            counter->Refresh();
-        }
-    }
 }
 
 void GameManager::AddCash(int CashAmount) {
-    core::GameData::SetCoins(core::GameData::Coins() + CashAmount);
+    core::Wallet::Current().Add(CashAmount);
 }
 
 int32_t GameManager::Keys() const {

@@ -25,16 +25,14 @@ class PlayerController;
 namespace ui {
 class KeyBar;
 class Tutorial_Control;
-class UIUpdate;
-class UI_XRewardPanel;
 }  // namespace ui
 
 namespace flow {
 
 // The level flow of the gameplay scene: one load is one attempt at one level, from the reset
 // into preparation, through the battle, to the complete or fail screen. It hands the level
-// record down to the army before each reset, and follows what the battle and the reward
-// panel announce: the start, the result, and every change of the balance.
+// record down to the army before each reset, and follows what the battle announces: the start
+// and the result.
 class GameManager : public engine::Cloneable<GameManager> {
 public:
     static inline engine::WorldRef<GameManager> Instance;
@@ -69,10 +67,6 @@ public:
     core::ExitTime exitTime;
     core::ExitDate exitDate;
     engine::Ref<engine::Text> coinsText;
-    // The level-complete screen's reward panel, whose payment the coin label follows.
-    engine::Ref<ui::UI_XRewardPanel> rewardPanel;
-    // The coin counters of the screens; UpdateCoinText refreshes them with the label.
-    std::vector<engine::Ref<ui::UIUpdate>> coinCounters;
 
     int32_t Keys() const;
     void SetKeys(int32_t value);
@@ -118,13 +112,14 @@ public:
             engine::MakeField("UnlockCam", &GameManager::UnlockCam),
             engine::MakeField("FinishConfiti", &GameManager::FinishConfiti),
             engine::MakeField("tutorial", &GameManager::tutorial),
-            engine::MakeField("coinsText", &GameManager::coinsText),
-            engine::MakeField("coinCounters", &GameManager::coinCounters),
-            engine::MakeField("rewardPanel", &GameManager::rewardPanel)};
+            engine::MakeField("coinsText", &GameManager::coinsText)};
     }
 
 private:
     void FollowTheBattle();
+    // Pays what a won level left unpaid when the game ended on its celebration or its reward
+    // panel.
+    void PayUnpaidReward();
     void SelectLevel();
     void _Reset();
     void UpdateLevelDots();
@@ -134,8 +129,6 @@ private:
 
     engine::EventSubscription m_battleStarted;
     engine::EventSubscription m_battleEnded;
-    engine::EventSubscription m_shopCoins;
-    engine::EventSubscription m_rewardPaid;
 };
 
 }  // namespace flow

@@ -20,8 +20,11 @@ public:
     engine::Ref<engine::Image> fadeImage;
     float fadeTime = 1.0f;
 
-    // Fades out and then runs callback (when set); returns at once.
+    // Fades out and then runs callback (when set); returns at once. Refused while a fade-out
+    // runs: one fade-out ends in one action, so a second request would change the scene twice.
     void FadeBeforeAction(std::function<void()> callback);
+    // A fade-out or a fade-in is under way.
+    bool IsFading() const { return m_fadingOut > 0 || m_fadingIn > 0; }
 
     void OnCreate() override;
     void OnStart() override;
@@ -38,6 +41,10 @@ private:
 
     bool m_duplicate = false;
     uint64_t m_listener = 0;
+    class FadeMark;
+    // Fades under way; a scene change during a fade-in starts another.
+    int m_fadingOut = 0;
+    int m_fadingIn = 0;
 };
 
 }  // namespace services

@@ -31,10 +31,6 @@ void UIUpdate::OnEnable() {
     d = Delay;
 }
 
-void UIUpdate::Refresh() {
-    Show(core::GameData::Coins());
-}
-
 void UIUpdate::OnUpdate() {
     const int32_t target = newValue;
     const int32_t start = oldvalue;

@@ -34,8 +34,6 @@ public:
 
     // Sets the shared target; a count under way restarts from the value its label shows.
     void coinUpdate(int value);
-    // Shows the balance now, as enabling does; a count under way goes on toward its target.
-    void Refresh();
 
     void OnEnable() override;
     void OnUpdate() override;

@@ -1,5 +1,6 @@
 #include "ui/UI_NewUnlock.h"
 
+#include <algorithm>
 #include <string>
 
 #include "battle/CharacterEvolution.h"
@@ -83,11 +84,62 @@ void UI_NewUnlock::OnStart() {
     engine::SetActive(NewUpgradedPanel, false);
 }
 
-engine::Routine UI_NewUnlock::HoldMerge() {
-    if (m_release.IsOpen()) {
-        m_release = engine::Gate();
+bool UI_NewUnlock::HoldsMerge() const {
+    return std::any_of(m_turns.begin(), m_turns.end(),
+                       [](const Turn& t) { return !t.release.IsOpen(); });
+}
+
+engine::Routine UI_NewUnlock::Enqueue(int ID, bool transition, engine::Vec3 camPosition,
+                                      engine::SceneObject* unit) {
+    Turn& turn = m_turns.emplace_back();
+    turn.serial = ++m_lastSerial;
+    turn.id = ID;
+    turn.transition = transition;
+    turn.camPosition = camPosition;
+    turn.unit = unit;
+    engine::Routine wait = turn.release.Wait();
+    if (m_turns.size() == 1) {
+        BeginTurn();
     }
-    return m_release.Wait();
+    return wait;
+}
+
+void UI_NewUnlock::BeginTurn() {
+    const Turn& turn = m_turns.front();
+    if (!turn.transition) {
+        Show(turn.id);
+        return;
+    }
+    if (SceneObject* unlockCam = UnlockCam.Get()) {
+        unlockCam->GetTransform().SetPosition(turn.camPosition);
+    }
+    // The routine holds the unit weakly: a scene reload may take it while the routine waits.
+    StartRoutine(UnlockTransition(turn.id, 3.0f, turn.unit, turn.serial));
+}
+
+void UI_NewUnlock::ReleaseMerge(uint64_t serial) {
+    for (Turn& turn : m_turns) {
+        if (turn.serial == serial) {
+            turn.release.Open();
+        }
+    }
+}
+
+void UI_NewUnlock::FinishTurn() {
+    if (!m_turns.empty()) {
+        FinishTurn(m_turns.front().serial);
+    }
+}
+
+void UI_NewUnlock::FinishTurn(uint64_t serial) {
+    if (m_turns.empty() || m_turns.front().serial != serial) {
+        return;
+    }
+    m_turns.front().release.Open();
+    m_turns.pop_front();
+    if (!m_turns.empty()) {
+        BeginTurn();
+    }
 }
 
 void UI_NewUnlock::Show(int ID) {
@@ -99,20 +151,13 @@ void UI_NewUnlock::Show(int ID) {
 }
 
 engine::Routine UI_NewUnlock::ShowNewUnlockPanel(int ID) {
-    engine::Routine wait = HoldMerge();
-    Show(ID);
-    return wait;
+    return Enqueue(ID, false, Vec3::Zero(), nullptr);
 }
 
 engine::Routine UI_NewUnlock::ShowNewUnlockPanel(int ID, engine::Vec3 camPosition,
                                                  [[maybe_unused]] engine::Vec3 camRotation,
                                                  engine::SceneObject& currentObject) {
-    engine::Routine wait = HoldMerge();
-    if (SceneObject* unlockCam = UnlockCam.Get()) {
-        unlockCam->GetTransform().SetPosition(camPosition);
-    }
-    StartRoutine(StartUnlockTransition(ID, 3.0f, currentObject));
-    return wait;
+    return Enqueue(ID, true, camPosition, &currentObject);
 }
 
 void UI_NewUnlock::ShowUnlockPanel(int ID) {
@@ -122,11 +167,13 @@ void UI_NewUnlock::ShowUnlockPanel(int ID) {
 engine::Routine UI_NewUnlock::StartUnlockTransition(int ID, float duration,
                                                     engine::SceneObject& currentObject) {
     // The routine holds the unit weakly: a scene reload may take it while the routine waits.
-    return UnlockTransition(ID, duration, engine::Ref<SceneObject>(currentObject));
+    return UnlockTransition(ID, duration, engine::Ref<SceneObject>(currentObject),
+                            m_turns.empty() ? 0 : m_turns.front().serial);
 }
 
 engine::Routine UI_NewUnlock::UnlockTransition(int ID, float duration,
-                                               engine::Ref<SceneObject> currentObject) {
+                                               engine::Ref<SceneObject> currentObject,
+                                               uint64_t serial) {
     if (engine::CameraShake* preparation = MMCam.Get()) {
         preparation->GetSceneObject().SetActive(false);
     }
@@ -148,9 +195,9 @@ engine::Routine UI_NewUnlock::UnlockTransition(int ID, float duration,
         engine::Ref<UI_NewUnlock> self(this);
         engine::Tweens::Scale(unit->GetTransform(), 0.0f, 0.5f)
             .SetEase(engine::Ease::InQuad)
-            .OnComplete([self, currentObject] {
+            .OnComplete([self, currentObject, serial] {
                 if (UI_NewUnlock* panel = self.Get()) {
-                    panel->ReleaseMerge();
+                    panel->ReleaseMerge(serial);
                 }
                 if (engine::World* world = engine::World::TryCurrent()) {
                     world->Destroy(currentObject.Get());
@@ -159,7 +206,7 @@ engine::Routine UI_NewUnlock::UnlockTransition(int ID, float duration,
     } else {
         // Nothing left to shrink; the merge must not wait for a tween that never ends.
         engine::Log::Warning("UI_NewUnlock: the unit of the transition is gone");
-        ReleaseMerge();
+        ReleaseMerge(serial);
     }
     co_await engine::Seconds(duration);
 
@@ -289,7 +336,7 @@ void UI_NewUnlock::BUTTON_ClosePanel(bool Flag) {
         return;
     }
     engine::SetActive(NewUnlockPanel, false);
-    ReleaseMerge();
+    FinishTurn();
 }
 
 void UI_NewUnlock::OnClaimRewarded() {
@@ -297,14 +344,16 @@ void UI_NewUnlock::OnClaimRewarded() {
         claim->GetSceneObject().SetActive(false);
     }
     // The evolved model comes up as the ad goes: a panel left bare under it for the delay
-    // would flash back without its button. The merge still waits the second.
+    // would flash back without its button. The turn of the character the reward was for
+    // ends a second later, even if the panel has moved on to the next one meanwhile.
+    const uint64_t serial = m_turns.empty() ? 0 : m_turns.front().serial;
     if (OnRewardedAd) {
         OnRewardedAd();
     }
     engine::Ref<UI_NewUnlock> self(this);
-    StartRoutine(Delay(1.0f, [self] {
+    StartRoutine(Delay(1.0f, [self, serial] {
         if (UI_NewUnlock* panel = self.Get()) {
-            panel->ReleaseMerge();
+            panel->FinishTurn(serial);
         }
     }));
 }

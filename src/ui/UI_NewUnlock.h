@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,7 +26,8 @@ namespace ui {
 
 // Celebrates a character that a merge produced for the first time and offers, for a rewarded
 // ad, to evolve it to stage 2 at once; either way it lets the waiting merge go on: each
-// showing returns the merge's wait.
+// showing returns the merge's wait. Characters come on show one at a time, in the order they
+// were handed over.
 class UI_NewUnlock : public engine::Cloneable<UI_NewUnlock, battle::UnlockPresenter> {
 public:
     engine::Ref<engine::SceneObject> NewUnlockPanel;
@@ -51,12 +54,12 @@ public:
     // The panel has been closed or claimed: the spawn buttons or the tutorial may go on.
     engine::Event<> OnClosed;
 
-    // Shows the panel at once; the wait ends when the panel is declined, or a second after the
-    // claim's reward.
+    // Shows the panel (at once unless another character is on show); the wait ends when the
+    // panel is declined, or a second after the claim's reward.
     engine::Routine ShowNewUnlockPanel(int ID) override;
     // Aims the unlock camera from camPosition at the unit, shrinks the unit away and then
-    // shows the panel; the wait ends when the unit is gone. camRotation is not applied: the
-    // camera aims through its look-at target.
+    // shows the panel (when its turn comes); the wait ends when the unit is gone. camRotation
+    // is not applied: the camera aims through its look-at target.
     engine::Routine ShowNewUnlockPanel(int ID, engine::Vec3 camPosition, engine::Vec3 camRotation,
                                        engine::SceneObject& currentObject) override;
     // The camera switch, the unit's burst and shrink (which destroys it and releases the
@@ -73,7 +76,9 @@ public:
     // The character last put on the panel; -1 before the first showing.
     int CurrentID() const { return m_currentId; }
     // A merge is held until the panel lets it go on.
-    bool HoldsMerge() const { return !m_release.IsOpen(); }
+    bool HoldsMerge() const;
+    // From a hand-over until the last character handed over has been declined or claimed.
+    bool Busy() const override { return !m_turns.empty(); }
 
     void OnStart() override;
     static constexpr auto Fields() {
@@ -93,11 +98,28 @@ public:
     }
 
 private:
+    // One character handed over: shown through the transition or at once, and the gate its
+    // merge waits behind.
+    struct Turn {
+        uint64_t serial = 0;
+        int id = -1;
+        bool transition = false;
+        engine::Vec3 camPosition;
+        engine::Ref<engine::SceneObject> unit;
+        engine::Gate release;
+    };
+
     void Show(int ID);
-    // The wait of a merge that has just handed a character over; merges handed over while
-    // an earlier one still waits go on together with it.
-    engine::Routine HoldMerge();
-    void ReleaseMerge() { m_release.Open(); }
+    // Queues a turn and returns the wait of its merge; the first in line begins at once.
+    engine::Routine Enqueue(int ID, bool transition, engine::Vec3 camPosition,
+                            engine::SceneObject* unit);
+    void BeginTurn();
+    // Lets the merge of a turn go on; the turn itself lasts until its panel closes.
+    void ReleaseMerge(uint64_t serial);
+    // The turn on show is over (declined, or its claim's reward is in): the next one begins.
+    // A serial names the turn meant; a late reward must not end the turn after it.
+    void FinishTurn();
+    void FinishTurn(uint64_t serial);
     void PanelAnimation();
     void ClaimButtonAnimation();
     void NoThanksButtonAnimation();
@@ -107,10 +129,14 @@ private:
     // The reward of the claim's rewarded ad.
     void OnClaimRewarded();
     engine::Routine UnlockTransition(int ID, float duration,
-                                     engine::Ref<engine::SceneObject> currentObject);
+                                     engine::Ref<engine::SceneObject> currentObject,
+                                     uint64_t serial);
 
     int m_currentId = -1;
-    engine::Gate m_release;
+    // The turn on show first, then those waiting. A deque keeps each gate where it was made:
+    // a copied gate is another gate, and its merge would wait behind the old one for ever.
+    std::deque<Turn> m_turns;
+    uint64_t m_lastSerial = 0;
 };
 
 }  // namespace ui

@@ -169,6 +169,8 @@ void UI_XRewardPanel::Claim(int amount) {
     Scale.Kill();
     m_paid = amount;
     core::GameData::SetCoins(ClampToInt32(static_cast<int64_t>(core::GameData::Coins()) + amount));
+    // Saved in the same frame as the coins: the earnings are owed no more.
+    core::GameData::SetUnpaidReward(0);
     OnPaid.Invoke(amount);
     RemoveListeners();
     if (services::SceneFader* fader = services::SceneFader::Instance.Get()) {

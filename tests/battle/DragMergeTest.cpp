@@ -480,10 +480,11 @@ TEST(PlayerControllerMerge, KnownCharacterMergesAtOnceWithAShake) {
 }
 
 TEST(PlayerControllerMerge, NewCharacterWaitsForThePanelWithItsCellReserved) {
-    Board b;
+    Board b({{"Tutorial", 1}, {"Coins", 100000}});
     b.Put(1, M, 1);
     b.Put(0, M, 1);
     b.Put(4, M, 3);
+    b.f.PlaceEnemy(M, 0, 4);
     b.Open();
     b.Drag(1, 0);
 
@@ -492,27 +493,39 @@ TEST(PlayerControllerMerge, NewCharacterWaitsForThePanelWithItsCellReserved) {
     EXPECT_EQ(b.panel->CurrentID(), 2);
     EXPECT_FALSE(pc.dragger->AllowMerge);
     EXPECT_TRUE(pc.dragger->upgraded);
+    EXPECT_TRUE(pc.dragger->UnlockPending());
     EXPECT_EQ(b.f.world.Prefs().GetInt("NewPlayerID_2", 0), 1);
     EXPECT_EQ(b.Cells(), Calls{"Cell_4:M3"}) << "both merging units are gone";
     EXPECT_EQ(pc.PlayerObjects.size(), 1u);
+    // The save already holds the merged unit: a game ended now loses nothing.
+    EXPECT_EQ(b.Saved(), (std::vector<int32_t>{2, -1, -1, -1, 3, -1, -1, -1, -1}));
 
-    // The waiting merge's cell takes no other unit: not by a drop, not by a purchase.
+    // While the panel is up the preparation holds still: nothing is picked up, bought or
+    // started, and the idle frames keep the promised unit in the save.
     b.Press(C(4));
     b.Move(C(0));
-    EXPECT_EQ(b.Look(), "red");
+    EXPECT_EQ(b.Look(), "none");
+    EXPECT_FALSE(pc.dragger->PickedObj);
     b.Release();
+    const int32_t coins = core::GameData::Coins();
+    pc.SpawnMeleeToy(true);
+    pc.SpawnWithVideo(false);
+    pc.StartFight();
     EXPECT_EQ(b.Cells(), Calls{"Cell_4:M3"});
-    pc.SpawnMeleeToy(false);
-    EXPECT_EQ(b.Cells(), (Calls{"Cell_1:M0", "Cell_4:M3"}));
+    EXPECT_EQ(core::GameData::Coins(), coins);
+    EXPECT_TRUE(b.ads.Lines().empty()) << "no video requested";
+    EXPECT_FALSE(pc.referee->IsFighiting);
     b.f.Seconds(1);
     EXPECT_FALSE(pc.dragger->AllowMerge) << "it waits as long as the panel is open";
     EXPECT_FALSE(b.f.PlayerCell(0).IsOqupied);
+    EXPECT_EQ(b.Saved()[0], 2);
 
     const size_t effects = b.Effects().size();
     b.panel->BUTTON_ClosePanel(false);
     EXPECT_FALSE(b.PanelShown());
     b.f.Frames(1);
-    EXPECT_EQ(b.Cells(), (Calls{"Cell_0:M2", "Cell_1:M0", "Cell_4:M3"}));
+    EXPECT_FALSE(pc.dragger->UnlockPending());
+    EXPECT_EQ(b.Cells(), (Calls{"Cell_0:M2", "Cell_4:M3"}));
     EXPECT_FALSE(pc.dragger->upgraded);
     EXPECT_FALSE(b.shake->IsShaking()) << "the unlock moment has no shake";
     const std::vector<services::ParticleType> all = b.Effects();
@@ -527,6 +540,10 @@ TEST(PlayerControllerMerge, NewCharacterWaitsForThePanelWithItsCellReserved) {
     b.f.Seconds(0.8);
     EXPECT_FLOAT_EQ(merged.LocalScale().x, 1.0f);
 
+    // The shop is open again.
+    pc.SpawnMeleeToy(false);
+    EXPECT_EQ(b.Cells(), (Calls{"Cell_0:M2", "Cell_1:M0", "Cell_4:M3"}));
+
     // The same character again: no panel.
     b.Put(6, M, 1);
     b.Put(7, M, 1);
@@ -534,29 +551,51 @@ TEST(PlayerControllerMerge, NewCharacterWaitsForThePanelWithItsCellReserved) {
     EXPECT_FALSE(b.PanelShown());
     EXPECT_TRUE(pc.dragger->AllowMerge);
     EXPECT_EQ(b.Cells(), (Calls{"Cell_0:M2", "Cell_1:M0", "Cell_4:M3", "Cell_6:M2"}));
+    pc.StartFight();
+    EXPECT_TRUE(pc.referee->IsFighiting) << "the battle button works again";
 }
 
-// Each merge waits for its own release: a merge that needs no panel, made while another waits
-// for the panel, lets only itself go on.
-TEST(PlayerControllerMerge, AMergeWithoutPanelDoesNotReleaseOneThatWaits) {
-    Board b({{"Tutorial", 1}, {"NewPlayerID_1", 1}});
-    b.Put(0, M, 1);
-    b.Put(1, M, 1);
-    b.Put(3, M, 0);
-    b.Put(4, M, 0);
-    b.Open();
-    b.Drag(1, 0);
-    ASSERT_TRUE(b.PanelShown());
-    b.Drag(4, 3);
-    b.f.Frames(2);
-    PlayerController& pc = *b.f.controller;
-    EXPECT_EQ(b.Cells(), Calls{"Cell_3:M1"}) << "the first merge still waits for the panel";
-    EXPECT_FALSE(pc.dragger->AllowMerge);
+// While a new character waits for its panel no second merge starts, of a known character or
+// a new one: each would otherwise let the first merge go early or take its panel.
+TEST(PlayerControllerMerge, NoSecondMergeWhileANewCharacterWaits) {
+    struct Case {
+        const char* name;
+        std::map<std::string, int32_t> save;
+    };
+    const Case cases[] = {
+        {"then a known character", {{"Tutorial", 1}, {"NewPlayerID_1", 1}}},
+        {"then another new character", {{"Tutorial", 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board b(c.save);
+        b.Put(0, M, 1);
+        b.Put(1, M, 1);
+        b.Put(3, M, 0);
+        b.Put(4, M, 0);
+        b.Open();
+        b.Drag(1, 0);
+        ASSERT_TRUE(b.PanelShown());
+        b.Drag(4, 3);
+        b.f.Frames(2);
+        PlayerController& pc = *b.f.controller;
+        EXPECT_EQ(b.Cells(), (Calls{"Cell_3:M0", "Cell_4:M0"})) << "the second drag is refused";
+        EXPECT_FALSE(pc.dragger->AllowMerge);
+        EXPECT_EQ(b.panel->CurrentID(), 2);
 
-    b.panel->BUTTON_ClosePanel(false);
-    b.f.Frames(1);
-    EXPECT_EQ(b.Cells(), (Calls{"Cell_0:M2", "Cell_3:M1"}));
-    EXPECT_TRUE(pc.dragger->AllowMerge);
+        b.panel->BUTTON_ClosePanel(false);
+        b.f.Frames(1);
+        EXPECT_EQ(b.Cells(), (Calls{"Cell_0:M2", "Cell_3:M0", "Cell_4:M0"}));
+        EXPECT_TRUE(pc.dragger->AllowMerge);
+        b.Drag(4, 3);
+        ASSERT_EQ(b.PanelShown(), !c.save.contains("NewPlayerID_1"));
+        if (b.PanelShown()) {
+            EXPECT_EQ(b.panel->CurrentID(), 1);
+            b.panel->BUTTON_ClosePanel(false);
+        }
+        b.f.Frames(1);
+        EXPECT_EQ(b.Cells(), (Calls{"Cell_0:M2", "Cell_3:M1"}));
+    }
 }
 
 TEST(PlayerControllerMerge, CameraPointHandsTheTargetUnitToTheUnlockTransition) {

@@ -36,6 +36,8 @@ TEST(SaveMender, OutOfRangeValuesAreMendedOnceEachAndTheRestIsKept) {
         {"VisibleLevelId", -3, 0},
         {"VisibleLevelId", 250, std::nullopt},  // past the list: the level flow wraps it
         {"KeyVal", -1, 0},
+        {"UnpaidReward", -30000, 0},  // nothing is owed rather than a debt
+        {"UnpaidReward", 30000, std::nullopt},
         {"Tutorial", 7, 1},
         {"Tutorial", -1, 1},
         {"Tutorial", 0, std::nullopt},

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -376,8 +377,8 @@ TEST(GameManagerFlow, VictoryConfettiAfterOneSecondAndScreenAfterSixAndAHalf) {
 
     run.Frames(389 - 60);
     EXPECT_EQ(run.ActiveScreens(), std::vector<std::string>{"GamePlayScreen"});
-    EXPECT_EQ(GameData::VisibleLevelId(), 0);
     EXPECT_FALSE(GameData::IsLvlComplete);
+    EXPECT_EQ(run.Events().size(), 2u) << "only the start so far";
     run.Frames(1);  // 6.5 s
     EXPECT_EQ(run.ActiveScreens(), std::vector<std::string>{"LevelCompleteScreen"});
     EXPECT_FALSE(run.gm().TouchFeild->ActiveSelf());
@@ -385,6 +386,51 @@ TEST(GameManagerFlow, VictoryConfettiAfterOneSecondAndScreenAfterSixAndAHalf) {
     EXPECT_TRUE(GameData::IsLvlComplete);
     EXPECT_EQ(run.Pref("LevelNo"), 1);
     EXPECT_EQ(run.Pref("VisibleLevelId"), 1);
+}
+
+// The level is won when the last enemy dies, not when its screen comes: the counters and the
+// earnings owed are saved at that moment, while the screens keep their delays.
+TEST(GameManagerFlow, VictorySavesTheProgressAtOnce) {
+    Game run(testsupport::ShippedContent(), {{"VisibleLevelId", 3}, {"LevelNo", 3}});
+    run.Frames(1);
+    run.gm().startGame();
+    GameData::CoinsCollected = 42000;
+    run.gm().LvlComplete();
+    EXPECT_EQ(run.Pref("LevelNo"), 4);
+    EXPECT_EQ(run.Pref("VisibleLevelId"), 4);
+    EXPECT_EQ(run.Pref("UnpaidReward"), 42000);
+    EXPECT_EQ(run.ActiveScreens(), std::vector<std::string>{"GamePlayScreen"});
+    run.host.AdvanceSeconds(6.6);
+    EXPECT_EQ(run.ActiveScreens(), std::vector<std::string>{"LevelCompleteScreen"});
+    EXPECT_EQ(run.Pref("LevelNo"), 4) << "raised once";
+    EXPECT_EQ(run.Pref("VisibleLevelId"), 4);
+    EXPECT_EQ(run.Events().back(), Progression("complete", "LVL_4"));
+}
+
+// A save at the largest level number: the numbers reported and stored stop there instead of
+// wrapping round to negative ones.
+TEST(GameManagerFlow, LevelNumbersStopAtTheLargestValue) {
+    const int32_t top = std::numeric_limits<int32_t>::max();
+    const std::string name = "LVL_" + std::to_string(top);
+    auto content = testsupport::ShippedContent();
+    {
+        Game run(content, {{"VisibleLevelId", top}, {"LevelNo", 27}});
+        run.Frames(1);
+        run.gm().startGame();
+        run.gm().LvlComplete();
+        run.host.AdvanceSeconds(6.6);
+        EXPECT_EQ(run.Pref("VisibleLevelId"), top);
+        EXPECT_GE(run.Pref("LevelNo"), 26) << "one past the drawn record";
+        EXPECT_EQ(run.Events(), (Lines{Custom(name, "Start"), Progression("start", name),
+                                       Custom(name, "Complete"), Progression("complete", name)}));
+    }
+    {
+        Game run(content, {{"VisibleLevelId", top}});
+        run.Frames(1);
+        run.gm().LvlFail();
+        run.host.AdvanceSeconds(4.1);
+        EXPECT_EQ(run.Events(), (Lines{Custom(name, "Fail"), Progression("fail", name)}));
+    }
 }
 
 TEST(GameManagerFlow, CompletionReportsTheRaisedLevelAndGatesTheInterstitial) {
@@ -490,16 +536,21 @@ TEST(GameManagerFlow, FollowsTheBattlesStartAndResult) {
 }
 
 // The coin label follows the wallet, whoever changes the balance: the shop, the reward panel
-// or anything else.
+// or anything else; the level flow refreshes nothing itself.
 TEST(GameManagerCoins, LabelFollowsEveryChangeOfTheBalance) {
     Game run(testsupport::ShippedContent(), {{"Coins", 900}, {"Tutorial", 1}});
     run.Frames(1);
     GameData::SetCoins(45000);
     EXPECT_EQ(run.gm().coinsText->text, "45K");
-    battle::PlayerController::instance->shop->OnCoinsChanged.Invoke();
-    EXPECT_EQ(run.gm().coinsText->text, "45K");
+    battle::PlayerController::instance->SpawnMeleeToy(true);
+    ASSERT_EQ(GameData::Coins(), 30000) << "the first unit costs 15K";
+    EXPECT_EQ(run.gm().coinsText->text, "30K");
+
+    run.gm().LvlComplete();
+    run.host.AdvanceSeconds(6.5 + 3.6);
+    ASSERT_TRUE(engine::ButtonPresser::PressButtonByName(run.session.World(), "NoThanks"));
+    EXPECT_EQ(GameData::Coins(), 30000) << "nothing was earned";
     GameData::SetCoins(60000);
-    run.gm().rewardPanel->OnPaid.Invoke(15000);
     EXPECT_EQ(run.gm().coinsText->text, "60K");
 }
 
@@ -508,13 +559,14 @@ TEST(GameManagerCoins, LabelFollowsEveryChangeOfTheBalance) {
 TEST(GameManagerCoins, APaymentRefreshesTheCompleteScreensTotal) {
     Game run(testsupport::ShippedContent(), {{"Coins", 222500}, {"Tutorial", 1}});
     run.Frames(1);
-    ASSERT_EQ(run.gm().coinCounters.size(), 1u);
-    ui::UIUpdate& total = *run.gm().coinCounters[0];
     battle::BattleReferee& referee = *battle::PlayerController::instance->referee;
     referee.OnBattleStarted.Invoke();
     GameData::CoinsCollected = 30000;
     referee.OnBattleEnded.Invoke({battle::PlayerType::Player, 30000});
     run.host.AdvanceSeconds(10.0);  // the complete screen, and the no-thanks button grown in
+    ui::UIUpdate* counter = run.session.World().FindObjectOfType<ui::UIUpdate>();
+    ASSERT_NE(counter, nullptr);
+    ui::UIUpdate& total = *counter;
     ASSERT_TRUE(total.Text->GetSceneObject().ActiveInHierarchy());
     EXPECT_EQ(total.Text->text, "222.5K");
     ASSERT_TRUE(engine::ButtonPresser::PressButtonByName(run.session.World(), "NoThanks"));
@@ -560,6 +612,82 @@ TEST(GameManagerFlow, RestartRequestsTheAdAndReloadsThroughTheFader) {
     EXPECT_EQ(requests, (Lines{"banner  shown", "interstitial InGame_Restart shown"}));
     EXPECT_EQ(run.Pref("FailCount0"), 2);
     EXPECT_EQ(GameData::VisibleLevelId(), 0);
+}
+
+// A second tap while the screen fades belongs to the reload under way: one interstitial, one
+// reload.
+TEST(GameManagerFlow, RestartTappedTwiceReloadsOnce) {
+    auto content = testsupport::ShippedContent();
+    for (int gap : {1, 30, 58}) {
+        SCOPED_TRACE(gap);
+        Game run(content);
+        run.Frames(1);
+        run.gm().LvlFail();
+        run.host.AdvanceSeconds(4.0 + content->adLoadingDuration + 0.2);
+        run.session.Ads().ClearRequests();
+        int loads = 0;
+        uint64_t listener = run.session.World().activeSceneChanged.AddListener(
+            [&loads](engine::Scene&) { ++loads; });
+        ASSERT_TRUE(engine::ButtonPresser::PressButtonByName(run.session.World(), "Restart_Btn"));
+        run.Frames(gap);
+        ASSERT_TRUE(engine::ButtonPresser::PressButtonByName(run.session.World(), "Restart_Btn"));
+        run.Frames(240);
+        run.session.World().activeSceneChanged.RemoveListener(listener);
+        EXPECT_EQ(loads, 1);
+        EXPECT_EQ(run.Ads(), (Lines{"interstitial InGame_Restart shown"}));
+        EXPECT_EQ(run.Pref("FailCount0"), 2);
+    }
+}
+
+// ---- Earnings owed ----
+
+// The earnings of a won level stay in the save until the reward panel pays them; a game that
+// ends before it does is paid the plain earnings at its next start, once.
+TEST(GameManagerReward, EarningsLeftUnpaidArePaidOnceAtTheNextStart) {
+    struct Case {
+        const char* name;
+        double playFor;  // seconds after the victory before the game ends
+        bool claim;      // the no-thanks button is pressed before the game ends
+        int32_t coinsAtNextStart;
+    };
+    const Case cases[] = {
+        {"ended during the celebration", 2.0, false, 1000000 + 42000},
+        {"ended on the reward panel", 8.0, false, 1000000 + 42000},
+        {"paid by the panel", 10.5, true, 1000000 + 42000},
+    };
+    auto content = testsupport::ShippedContent();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                          ("toyfront_unpaid_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        const std::string path = (dir / "prefs.db").string();
+        {
+            Game run(content,
+                     {{"Coins", 1000000}, {"Tutorial", 1}, {"VisibleLevelId", 3}, {"LevelNo", 3}},
+                     0, path);
+            run.Frames(1);
+            run.gm().startGame();
+            GameData::CoinsCollected = 42000;
+            run.gm().LvlComplete();
+            run.host.AdvanceSeconds(c.playFor);
+            if (c.claim) {
+                ASSERT_TRUE(
+                    engine::ButtonPresser::PressButtonByName(run.session.World(), "NoThanks"));
+                run.Frames(1);
+                EXPECT_EQ(run.Pref("UnpaidReward"), 0);
+            }
+        }
+        for (int start = 0; start < 2; ++start) {
+            SCOPED_TRACE(start);
+            Game run(content, {}, 0, path);
+            run.Frames(1);
+            EXPECT_EQ(GameData::Coins(), c.coinsAtNextStart);
+            EXPECT_EQ(run.Pref("UnpaidReward"), 0);
+            EXPECT_EQ(run.Pref("VisibleLevelId"), 4);
+        }
+        std::filesystem::remove_all(dir);
+    }
 }
 
 // ---- Rating offer ----
@@ -635,6 +763,12 @@ TEST(GameManagerExit, ExitTimeReachesTheSaveWhenTheGameQuits) {
 // ---- Coins ----
 
 TEST(GameManagerCoins, AddCashChangesTheBalanceAndTheLabelFollows) {
+    // The balance stops at the largest value a save holds.
+    {
+        Game run(testsupport::ShippedContent(), {{"Coins", 900}});
+        run.gm().AddCash(std::numeric_limits<int32_t>::max());
+        EXPECT_EQ(run.Pref("Coins"), std::numeric_limits<int32_t>::max());
+    }
     Game run(testsupport::ShippedContent(), {{"Coins", 900}});
     EXPECT_EQ(run.gm().coinsText->text, "900");
     run.gm().AddCash(600);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/HeadlessHost.h"
+#include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "engine/ui/Image.h"
@@ -173,13 +174,40 @@ TEST_F(SceneFaderTest, FadeInFreezesTooAndFinishesWhenTimeRuns) {
     EXPECT_NEAR(FramesUntil([this] { return Alpha() <= 0.0f; }), 49, 1);
 }
 
-TEST_F(SceneFaderTest, TwoFadeOutsEachRunTheirOwnAction) {
+// One fade-out, one action: a request while a fade-out runs is refused, and one after it (in
+// its action or later) starts a fade of its own.
+TEST_F(SceneFaderTest, ASecondFadeOutWhileOneRunsIsRefused) {
     std::vector<std::string> ran;
-    Fader().FadeBeforeAction([&] { ran.push_back("first"); });
+    EXPECT_FALSE(Fader().IsFading());
+    Fader().FadeBeforeAction([&] {
+        ran.push_back("first");
+        Fader().FadeBeforeAction([&] { ran.push_back("from the action"); });
+    });
+    EXPECT_TRUE(Fader().IsFading());
     host.StepFrames(20);
-    Fader().FadeBeforeAction([&] { ran.push_back("second"); });
-    host.StepFrames(100);
-    EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
+    {
+        engine::LogCapture log;
+        Fader().FadeBeforeAction([&] { ran.push_back("second"); });
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "already under way"));
+    }
+    host.StepFrames(45);
+    EXPECT_EQ(ran, (std::vector<std::string>{"first"}));
+    EXPECT_TRUE(Fader().IsFading()) << "the action's own fade";
+    host.StepFrames(65);
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "from the action"}));
+    EXPECT_FALSE(Fader().IsFading());
+    Fader().FadeBeforeAction([&] { ran.push_back("later"); });
+    host.StepFrames(70);
+    EXPECT_EQ(ran.back(), "later");
+}
+
+TEST_F(SceneFaderTest, AFadeInCountsAsFadingUntilItEnds) {
+    Fader().FadeBeforeAction([this] { world.ReloadActiveScene(); });
+    host.StepFrames(62);
+    ASSERT_EQ(loads, 2);
+    EXPECT_TRUE(Fader().IsFading());
+    host.StepFrames(61);
+    EXPECT_FALSE(Fader().IsFading());
 }
 
 }  // namespace

@@ -117,6 +117,12 @@ void ExpectTimeline(const std::vector<Timeline::Note>& actual,
 // hold from the panel itself.
 void NoMerge(engine::Routine) {}
 
+// A merge's wait: notes when the panel lets it go on.
+engine::Routine Awaiting(engine::Routine wait, bool& done) {
+    co_await std::move(wait);
+    done = true;
+}
+
 float ScaleOf(const engine::Transform& t) {
     return t.LocalScale().x;
 }
@@ -353,6 +359,7 @@ TEST(UI_NewUnlockTest, StartsHiddenAndShowsTheCharactersPictures) {
         EXPECT_EQ(scene.panel->CurrentID(), c.id);
         EXPECT_TRUE(scene.panel->OnRewardedAd);
         scene.field.Seconds(0.3);
+        scene.panel->BUTTON_ClosePanel(false);
     }
 }
 
@@ -402,19 +409,78 @@ TEST(UI_NewUnlockTest, CardsArrowAndButtonsAnimateOnTheirSchedule) {
     EXPECT_GT(engine::Tweens::Kill(claim), 0);
 }
 
+// A character declined while its panel still animates hands the panel to the next one at
+// once, which starts from the finished layout.
 TEST(UI_NewUnlockTest, ShowingAgainMidAnimationKeepsTheArrowsHome) {
     UnlockScene scene;
     engine::Transform& arrow = *scene.panel->Arrow;
     NoMerge(scene.panel->ShowNewUnlockPanel(2));
+    NoMerge(scene.panel->ShowNewUnlockPanel(3));
     scene.field.Seconds(0.6);  // the arrow is on its way
     ASSERT_FALSE(Near(Pivot(arrow.GetSceneObject()), scene.arrowHome));
-    NoMerge(scene.panel->ShowNewUnlockPanel(3));
+    scene.panel->BUTTON_ClosePanel(false);
+    EXPECT_EQ(scene.panel->CurrentID(), 3);
     EXPECT_TRUE(Near(Pivot(arrow.GetSceneObject()), Pivot(scene.Card1().GetSceneObject())));
     scene.field.Seconds(2.0);
     EXPECT_TRUE(Near(Pivot(arrow.GetSceneObject()), scene.arrowHome));
     EXPECT_FLOAT_EQ(ScaleOf(*scene.panel->NoThanksButton), 1);
     // One pulse only: two would fight over the scale.
     EXPECT_EQ(engine::Tweens::Kill(*scene.panel->ClaimButton), 1);
+}
+
+// Characters handed over while one is on show wait for their own turn, in order, and each
+// merge waits for its own: a claim evolves only its character, a late reward ends no other
+// turn.
+TEST(UI_NewUnlockTest, EachCharacterGetsItsOwnPanelInTurn) {
+    UnlockScene scene;
+    scene.field.PlacePlayer(PlayerWeapon::Melee, 3, 5);
+    scene.field.PlacePlayer(PlayerWeapon::Projectile, 2, 6);
+    SceneObject& unit = scene.TakeOut(PlayerWeapon::Melee, 4, 2);
+    engine::Ref<SceneObject> unitRef(unit);
+    // Whether each merge has been let go on.
+    bool first = false;
+    bool second = false;
+    bool third = false;
+    auto merge = [&scene](engine::Routine wait, bool& done) {
+        scene.timeline->StartRoutine(Awaiting(std::move(wait), done));
+    };
+    merge(scene.panel->ShowNewUnlockPanel(3), first);
+    merge(scene.panel->ShowNewUnlockPanel(12), second);
+    merge(scene.panel->ShowNewUnlockPanel(4, Vec3{0, 3, -6}, Vec3{}, unit), third);
+    EXPECT_EQ(scene.panel->CurrentID(), 3);
+    EXPECT_TRUE(scene.panel->Busy());
+    EXPECT_FALSE(scene.UnlockCamOn()) << "the third waits for its turn";
+
+    scene.field.Seconds(2.0);
+    scene.panel->BUTTON_ClosePanel(true);
+    scene.ads.Update();  // the video is watched to the end
+    scene.field.Seconds(0.5);
+    EXPECT_EQ(scene.panel->CurrentID(), 3) << "the reward's step is a second away";
+    scene.field.Seconds(0.6);
+    EXPECT_TRUE(scene.Evolved(3));
+    scene.field.Frames(1);
+    EXPECT_TRUE(first);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(scene.panel->CurrentID(), 12);
+    EXPECT_TRUE(scene.PanelShown());
+
+    scene.panel->BUTTON_ClosePanel(false);
+    scene.field.Frames(1);
+    EXPECT_TRUE(second);
+    EXPECT_FALSE(scene.Evolved(12));
+    EXPECT_EQ(scene.PlayerUnits(), (Lines{"Cell_5:3/S2", "Cell_6:12/S1"}));
+    EXPECT_TRUE(scene.UnlockCamOn()) << "the third's transition begins";
+    EXPECT_FALSE(third);
+    scene.field.Seconds(2.1);
+    EXPECT_FALSE(unitRef);
+    EXPECT_TRUE(third);
+    EXPECT_TRUE(scene.panel->Busy()) << "its panel is still to come";
+    scene.field.Seconds(4.0);
+    EXPECT_EQ(scene.panel->CurrentID(), 4);
+    EXPECT_TRUE(scene.PanelShown());
+    scene.panel->BUTTON_ClosePanel(false);
+    EXPECT_FALSE(scene.panel->Busy());
+    EXPECT_FALSE(scene.PanelShown());
 }
 
 // ---- The transition ----
@@ -445,6 +511,7 @@ TEST(UI_NewUnlockTest, TransitionSwitchesCamerasShrinksTheUnitAndShowsThePanelAf
 
     ExpectTimeline(t.Notes(), {{"MMCam off", 0},
                                {"UnlockCam on", 0},
+                               {"merge released off", 0},
                                {"effect on", 1.5},
                                {"shrinking on", 1.5 + Frame},
                                {"merge released on", 2.0},

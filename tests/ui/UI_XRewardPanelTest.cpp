@@ -17,6 +17,7 @@
 #include "flow/GameManager.h"
 #include "platform/ScriptedAdService.h"
 #include "services/SceneFader.h"
+#include "ui/CoinsLabel.h"
 
 namespace {
 
@@ -116,6 +117,8 @@ private:
 
         auto flow = SceneObject::Create("GameManager");
         auto& coins = Child(*flow, "coinsText").AddComponent<engine::Text>();
+        // As the scene builder wires it: the label follows the wallet.
+        coins.GetSceneObject().AddComponent<ui::CoinsLabel>().label = &coins;
         auto& gm = flow->AddComponent<flow::GameManager>();
         gm.Levels = {core::LevelProperties{}};
         gm.coinsText = &coins;
@@ -134,7 +137,6 @@ private:
         }
         panel.RewardBtn = &Child(panelObject, "RewardBtn").AddComponent<engine::Button>();
         panel.NoThanks = &Child(panelObject, "NoThanks").AddComponent<engine::Button>();
-        gm.rewardPanel = &panel;
         m_panel = &panel;
         m_screen = screen.get();
         scene.AddRoot(std::move(screen));
