@@ -1,6 +1,5 @@
 # Plays a script in a real window on a virtual X display, saves the last frame, and checks the
-# picture shows a scene and holds what the script's "# check:" lines ask of its regions. Needs
-# xvfb-run (package xvfb) and Mesa's software GL.
+# picture shows a scene. Needs xvfb-run (package xvfb) and Mesa's software GL.
 #   -DTOYFRONT=... -DPNGCHECK=... -DSCRIPT=... -DWORKDIR=...
 find_program(XVFB_RUN xvfb-run)
 if(NOT XVFB_RUN)
@@ -30,14 +29,13 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "window scenario ${name} failed (exit ${rc})\n${out}\n${err}")
 endif()
 message(STATUS "${out}")
-# Lines "# check: ARGS" of the script add region checks (toyfront_pngcheck's options) that
-# say what a part of the picture must hold.
-file(STRINGS ${SCRIPT} check_lines REGEX "^# check: ")
+# A script may say what parts of its picture must hold: lines "# pngcheck: OPTIONS".
+file(STRINGS ${SCRIPT} checkLines REGEX "^# pngcheck: ")
 set(checks)
-foreach(line IN LISTS check_lines)
-  string(REGEX REPLACE "^# check: " "" line "${line}")
-  separate_arguments(args UNIX_COMMAND "${line}")
-  list(APPEND checks ${args})
+foreach(line ${checkLines})
+  string(REGEX REPLACE "^# pngcheck: " "" line "${line}")
+  separate_arguments(lineArgs UNIX_COMMAND "${line}")
+  list(APPEND checks ${lineArgs})
 endforeach()
 execute_process(COMMAND ${PNGCHECK} ${png} ${checks} RESULT_VARIABLE rc OUTPUT_VARIABLE out
                 ERROR_VARIABLE err)

@@ -3,13 +3,16 @@
 // what a part of the picture must hold:
 //
 //   toyfront_pngcheck FILE [--min-colours N] [--max-share F]
-//                          [--share X,Y,W,H RRGGBB TOL MIN MAX]... [--colours X,Y,W,H]...
+//                          [--share X,Y,W,H RRGGBB TOL MIN MAX]...
+//                          [--region X,Y,W,H,RRGGBB,SHARE]... [--colours X,Y,W,H]...
 //
 // A region is a rectangle in shares of the picture's width and height from its top-left corner
 // (0,0,1,1 is the whole picture). --share passes when the share of the region's pixels within
 // TOL (per channel, 0-255) of the colour RRGGBB lies in [MIN, MAX]: "the reveal's centre holds
 // none of the battlefield's green" is --share 0.3,0.3,0.4,0.4 6FBF5A 12 0 0.02. --colours only
-// prints the region's commonest colours, to choose a check from.
+// prints the region's commonest colours, to choose a check from. --region X,Y,W,H,RRGGBB,SHARE
+// is --share with a tolerance of 48 and no upper limit: at least SHARE of the region is near
+// the colour (it tells a bar, a button or a banner from the battlefield behind it).
 //
 // Reads 8-bit RGB or RGBA, not interlaced, filter type 0 only (what the game writes).
 // Exit 0 when the image passes, 1 when it does not or cannot be read.
@@ -169,7 +172,8 @@ int Usage(const char* why) {
     std::fprintf(stderr, "toyfront_pngcheck: %s\n", why);
     std::fprintf(stderr,
                  "usage: toyfront_pngcheck FILE [--min-colours N] [--max-share F] "
-                 "[--share X,Y,W,H RRGGBB TOL MIN MAX]... [--colours X,Y,W,H]...\n");
+                 "[--share X,Y,W,H RRGGBB TOL MIN MAX]... [--region X,Y,W,H,RRGGBB,SHARE]... "
+                 "[--colours X,Y,W,H]...\n");
     return 1;
 }
 
@@ -213,6 +217,28 @@ int main(int argc, char** argv) {
             }
             shares.push_back(c);
             i += 6;
+        } else if (std::strcmp(option, "--region") == 0 && has(1)) {
+            ShareCheck c;
+            char hex[7] = {};
+            int used = 0;
+            const char* arg = argv[i + 1];
+            if (std::sscanf(arg, "%lf,%lf,%lf,%lf,%6[0-9a-fA-F],%lf%n", &c.region.x, &c.region.y,
+                            &c.region.w, &c.region.h, hex, &c.min, &used) != 6 ||
+                arg[used] != '\0' || std::strlen(hex) != 6 || !ParseColour(hex, c.colour) ||
+                !(c.min >= 0 && c.min <= 1)) {
+                return Usage("--region: X,Y,W,H,RRGGBB,SHARE");
+            }
+            const std::string shape = std::to_string(c.region.x) + "," +
+                                      std::to_string(c.region.y) + "," +
+                                      std::to_string(c.region.w) + "," + std::to_string(c.region.h);
+            if (!ParseRegion(shape.c_str(), c.region)) {
+                return Usage("--region: a region is X,Y,W,H in shares of the picture");
+            }
+            c.region.text = arg;
+            c.tolerance = 48;
+            c.max = 1;
+            shares.push_back(c);
+            i += 2;
         } else if (std::strcmp(option, "--colours") == 0 && has(1)) {
             Region r;
             if (!ParseRegion(argv[i + 1], r)) {

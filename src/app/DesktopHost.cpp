@@ -322,7 +322,8 @@ void DesktopHost::StepLogic(GameSession& session, ReplayRecorder* recorder) {
     if (recorder && !recorded) {
         recorder->Frame();
     }
-    world.Step(engine::HeadlessHost::FrameSeconds);
+    // A replay's frame is a frame shown, as here: its pace comes from the game's own state.
+    engine::HeadlessHost::StepPaced(world);
 }
 
 void DesktopHost::HandleEvent(const SDL_Event& e) {

@@ -24,6 +24,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
+#include "flow/BattleSpeed.h"
 #include "flow/GameManager.h"
 #include "monetization/AdBlockerDetector.h"
 #include "monetization/AppRating.h"
@@ -32,10 +33,13 @@
 #include "monetization/ShowAd_InGame.h"
 #include "services/PerformanceHandler.h"
 #include "services/SoundManager.h"
+#include "ui/BossBar.h"
 #include "ui/CharactersDisplay.h"
+#include "ui/CoinFlyOut.h"
 #include "ui/LevelId_Text.h"
 #include "ui/SettingsPanel.h"
 #include "ui/Tutorial_Control.h"
+#include "ui/UIUpdate.h"
 #include "ui/UI_CoinsText.h"
 #include "ui/UI_NewUnlock.h"
 #include "ui/UI_UpgradePanel.h"
@@ -224,7 +228,10 @@ json NewUnlock(GameSession&) {
             // It grows in after the panel opens; 0 until then.
             {"noThanksScale", noThanks ? Round(noThanks->LocalScale().x, 1e-3) : 0.0},
             {"upgradedView", active(panel->NewUpgradedPanel.Get())},
-            {"model", model}};
+            {"model", model},
+            // A tap may skip the reveal under way; the latest one was skipped.
+            {"revealSkippable", active(panel->SkipArea.Get())},
+            {"revealSkipped", panel->TransitionSkipped()}};
 }
 
 // What the view shows: the live virtual camera and the rendering camera's pose.
@@ -437,7 +444,10 @@ json Tutorial(GameSession&) {
             {"handMoving", t->move.IsActive()},
             {"buttonHand", shown(t->buttonHand.Get())},
             {"pulsing", pulsing},
-            {"order", order}};
+            {"order", order},
+            // The words on screen; null while the prompt is hidden.
+            {"prompt",
+             shown(t->PromptPanel.Get()) && t->Prompt ? json(t->Prompt->text) : json(nullptr)}};
 }
 
 // The stored settings and the sprites the panel's toggles show; null without a panel.
@@ -600,6 +610,48 @@ json AdBlocker(GameSession& s) {
             {"audioPaused", engine::Audio::IsPaused()}};
 }
 
+// The battle's pace: the stored speed, the frames run per frame shown, the toggle's label and
+// the skip; the time scale beside it stays the game's own.
+json BattleSpeed(GameSession& s) {
+    const flow::BattleSpeed* speed = FindLive<flow::BattleSpeed>(s);
+    if (!speed) {
+        return nullptr;
+    }
+    return {{"speed", core::GameData::BattleSpeed()},
+            {"stepsPerFrame", engine::Time::StepsPerFrame()},
+            {"toggleShown", Shown(speed->SpeedButton.Get())},
+            {"label", speed->SpeedLabel ? json(speed->SpeedLabel->text) : json(nullptr)},
+            {"skipShown", Shown(speed->SkipButton.Get())},
+            {"skipping", speed->Skipping()},
+            {"timeScale", Round(engine::Time::TimeScale())}};
+}
+
+// A boss level's introduction and health bar.
+json Boss(GameSession& s) {
+    const ui::BossBar* bar = FindLive<ui::BossBar>(s);
+    if (!bar) {
+        return nullptr;
+    }
+    return {{"level", bar->IsBossLevel()},
+            {"intro", Shown(bar->Intro.Get())},
+            {"bar", Shown(bar->Bar.Get())},
+            {"health", Round(bar->Fill ? bar->Fill->fillAmount : 0.0, 1e-3)}};
+}
+
+// The payoff of a won level: the coins on their way and what the counters show.
+json Payoff(GameSession& s) {
+    const ui::CoinFlyOut* fly = FindLive<ui::CoinFlyOut>(s);
+    if (!fly) {
+        return nullptr;
+    }
+    json counters = json::array();
+    for (const auto& c : fly->Counters) {
+        const engine::Text* label = c ? c->Text.Get() : nullptr;
+        counters.push_back(label ? json(label->text) : json(nullptr));
+    }
+    return {{"coinsFlying", fly->CoinsFlying()}, {"counters", counters}};
+}
+
 json LogLines(GameSession&) {
     json out = json::array();
     for (const auto& e : engine::Log::Captured()) {
@@ -637,6 +689,9 @@ const std::vector<std::pair<std::string, StateDump::Section>>& StateDump::Sectio
         {"reward", Reward},
         {"coinTexts", CoinTexts},
         {"tutorial", Tutorial},
+        {"battleSpeed", BattleSpeed},
+        {"boss", Boss},
+        {"payoff", Payoff},
         {"settings", Settings},
         {"levelLabel", LevelLabel},
         {"performance", Performance},

@@ -16,6 +16,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "flow/BattleSpeed.h"
 #include "flow/GameManager.h"
 #include "flow/TutorialFlow.h"
 #include "monetization/AdBlockerDetector.h"
@@ -30,7 +31,9 @@
 #include "services/PerformanceHandler.h"
 #include "services/SceneFader.h"
 #include "services/SoundManager.h"
+#include "ui/BossBar.h"
 #include "ui/CharactersDisplay.h"
+#include "ui/CoinFlyOut.h"
 #include "ui/CoinsLabel.h"
 #include "ui/KeyBar.h"
 #include "ui/LevelId_Text.h"
@@ -208,8 +211,8 @@ ui::UI_NewUnlock& BuildNewUnlock(SceneObject& ui, const engine::DataNode& uiData
 
 // The reward multiplier panel on the level-complete screen. The arrow is looked up inside the
 // panel: the new unlock panel has an arrow of its own.
-void BuildRewardPanel(SceneObject& ui, const engine::DataNode& uiData,
-                      const engine::DataNode& data) {
+ui::UI_XRewardPanel& BuildRewardPanel(SceneObject& ui, const engine::DataNode& uiData,
+                                      const engine::DataNode& data) {
     SceneObject& object = NodeBuilder::Require(ui, "XRewardPanel", uiData);
     auto& panel = object.AddComponent<ui::UI_XRewardPanel>();
     panel.EarnMoneyText = &RequireComponent<engine::Text>(object, "EarnMoneyText", uiData);
@@ -223,8 +226,12 @@ void BuildRewardPanel(SceneObject& ui, const engine::DataNode& uiData,
         panel.multiplierTexts[i] = &NodeBuilder::Require(object, zones[i], uiData);
     }
     engine::DataNode tuning = data.Child("xRewardPanel");
-    tuning.AllowOnly({"currentMultiplier"});
+    tuning.AllowOnly({"currentMultiplier", "PayoffSeconds"});
     panel.currentMultiplier = tuning.IntIn("currentMultiplier", -1, 3);
+    if (tuning.Has("PayoffSeconds")) {
+        panel.PayoffSeconds = tuning.FloatIn("PayoffSeconds", 0, 10);
+    }
+    return panel;
 }
 
 // The hit fly-out on its layer of the canvas, with its hidden text template, and the coin
@@ -255,10 +262,52 @@ void BuildCoinTexts(SceneObject& ui, const engine::DataNode& uiData, const engin
         counter.Speed = c.FloatIn("Speed", 0.01f, 100);
         counter.threshold = c.IntIn("threshold", 0, 1000000000);
         counter.SetOnInit = c.BoolOr("SetOnInit", false);
-        // Between counts the total follows the balance, as the top bar's does: a payment shows
-        // at once on the screen that made it.
-        counter.GetSceneObject().AddComponent<ui::CoinsLabel>().label = counter.Text;
     }
+}
+
+// The payoff of a win: coins from the earnings into the counter, on a layer of the canvas.
+void BuildCoinFlyOut(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data,
+                     ui::UI_XRewardPanel& rewardPanel) {
+    engine::DataNode c = data.Child("coinFlyOut");
+    c.AllowOnly({"layer", "template", "from", "to", "counters", "CoinCount", "FlightSeconds",
+                 "Stagger", "Spread"});
+    SceneObject& layer = NodeBuilder::Require(ui, c.String("layer"), uiData);
+    auto& fly = layer.AddComponent<ui::CoinFlyOut>();
+    fly.rewardPanel = &rewardPanel;
+    fly.Template = &NodeBuilder::Require(layer, c.String("template"), uiData);
+    if (fly.Template->ActiveSelf()) {
+        c.Fail("template", "the coin template must start hidden");
+    }
+    fly.From = &RequireComponent<engine::RectTransform>(ui, c.String("from"), uiData);
+    fly.To = &RequireComponent<engine::RectTransform>(ui, c.String("to"), uiData);
+    for (const engine::DataNode& n : c.Array("counters")) {
+        const std::string name = n.Json().is_string() ? n.Json().get<std::string>() : "";
+        fly.Counters.emplace_back(&RequireComponent<ui::UIUpdate>(ui, name, uiData));
+    }
+    fly.CoinCount = c.IntIn("CoinCount", 0, 100);
+    fly.FlightSeconds = c.FloatIn("FlightSeconds", 0.05f, 10);
+    fly.Stagger = c.FloatIn("Stagger", 0, 1);
+    fly.Spread = c.FloatIn("Spread", 0, 1000);
+}
+
+// A boss level's introduction and health bar, on the bar's object (always there: the bar
+// itself shows only in a boss battle).
+void BuildBossBar(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data,
+                  battle::PlayerController& player,
+                  std::vector<std::unique_ptr<SceneObject>>& roots) {
+    engine::DataNode b = data.Child("bossBar");
+    b.AllowOnly({"intro", "IntroSeconds", "bar", "fill"});
+    auto holder = SceneObject::Create("BossBar");
+    auto& bar = holder->AddComponent<ui::BossBar>();
+    bar.controller = &player;
+    bar.Intro = &NodeBuilder::Require(ui, b.String("intro"), uiData);
+    bar.IntroSeconds = b.FloatIn("IntroSeconds", 0, 30);
+    bar.Bar = &NodeBuilder::Require(ui, b.String("bar"), uiData);
+    bar.Fill = &RequireComponent<engine::Image>(ui, b.String("fill"), uiData);
+    if (bar.Fill->type != engine::ImageType::Filled) {
+        b.Fail("fill", "the bar's fill must be a filled image");
+    }
+    roots.push_back(std::move(holder));
 }
 
 // Calls an operation of the live collection panel, if there is one.
@@ -338,14 +387,21 @@ void BuildCollection(const engine::DataNode& data, const GameContent& content,
     roots.push_back(std::move(holder));
 }
 
-// The tutorial's mask and battle-button pointer (in the UI tree) and its drag-path hand, a
+// The tutorial's mask, battle-button pointer and prompt (in the UI tree) and its drag-path hand, a
 // world sprite under the tutorial's own object so that it hides with it.
 void BuildTutorial(ui::Tutorial_Control& tutorial, SceneObject& ui, const engine::DataNode& uiData,
                    const engine::DataNode& data) {
     engine::DataNode t = data.Child("tutorial");
-    t.AllowOnly({"mask", "buttonHand", "hand"});
+    t.AllowOnly({"mask", "buttonHand", "hand", "prompt"});
     tutorial.Mask = &NodeBuilder::Require(ui, t.String("mask"), uiData).GetTransform();
     tutorial.buttonHand = &NodeBuilder::Require(ui, t.String("buttonHand"), uiData);
+    engine::DataNode p = t.Child("prompt");
+    p.AllowOnly({"panel", "label", "buy", "merge", "battle"});
+    tutorial.PromptPanel = &NodeBuilder::Require(ui, p.String("panel"), uiData);
+    tutorial.Prompt = &RequireComponent<engine::Text>(ui, p.String("label"), uiData);
+    tutorial.BuyPrompt = p.String("buy");
+    tutorial.MergePrompt = p.String("merge");
+    tutorial.BattlePrompt = p.String("battle");
     engine::DataNode h = t.Child("hand");
     h.AllowOnly({"name", "sprite", "size", "lift"});
     // The hand object moves between the units' feet; its picture rides `lift` above, over
@@ -361,6 +417,35 @@ void BuildTutorial(ui::Tutorial_Control& tutorial, SceneObject& ui, const engine
     hand->AddChild(std::move(picture));
     hand->SetActive(false);
     tutorial.Hand = &tutorial.GetSceneObject().AddChild(std::move(hand));
+}
+
+// The battle screen's speed toggle and skip button, on an object of their own that is never
+// hidden (a skip runs on until the result screen shows). Adds it to `roots`.
+void BuildBattleSpeed(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data,
+                      const flow::GameManager& gm, battle::BattleReferee& referee,
+                      std::vector<std::unique_ptr<SceneObject>>& roots) {
+    engine::DataNode b = data.Child("battleSpeed");
+    b.AllowOnly({"toggle", "label", "labels", "skip", "SkipAfterSeconds", "SkipStepsPerFrame"});
+    auto holder = SceneObject::Create("BattleSpeed");
+    auto& speed = holder->AddComponent<flow::BattleSpeed>();
+    speed.referee = &referee;
+    speed.SpeedButton = &NodeBuilder::Require(ui, b.String("toggle"), uiData);
+    speed.SpeedLabel = &RequireComponent<engine::Text>(ui, b.String("label"), uiData);
+    for (const engine::DataNode& n : b.Array("labels")) {
+        if (!n.Json().is_string()) {
+            n.Fail("expected the toggle's label");
+        }
+        speed.SpeedLabels.push_back(n.Json().get<std::string>());
+    }
+    if (speed.SpeedLabels.size() != 2) {
+        b.Fail("labels", "needs two labels: at x1 and at x2");
+    }
+    speed.SkipButton = &NodeBuilder::Require(ui, b.String("skip"), uiData);
+    speed.LevelCompleteScreen = gm.LevelCompleteScreen;
+    speed.FailScreen = gm.FailScreen;
+    speed.SkipAfterSeconds = b.FloatIn("SkipAfterSeconds", 0, 600);
+    speed.SkipStepsPerFrame = b.IntIn("SkipStepsPerFrame", 1, engine::Clock::MaxStepsPerFrame);
+    roots.push_back(std::move(holder));
 }
 
 // Finds the settings panel, which stays inactive (and so unregistered) until it is shown.
@@ -539,6 +624,7 @@ NodeBuilder::Operations GameplaySceneBuilder::Operations() {
         OnArmy([](battle::PlayerController& pc) { pc.SpawnWithVideo(true); });
     ops["ClaimNewUnlock"] = OnNewUnlock([](ui::UI_NewUnlock& p) { p.BUTTON_ClosePanel(true); });
     ops["DeclineNewUnlock"] = OnNewUnlock([](ui::UI_NewUnlock& p) { p.BUTTON_ClosePanel(false); });
+    ops["SkipReveal"] = OnNewUnlock([](ui::UI_NewUnlock& p) { p.SkipTransition(); });
     // Leaving the evolved-model view closes the claimed panel under it too, and brings the
     // main camera back.
     ops["CloseUpgradedView"] = OnNewUnlock([](ui::UI_NewUnlock& p) {
@@ -580,6 +666,8 @@ NodeBuilder::Operations GameplaySceneBuilder::Operations() {
     };
     ops["promoClick"] = OnLive<monetization::CrossProm>([](auto& p) { p.promoClick(); });
     ops["VisitWebsite"] = OnLive<monetization::PrivacyPolicyBtn>([](auto& p) { p.VisitWebsite(); });
+    ops["ToggleBattleSpeed"] = OnLive<flow::BattleSpeed>([](auto& s) { s.ToggleSpeed(); });
+    ops["SkipBattle"] = OnLive<flow::BattleSpeed>([](auto& s) { s.Skip(); });
     return ops;
 }
 
@@ -743,10 +831,13 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     unlock.MainCamera = &mainCamera;
     unlock.MMCam = &mmCam;
     unlock.UnlockCam = &unlockCam;
+    unlock.SkipArea = &NodeBuilder::Require(*ui, "RevealSkip", uiData);
     dragger.NewUnlockPanel = &unlock;
     BuildCollection(data, content, unlock, roots);
-    BuildRewardPanel(*ui, uiData, data);
+    ui::UI_XRewardPanel& rewardPanel = BuildRewardPanel(*ui, uiData, data);
     BuildCoinTexts(*ui, uiData, data, mainCamera);
+    BuildCoinFlyOut(*ui, uiData, data, rewardPanel);
+    BuildBossBar(*ui, uiData, data, player, roots);
     BuildTutorial(tutorial, *ui, uiData, data);
     tutorial.SpawnBtnGroup = gm.SpawnBtnGroup;
     auto& tutorialFlow = tutorialObject->AddComponent<flow::TutorialFlow>();
@@ -754,6 +845,7 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     tutorialFlow.tutorial = &tutorial;
     tutorialFlow.unlockPanel = &unlock;
     tutorialFlow.SpawnBtnGroup = gm.SpawnBtnGroup;
+    BuildBattleSpeed(*ui, uiData, data, gm, referee, roots);
     BuildSettings(*ui, uiData, data);
     BuildLevelLabel(*ui, uiData, data);
     BuildRating(fakeRating, *ui, uiData, data, roots);

@@ -94,6 +94,7 @@ engine::CameraBlend ParseBlend(const engine::DataNode& n, engine::CameraBlend fa
     engine::CameraBlend blend;
     blend.time = n.Has("time") ? n.FloatIn("time", 0, 60) : fallback.time;
     blend.ease = ParseEase(n, fallback.ease);
+    blend.levelHorizon = n.BoolOr("levelHorizon", fallback.levelHorizon);
     return blend;
 }
 
@@ -314,12 +315,12 @@ void NodeBuilder::AddComponents(engine::SceneObject& object, const engine::DataN
             rig.AllowOnly({"defaultBlend", "customBlends"});
             if (rig.Has("defaultBlend")) {
                 engine::DataNode blend = rig.Child("defaultBlend");
-                blend.AllowOnly({"time", "ease"});
+                blend.AllowOnly({"time", "ease", "levelHorizon"});
                 brain.defaultBlend = ParseBlend(blend, brain.defaultBlend);
             }
             if (rig.Has("customBlends")) {
                 for (const engine::DataNode& b : rig.Array("customBlends")) {
-                    b.AllowOnly({"from", "to", "time", "ease"});
+                    b.AllowOnly({"from", "to", "time", "ease", "levelHorizon"});
                     engine::CameraBlendRule rule{b.String("from"), b.String("to"),
                                                  ParseBlend(b, brain.defaultBlend)};
                     if (rule.from.empty() || rule.to.empty()) {

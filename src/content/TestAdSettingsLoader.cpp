@@ -30,10 +30,13 @@ platform::TestAdSettings TestAdSettingsLoader::Load(const engine::DataNode& root
     platform::TestAdSettings s;
 
     engine::DataNode interstitial = root.Child("interstitial");
-    interstitial.AllowOnly({"loadSeconds", "pacingSeconds", "closeSeconds"});
+    interstitial.AllowOnly({"loadSeconds", "pacingSeconds", "closeSeconds", "firstAfterLevels"});
     s.interstitialLoadSeconds = interstitial.FloatIn("loadSeconds", 0, 600);
     s.interstitialPacingSeconds = interstitial.FloatIn("pacingSeconds", 0, 3600);
     s.interstitialCloseSeconds = interstitial.FloatIn("closeSeconds", 0, 60);
+    if (interstitial.Has("firstAfterLevels")) {
+        s.interstitialFirstLevel = interstitial.IntIn("firstAfterLevels", 0, 100000);
+    }
 
     engine::DataNode rewarded = root.Child("rewarded");
     rewarded.AllowOnly({"loadSeconds", "lengthSeconds"});

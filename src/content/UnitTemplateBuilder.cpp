@@ -213,8 +213,10 @@ engine::SceneObject& UnitTemplateBuilder::MakeUnit(const UnitRecipe& r, bool pro
     fill.color = Color::White();
 
     SceneObject& camPoint = unit->AddChild(SceneObject::Create("UnlockCamPoint"));
-    camPoint.GetTransform().SetLocalPosition({0, 1.4f * s + 0.6f, 3.2f * s + 1.0f});
-    camPoint.GetTransform().SetLocalEulerAngles({12, 180, 0});
+    // In front of the unit and high enough to look down on it at about 38 degrees: the top of
+    // the view stays below the horizon, on the ground.
+    camPoint.GetTransform().SetLocalPosition({0, 2.6f * s + 0.7f, 3.2f * s + 1.0f});
+    camPoint.GetTransform().SetLocalEulerAngles({38, 180, 0});
 
     op.HealthBar = &fill;
     op.Rb = &body;

@@ -68,6 +68,12 @@ int32_t GameData::Vibration() {
 void GameData::SetVibration(int32_t value) {
     Set("Vibration", value);
 }
+int32_t GameData::BattleSpeed() {
+    return Get("BattleSpeed", 1);
+}
+void GameData::SetBattleSpeed(int32_t value) {
+    Set("BattleSpeed", value);
+}
 int32_t GameData::SoundVolume() {
     return Get("SoundVolume", 1);
 }

@@ -42,6 +42,9 @@ public:
     static int32_t SoundVolume();
     static void SetSoundVolume(int32_t value);
     static int32_t RemoveAds();
+    // The battle's speed the player chose: 1 or 2.
+    static int32_t BattleSpeed();
+    static void SetBattleSpeed(int32_t value);
 
     // Short display form of a number: 15000 is "15K", 22500 "22.5K", 750 "750". Always a
     // point as decimal separator, whatever the machine's locale.

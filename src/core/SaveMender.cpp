@@ -25,7 +25,8 @@ struct Rule {
 
 // Counters never go below 0. The tutorial flag is tested for "not 0" everywhere, so another
 // value mends to 1; the settings panel shows the sound and vibration flags on only at 1, so
-// another value mends to 0, as the player saw it.
+// another value mends to 0, as the player saw it. The battle runs at x1 or x2; another speed
+// mends to x1.
 constexpr Rule Rules[] = {
     {"Coins", 0, INT32_MAX, 0},
     {"LevelNo", 0, INT32_MAX, 0},
@@ -35,6 +36,7 @@ constexpr Rule Rules[] = {
     {"Vibration", 0, 1, 0},
     {"SoundVolume", 0, 1, 0},
     {"UnpaidReward", 0, INT32_MAX, 0},
+    {"BattleSpeed", 1, 2, 1},
 };
 
 bool StartsWith(std::string_view s, std::string_view prefix) {

@@ -33,6 +33,14 @@ public:
     int TargetFrameRate() const { return m_targetFrameRate; }
     void SetTargetFrameRate(int fps) { m_targetFrameRate = fps; }
     bool InFixedStep() const { return m_inFixedStep; }
+    // Logic frames a host runs for each frame it shows. Above 1 the game runs fast: every
+    // frame is still one of the host's fixed length, so it plays the same game, only sooner,
+    // and the time scale stays the game's own. 1 by default.
+    static constexpr int MaxStepsPerFrame = 2000;
+    int StepsPerFrame() const { return m_stepsPerFrame; }
+    void SetStepsPerFrame(int steps) {
+        m_stepsPerFrame = steps < 1 ? 1 : steps > MaxStepsPerFrame ? MaxStepsPerFrame : steps;
+    }
 
 private:
     double m_time = 0;
@@ -44,6 +52,7 @@ private:
     float m_timeScale = 1;
     int64_t m_frameCount = 0;
     int m_targetFrameRate = -1;
+    int m_stepsPerFrame = 1;
     bool m_inFixedStep = false;
 };
 

@@ -2,6 +2,13 @@
 
 namespace engine {
 
+void HeadlessHost::StepPaced(World& world) {
+    world.Step(FrameSeconds);
+    for (int i = 1; i < world.GetClock().StepsPerFrame() && !world.QuitRequested(); ++i) {
+        world.Step(FrameSeconds);
+    }
+}
+
 void HeadlessHost::StepFrames(int64_t frames) {
     for (int64_t i = 0; i < frames && !m_world.QuitRequested(); ++i) {
         StepFrame();

@@ -18,11 +18,15 @@ public:
         : m_world(world), m_afterFrame(std::move(afterFrame)) {}
 
     void StepFrame() {
-        m_world.Step(FrameSeconds);
+        StepPaced(m_world);
         if (m_afterFrame) {
             m_afterFrame();
         }
     }
+    // The logic of one frame shown: as many frames of FrameSeconds as the world's pace asks
+    // (Clock::StepsPerFrame), read again after each, since the game may end a fast-forward
+    // in the middle.
+    static void StepPaced(World& world);
     void StepFrames(int64_t frames);
     // Steps until `seconds` of game time have passed. While game time is frozen (time scale
     // 0) the wait counts real time instead, so a paused game cannot hang the host.

@@ -34,5 +34,11 @@ int Time::TargetFrameRate() {
 void Time::SetTargetFrameRate(int fps) {
     World::Current().GetClock().SetTargetFrameRate(fps);
 }
+int Time::StepsPerFrame() {
+    return World::Current().GetClock().StepsPerFrame();
+}
+void Time::SetStepsPerFrame(int steps) {
+    World::Current().GetClock().SetStepsPerFrame(steps);
+}
 
 }  // namespace engine

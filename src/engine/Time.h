@@ -17,6 +17,9 @@ public:
     static float FixedDeltaTime();
     static int TargetFrameRate();
     static void SetTargetFrameRate(int fps);
+    // Logic frames per frame shown (see Clock::StepsPerFrame).
+    static int StepsPerFrame();
+    static void SetStepsPerFrame(int steps);
 };
 
 }  // namespace engine

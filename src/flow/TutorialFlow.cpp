@@ -39,8 +39,13 @@ void TutorialFlow::OnCreate() {
         });
         m_mergeWithoutPanel.Listen(*dragger, &battle::GridDragger::OnMergeWithoutPanel,
                                    [this] { MergeSettled(); });
-        m_transition.Listen(*dragger, &battle::GridDragger::OnUnlockTransition,
-                            [this] { engine::SetActive(SpawnBtnGroup, false); });
+        m_transition.Listen(*dragger, &battle::GridDragger::OnUnlockTransition, [this] {
+            engine::SetActive(SpawnBtnGroup, false);
+            // The reveal has the screen to itself; the next step brings its own words.
+            if (ui::Tutorial_Control* t = tutorial.Get()) {
+                engine::SetActive(t->PromptPanel, false);
+            }
+        });
     }
     if (battle::BattleReferee* referee = army ? army->referee.Get() : nullptr) {
         m_battleStarted.Listen(*referee, &battle::BattleReferee::OnBattleStarted, [this] {

@@ -62,7 +62,9 @@ void AdBlockerDetector::OnActiveSceneChanged() {
         return;
     }
     const platform::RemoteAdSettings remote = platform::AdService::Current().RemoteSettings();
-    if (core::GameData::VisibleLevelId() + 1 <= remote.AdBlockerAfterXLevel) {
+    // In 64 bits: the largest saved level must not wrap to a negative one.
+    if (static_cast<long long>(core::GameData::VisibleLevelId()) + 1 <=
+        remote.AdBlockerAfterXLevel) {
         return;
     }
     if (!remote.ShowAdBlockerPanel) {

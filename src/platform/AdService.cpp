@@ -76,6 +76,11 @@ bool AdService::PolicyAccepted() {
     return PreferenceIsOne("PrivacyPolicy");
 }
 
+int AdService::CompletedLevels() {
+    engine::World* world = engine::World::TryCurrent();
+    return world ? world->Prefs().GetInt("VisibleLevelId", 0) : 0;
+}
+
 bool AdService::PreferenceIsOne(std::string_view key) {
     engine::World* world = engine::World::TryCurrent();
     return world && world->Prefs().GetInt(key, 0) == 1;

@@ -29,6 +29,9 @@ public:
     virtual bool AdsRemoved();
     // The player accepted the privacy policy: preference "PrivacyPolicy" is 1.
     virtual bool PolicyAccepted();
+    // The levels the player has completed: preference "VisibleLevelId"; 0 without a world.
+    // Networks hold interstitials back from new players by it.
+    virtual int CompletedLevels();
     virtual float DeviceMemoryGb() = 0;
     virtual RemoteAdSettings RemoteSettings() = 0;
 

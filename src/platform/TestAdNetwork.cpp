@@ -61,7 +61,8 @@ bool TestAdNetwork::IsInterstitialReady() {
     }
     double now = Now();
     return now >= m_interstitialReadyAt &&
-           now - m_lastInterstitialAt >= m_settings.interstitialPacingSeconds;
+           now - m_lastInterstitialAt >= m_settings.interstitialPacingSeconds &&
+           CompletedLevels() >= m_settings.interstitialFirstLevel;
 }
 
 bool TestAdNetwork::IsRewardedReady() {

@@ -13,7 +13,9 @@ struct TestAdSettings {
     double interstitialLoadSeconds = 2.0;
     double rewardedLoadSeconds = 3.0;
     // Least real time from one interstitial to the next.
-    double interstitialPacingSeconds = 30.0;
+    double interstitialPacingSeconds = 60.0;
+    // No interstitial until the player has completed this many levels.
+    int interstitialFirstLevel = 3;
     // How long an interstitial's close button stays locked.
     double interstitialCloseSeconds = 3.0;
     // How long a rewarded ad must be watched to earn its reward.

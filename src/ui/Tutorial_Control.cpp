@@ -73,9 +73,19 @@ std::optional<ButtonBar> BarOf(const char* why) {
 
 }  // namespace
 
+void Tutorial_Control::ShowPrompt(const std::string* words) {
+    if (words) {
+        if (engine::Text* label = Prompt.Get()) {
+            label->text = *words;
+        }
+    }
+    engine::SetActive(PromptPanel, words != nullptr);
+}
+
 void Tutorial_Control::Setup() {
     ++m_setupCount;
     if (core::GameData::Tutorial() != 0) {
+        ShowPrompt(nullptr);
         engine::SetActive(ObjectOf(Mask), false);
         GetSceneObject().SetActive(false);
         return;
@@ -98,6 +108,7 @@ void Tutorial_Control::Setup() {
     engine::SetActive(Hand, false);
     SetPulse(span_projectile, false);
     SetPulse(span_melee, true);
+    ShowPrompt(&BuyPrompt);
 }
 
 void Tutorial_Control::StopPulses(bool resetScale) {
@@ -121,6 +132,7 @@ void Tutorial_Control::OnBattleTutorialCompleted() {
     StopPulses(true);
     engine::SetActive(Hand, false);
     engine::SetActive(ObjectOf(Mask), false);
+    ShowPrompt(nullptr);
 }
 
 void Tutorial_Control::OnSpawnTutorialCompleted() {
@@ -129,6 +141,7 @@ void Tutorial_Control::OnSpawnTutorialCompleted() {
     engine::SetActive(Hand, true);
     flag = true;
     engine::SetActive(ObjectOf(Mask), false);
+    ShowPrompt(&MergePrompt);
     AnimateHand();
 }
 
@@ -190,6 +203,7 @@ void Tutorial_Control::FirstMergeDone() {
         }
     }
     engine::SetActive(buttonHand, true);
+    ShowPrompt(&BattlePrompt);
 }
 
 }  // namespace ui

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <string>
+
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/SceneObject.h"
 #include "engine/Transform.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/TweenAnimation.h"
 
 namespace ui {
@@ -28,6 +31,12 @@ public:
     // The bar of buy and battle buttons, handed down by the scene builder: the steps hide and
     // show it.
     engine::Ref<engine::SceneObject> SpawnBtnGroup;
+    // The step's words on screen: the panel, its label and the text of each step.
+    engine::Ref<engine::SceneObject> PromptPanel;
+    engine::Ref<engine::Text> Prompt;
+    std::string BuyPrompt;
+    std::string MergePrompt;
+    std::string BattlePrompt;
 
     // Prepares the tutorial at every level reset.
     void Setup();
@@ -53,13 +62,20 @@ public:
                           engine::MakeField("span_melee", &Tutorial_Control::span_melee),
                           engine::MakeField("Hand", &Tutorial_Control::Hand),
                           engine::MakeField("flag", &Tutorial_Control::flag),
-                          engine::MakeField("SpawnBtnGroup", &Tutorial_Control::SpawnBtnGroup)};
+                          engine::MakeField("SpawnBtnGroup", &Tutorial_Control::SpawnBtnGroup),
+                          engine::MakeField("PromptPanel", &Tutorial_Control::PromptPanel),
+                          engine::MakeField("Prompt", &Tutorial_Control::Prompt),
+                          engine::MakeField("BuyPrompt", &Tutorial_Control::BuyPrompt),
+                          engine::MakeField("MergePrompt", &Tutorial_Control::MergePrompt),
+                          engine::MakeField("BattlePrompt", &Tutorial_Control::BattlePrompt)};
     }
 
 private:
     void ClearAnimationCache();
     // Both pulses off; with resetScale, the spawn buttons back at their rest size.
     void StopPulses(bool resetScale);
+    // Shows the step's words; null hides the panel.
+    void ShowPrompt(const std::string* words);
 
     int m_setupCount = 0;
 };

@@ -60,6 +60,14 @@ void UIUpdate::OnUpdate() {
     }
 }
 
+void UIUpdate::CountUp(int32_t from, int32_t to) {
+    oldvalue = from;
+    newValue = to;
+    t = 0.0f;
+    d = Delay;
+    Show(from);
+}
+
 void UIUpdate::coinUpdate(int value) {
     newValue = value;
     if (t != 0.0f) {

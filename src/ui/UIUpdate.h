@@ -34,6 +34,9 @@ public:
 
     // Sets the shared target; a count under way restarts from the value its label shows.
     void coinUpdate(int value);
+    // Starts a count from `from` to `to` after this counter's pause, showing `from` until
+    // then: a payment that the player watches arrive.
+    void CountUp(int32_t from, int32_t to);
 
     void OnEnable() override;
     void OnUpdate() override;

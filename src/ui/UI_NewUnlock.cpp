@@ -9,6 +9,7 @@
 #include "engine/Delay.h"
 #include "engine/Log.h"
 #include "engine/SetActive.h"
+#include "engine/Time.h"
 #include "engine/World.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/tween/Tweens.h"
@@ -185,7 +186,13 @@ engine::Routine UI_NewUnlock::UnlockTransition(int ID, float duration,
         }
         unlockCam->SetActive(true);
     }
-    co_await engine::Seconds(duration * 0.5f);
+    m_skipRequested = false;
+    m_skipped = false;
+    const float firstWait = duration * 0.5f;
+    const float unskippable = std::clamp(SkipAfterSeconds, 0.0f, firstWait);
+    co_await engine::Seconds(unskippable);
+    engine::SetActive(SkipArea, true);
+    co_await SkippableWait(firstWait - unskippable);
 
     if (SceneObject* unit = currentObject.Get()) {
         if (services::ParticleManager* fx = services::ParticleManager::Instance.Get()) {
@@ -208,15 +215,35 @@ engine::Routine UI_NewUnlock::UnlockTransition(int ID, float duration,
         engine::Log::Warning("UI_NewUnlock: the unit of the transition is gone");
         ReleaseMerge(serial);
     }
-    co_await engine::Seconds(duration);
+    co_await SkippableWait(duration);
+    if (m_skipRequested) {
+        // The unit's shrink ends at once: it goes and the merge goes on.
+        if (SceneObject* unit = currentObject.Get()) {
+            engine::Tweens::Kill(unit->GetTransform(), true);
+        }
+    }
 
     engine::SetActive(UnlockCam, false);
     if (engine::CameraShake* preparation = MMCam.Get()) {
         preparation->GetSceneObject().SetActive(true);
     }
-    co_await engine::Seconds(duration * 0.5f);
+    co_await SkippableWait(duration * 0.5f);
 
+    m_skipped = m_skipRequested;
+    engine::SetActive(SkipArea, false);
     ShowUnlockPanel(ID);
+}
+
+engine::Routine::Condition UI_NewUnlock::SkippableWait(float seconds) {
+    const double end = engine::Time::GameTime() + seconds;
+    return engine::Until(
+        [this, end] { return m_skipRequested || engine::Time::GameTime() + 1e-6 >= end; });
+}
+
+void UI_NewUnlock::SkipTransition() {
+    if (SkipArea && SkipArea->ActiveSelf()) {
+        m_skipRequested = true;
+    }
 }
 
 void UI_NewUnlock::PanelAnimation() {

@@ -50,6 +50,10 @@ public:
     engine::Ref<engine::Camera> MainCamera;
     engine::Ref<engine::CameraShake> MMCam;
     engine::Ref<engine::SceneObject> UnlockCam;
+    // A full-screen tap target over the transition: shown once it has run SkipAfterSeconds,
+    // a tap on it skips the rest (the unit goes, the view comes back, the panel shows).
+    engine::Ref<engine::SceneObject> SkipArea;
+    float SkipAfterSeconds = 1.0f;
 
     // The panel has been closed or claimed: the spawn buttons or the tutorial may go on.
     engine::Event<> OnClosed;
@@ -72,6 +76,10 @@ public:
     void BUTTON_ClosePanel(bool Flag);
     // Turns the main camera back on after the evolved-model view.
     void Disable();
+    // Bound to SkipArea: the transition under way jumps to its panel.
+    void SkipTransition();
+    // Whether the latest transition was skipped.
+    bool TransitionSkipped() const { return m_skipped; }
 
     // The character last put on the panel; -1 before the first showing.
     int CurrentID() const { return m_currentId; }
@@ -94,7 +102,9 @@ public:
                           engine::MakeField("AllModels", &UI_NewUnlock::AllModels),
                           engine::MakeField("MainCamera", &UI_NewUnlock::MainCamera),
                           engine::MakeField("MMCam", &UI_NewUnlock::MMCam),
-                          engine::MakeField("UnlockCam", &UI_NewUnlock::UnlockCam)};
+                          engine::MakeField("UnlockCam", &UI_NewUnlock::UnlockCam),
+                          engine::MakeField("SkipArea", &UI_NewUnlock::SkipArea),
+                          engine::MakeField("SkipAfterSeconds", &UI_NewUnlock::SkipAfterSeconds)};
     }
 
 private:
@@ -132,11 +142,16 @@ private:
                                      engine::Ref<engine::SceneObject> currentObject,
                                      uint64_t serial);
 
+    // A wait of the transition that a skip cuts short.
+    engine::Routine::Condition SkippableWait(float seconds);
+
     int m_currentId = -1;
     // The turn on show first, then those waiting. A deque keeps each gate where it was made:
     // a copied gate is another gate, and its merge would wait behind the old one for ever.
     std::deque<Turn> m_turns;
     uint64_t m_lastSerial = 0;
+    bool m_skipRequested = false;
+    bool m_skipped = false;
 };
 
 }  // namespace ui

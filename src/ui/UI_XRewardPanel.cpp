@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/GameData.h"
+#include "engine/Delay.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "engine/tween/Tweens.h"
@@ -173,6 +174,14 @@ void UI_XRewardPanel::Claim(int amount) {
     core::GameData::SetUnpaidReward(0);
     OnPaid.Invoke(amount);
     RemoveListeners();
+    if (PayoffSeconds > 0.0f) {
+        StartRoutine(engine::Delay([] { FadeToNextLevel(); }, PayoffSeconds));
+    } else {
+        FadeToNextLevel();
+    }
+}
+
+void UI_XRewardPanel::FadeToNextLevel() {
     if (services::SceneFader* fader = services::SceneFader::Instance.Get()) {
         fader->FadeBeforeAction(ReloadActiveScene);
     } else {

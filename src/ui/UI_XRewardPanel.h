@@ -47,6 +47,8 @@ public:
     // The reward has been added to the balance (the amount paid), just before the next level
     // loads: the coin label should show the new balance.
     engine::Event<int32_t> OnPaid;
+    // Seconds from the payment to the fade into the next level: the coins' flight.
+    float PayoffSeconds = 0.0f;
 
     // Claims with a rewarded ad; bound to RewardBtn.
     void OnReward();
@@ -77,11 +79,13 @@ public:
             engine::MakeField("RewardClaimText", &UI_XRewardPanel::RewardClaimText),
             engine::MakeField("rewardAmount", &UI_XRewardPanel::rewardAmount),
             engine::MakeField("currentMultiplier", &UI_XRewardPanel::currentMultiplier),
-            engine::MakeField("multiplierTexts", &UI_XRewardPanel::multiplierTexts)};
+            engine::MakeField("multiplierTexts", &UI_XRewardPanel::multiplierTexts),
+            engine::MakeField("PayoffSeconds", &UI_XRewardPanel::PayoffSeconds)};
     }
 
 private:
     void Claim(int amount);
+    static void FadeToNextLevel();
     void StartSwing();
     void ShowNoThanks();
     void RemoveListeners();

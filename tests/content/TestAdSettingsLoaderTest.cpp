@@ -36,6 +36,7 @@ TEST(TestAdSettingsLoader, BadFieldsAreRefusedWithTheFieldNamed) {
         {"/interstitial/loadSeconds", -1, "ads.json: interstitial.loadSeconds: must lie in"},
         {"/interstitial/pacingSeconds", "often", "interstitial.pacingSeconds"},
         {"/interstitial/closeSeconds", 600, "interstitial.closeSeconds: must lie in"},
+        {"/interstitial/firstAfterLevels", -1, "interstitial.firstAfterLevels: must lie in"},
         {"/rewarded/lengthSeconds", 0, "rewarded.lengthSeconds: must lie in"},
         {"/banner/height", 0, "banner.height: must lie in"},
         {"/deviceMemoryGb", -4, "deviceMemoryGb: must lie in"},

@@ -180,6 +180,8 @@ TEST_F(AdBlockerDetectorTest, TheGateProbesOnlyWithANetworkThePanelAndTheLevel) 
         {"below the threshold", true, true, 3, 2, false},
         {"at the threshold", true, true, 3, 3, true},
         {"threshold zero on the first level", true, true, 0, 0, true},
+        {"the largest saved level does not wrap below the threshold", true, true, 3, 2147483647,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -39,6 +39,7 @@ TestAdSettings Settings() {
     s.interstitialLoadSeconds = 2;
     s.rewardedLoadSeconds = 3;
     s.interstitialPacingSeconds = 30;
+    s.interstitialFirstLevel = 0;
     s.interstitialCloseSeconds = 3;
     s.rewardedSeconds = 5;
     s.privacyPolicyUrl = "https://toyfront.example.org/privacy";
@@ -137,6 +138,30 @@ TEST_F(TestAdNetworkTest, InterstitialsKeepTheirLeastIntervalWhateverTheLoad) {
     ads.ShowInterstitial(Note("done"), "Level_Fail");
     EXPECT_EQ(journal, Journal{"done"});
     EXPECT_FALSE(ads.Requests().back().shown);
+}
+
+TEST(TestAdNetworkPacing, NoInterstitialUntilThePlayerHasCompletedTheFirstLevels) {
+    engine::World world;
+    engine::HeadlessHost host{world};
+    world.AddSubsystem<app::ServicePump>();
+    world.SetBuildList({{"Game", [](engine::Scene&) {}}});
+    ASSERT_TRUE(world.LoadSceneNow(0));
+    TestAdSettings settings = Settings();
+    settings.interstitialFirstLevel = 3;
+    TestAdNetwork ads{settings};
+    AdService::SetCurrent(&ads);
+    host.AdvanceSeconds(settings.interstitialLoadSeconds + 1);
+    for (int completed : {0, 1, 2}) {
+        world.Prefs().SetInt("VisibleLevelId", completed);
+        EXPECT_FALSE(ads.IsInterstitialReady()) << completed << " levels completed";
+        ads.ShowInterstitial("Level_Complete");
+        EXPECT_FALSE(ads.AdOnScreen());
+    }
+    world.Prefs().SetInt("VisibleLevelId", 3);
+    EXPECT_TRUE(ads.IsInterstitialReady());
+    ads.ShowInterstitial("Level_Complete");
+    EXPECT_TRUE(ads.AdOnScreen());
+    AdService::SetCurrent(nullptr);
 }
 
 TEST_F(TestAdNetworkTest, TheInterstitialLocksItsCloseButtonThenCompletesOnceWhenClosed) {

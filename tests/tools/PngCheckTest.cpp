@@ -13,7 +13,61 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int Check(const fs::path& png, const std::string& args) {
+int Check(const std::string& args) {
+    int status =
+        std::system((std::string(TOYFRONT_PNGCHECK) + " " + args + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A noisy "scene" of many colours with a red bar across the top tenth.
+struct Picture {
+    fs::path path =
+        fs::temp_directory_path() / ("pngcheck-test-" + std::to_string(::getpid()) + ".png");
+    Picture() {
+        render::Bitmap image(200, 100);
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                uint8_t* p = image.Pixel(x, y);
+                const bool bar = y < 10 && x >= 20 && x < 180;
+                p[0] = bar ? 220 : static_cast<uint8_t>(x * 7 + y);
+                p[1] = bar ? 30 : static_cast<uint8_t>(y * 13 + x * 3);
+                p[2] = bar ? 30 : static_cast<uint8_t>(x * y);
+                p[3] = 255;
+            }
+        }
+        EXPECT_TRUE(render::PngWriter::Write(path.string(), image));
+    }
+    ~Picture() { fs::remove(path); }
+};
+
+TEST(PngCheck, ARegionPassesOnlyWhereItHoldsItsColour) {
+    Picture picture;
+    const std::string file = picture.path.string() + " --min-colours 100";
+    struct Case {
+        const char* region;
+        int rc;
+    };
+    const Case cases[] = {
+        {"0.1,0,0.8,0.1,dc1e1e,0.9", 0},    // the bar
+        {"0.1,0,0.8,0.1,e02828,0.9", 0},    // near its colour is enough
+        {"0,0,1,0.1,dc1e1e,0.9", 1},        // the ends of the row are no bar
+        {"0.1,0.5,0.8,0.1,dc1e1e,0.5", 1},  // the scene below
+        {"0.1,0,0.8,0.1,1edc1e,0.5", 1},    // the wrong colour
+        {"0.1,0,0.8,0.1,dc1e1e", 1},        // no share
+        {"0.5,0,0.8,0.1,dc1e1e,0.5", 1},    // past the right edge
+        {"0.1,0,0.8,0.1,red,0.5", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.region);
+        EXPECT_EQ(Check(file + " --region " + c.region), c.rc);
+    }
+    // Every region must hold.
+    EXPECT_EQ(Check(file + " --region 0.1,0,0.8,0.1,dc1e1e,0.9 --region 0,0.5,1,0.5,dc1e1e,0.5"),
+              1);
+    EXPECT_EQ(Check(file + " --region"), 1);
+}
+
+int CheckShares(const fs::path& png, const std::string& args) {
     int status = std::system((std::string(TOYFRONT_PNGCHECK) + " " + png.string() +
                               " --min-colours 1 --max-share 1 " + args + " >/dev/null 2>&1")
                                  .c_str());
@@ -22,10 +76,10 @@ int Check(const fs::path& png, const std::string& args) {
 
 // A screenshot stand-in: the top half blue, the bottom half green with a red square in its
 // left half.
-struct Picture {
+struct HalvesPicture {
     fs::path path =
-        fs::temp_directory_path() / ("pngcheck-test-" + std::to_string(::getpid()) + ".png");
-    Picture() {
+        fs::temp_directory_path() / ("pngcheck-halves-" + std::to_string(::getpid()) + ".png");
+    HalvesPicture() {
         render::Bitmap image(40, 40);
         for (int y = 0; y < 40; ++y) {
             for (int x = 0; x < 40; ++x) {
@@ -38,11 +92,11 @@ struct Picture {
         }
         EXPECT_TRUE(render::PngWriter::Write(path.string(), image));
     }
-    ~Picture() { fs::remove(path); }
+    ~HalvesPicture() { fs::remove(path); }
 };
 
-TEST(PngCheckTest, RegionChecksPassOnlyOnWhatTheRegionHolds) {
-    Picture picture;
+TEST(PngCheck, ShareChecksBoundTheShareOfAColourWithinATolerance) {
+    HalvesPicture picture;
     struct Case {
         const char* args;
         int exit;
@@ -61,7 +115,7 @@ TEST(PngCheckTest, RegionChecksPassOnlyOnWhatTheRegionHolds) {
         {"--share 0,0,1,1 0000FF 0 0.8", 1},  // a value missing
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Check(picture.path, c.args), c.exit) << c.args;
+        EXPECT_EQ(CheckShares(picture.path, c.args), c.exit) << c.args;
     }
 }
 

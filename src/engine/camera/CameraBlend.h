@@ -8,6 +8,9 @@ namespace engine {
 struct CameraBlend {
     float time = 1.0f;
     Ease ease = Ease::InOutCubic;
+    // Turns by heading and pitch with the horizon kept level, instead of along the shortest
+    // arc: a half turn round then never rolls the view over (and up into the sky).
+    bool levelHorizon = false;
 };
 
 }  // namespace engine

@@ -1,5 +1,9 @@
 #include "engine/camera/CameraBrain.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 #include "engine/CameraShake.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
@@ -87,9 +91,24 @@ void CameraBrain::OnLateUpdate() {
     }
     float t = EvaluateEase(m_blend.ease, m_blendElapsed / m_blend.time);
     // Position may overshoot with a springy ease; rotation stays between the two.
-    Write({Vec3::LerpUnclamped(m_blendFrom.position, target.position, t),
-           Quat::Slerp(m_blendFrom.rotation, target.rotation, t)},
-          *live);
+    const Quat rotation = m_blend.levelHorizon
+                              ? LevelBlend(m_blendFrom.rotation, target.rotation, t)
+                              : Quat::Slerp(m_blendFrom.rotation, target.rotation, t);
+    Write({Vec3::LerpUnclamped(m_blendFrom.position, target.position, t), rotation}, *live);
+}
+
+Quat CameraBrain::LevelBlend(const Quat& from, const Quat& to, float t) {
+    constexpr float Degrees = 57.29578f;
+    auto headingAndPitch = [](const Quat& q) {
+        const Vec3 f = q * Vec3::Forward();
+        return std::pair{std::atan2(f.x, f.z) * Degrees,
+                         std::asin(std::clamp(-f.y, -1.0f, 1.0f)) * Degrees};
+    };
+    const auto [heading0, pitch0] = headingAndPitch(from);
+    const auto [heading1, pitch1] = headingAndPitch(to);
+    float turn = std::remainder(heading1 - heading0, 360.0f);
+    const float s = std::clamp(t, 0.0f, 1.0f);
+    return Quat::Euler(pitch0 + (pitch1 - pitch0) * s, heading0 + turn * s, 0.0f);
 }
 
 void CameraBrain::StartBlend(const std::string& from, const VirtualCamera& to) {

@@ -27,6 +27,8 @@ public:
     // The virtual camera the view belongs to (or is blending toward); null when none runs.
     VirtualCamera* LiveCamera() const { return m_live.Get(); }
     bool IsBlending() const { return m_blending; }
+    // Between two views by heading and pitch, rolling never (CameraBlend::levelHorizon).
+    static Quat LevelBlend(const Quat& from, const Quat& to, float t);
     // Share of the blend time gone, 0 to 1; 1 when not blending.
     float BlendProgress() const;
 
@@ -40,6 +42,7 @@ private:
     // The camera that the running virtual cameras of `world` elect now.
     static VirtualCamera* ElectLive(const World* world);
     void StartBlend(const std::string& from, const VirtualCamera& to);
+
     void Write(const CameraPose& pose, const VirtualCamera& camera);
 
     Ref<VirtualCamera> m_live;

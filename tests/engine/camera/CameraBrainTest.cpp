@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -407,3 +408,26 @@ TEST(CameraBrainWorlds, CamerasOfAnotherWorldAreNeverLive) {
 }
 
 }  // namespace
+
+// A half turn round from a high view to a close-up facing back: the shortest arc tilts the
+// picture on the way; a level blend keeps the horizon level and the view looking down.
+TEST(CameraBrain, ALevelBlendTurnsByHeadingAndPitchWithoutRolling) {
+    using engine::CameraBrain;
+    using engine::Quat;
+    using engine::Vec3;
+    const Quat from = Quat::Euler(45, 0, 0);
+    const Quat to = Quat::Euler(38, 180, 0);
+    for (float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
+        SCOPED_TRACE(t);
+        const Quat q = CameraBrain::LevelBlend(from, to, t);
+        const Vec3 forward = q * Vec3::Forward();
+        const Vec3 right = q * Vec3::Right();
+        EXPECT_NEAR(right.y, 0.0f, 1e-4f) << "no roll";
+        const float pitch = std::asin(-forward.y) * 57.29578f;
+        EXPECT_NEAR(pitch, 45.0f + (38.0f - 45.0f) * t, 1e-2f);
+    }
+    const Vec3 end = CameraBrain::LevelBlend(from, to, 1.0f) * Vec3::Forward();
+    const Vec3 wanted = to * Vec3::Forward();
+    EXPECT_NEAR(end.x, wanted.x, 1e-4f);
+    EXPECT_NEAR(end.z, wanted.z, 1e-4f);
+}
