@@ -1,5 +1,6 @@
 #include "battle/BattleReferee.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/SceneObject.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace battle {
@@ -20,6 +22,22 @@ namespace battle {
 void BattleReferee::Rearm() {
     IsFighiting = false;
     m_resultReported = false;
+}
+
+engine::Vec3 BattleReferee::KeepInArena(const engine::Vec3& position) const {
+    const engine::BoxCollider* floor = arenaFloor.Get();
+    if (!floor) {
+        return position;
+    }
+    // The floor lies flat: its footprint is its box scaled, about its centre.
+    const engine::Transform& t = floor->GetTransform();
+    const engine::Vec3 scale = t.LossyScale();
+    const engine::Vec3 centre =
+        t.Position() + engine::Vec3{floor->center.x * scale.x, 0, floor->center.z * scale.z};
+    const float halfX = std::abs(floor->size.x * scale.x) / 2;
+    const float halfZ = std::abs(floor->size.z * scale.z) / 2;
+    return {std::clamp(position.x, centre.x - halfX, centre.x + halfX), position.y,
+            std::clamp(position.z, centre.z - halfZ, centre.z + halfZ)};
 }
 
 void BattleReferee::StartFight() {

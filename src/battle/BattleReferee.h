@@ -8,8 +8,10 @@
 #include "engine/Event.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/Vec3.h"
 
 namespace engine {
+class BoxCollider;
 class SceneObject;
 class Transform;
 }  // namespace engine
@@ -32,6 +34,8 @@ public:
     // Inactive until the player's army has won and the portal opens.
     engine::Ref<engine::SceneObject> finalPortal;
     engine::Ref<engine::SceneObject> enemyFinishPoint;
+    // The arena's floor: the units fight and march within its footprint.
+    engine::Ref<engine::BoxCollider> arenaFloor;
     // Enemy positions for the first pairing, drawn without replacement.
     SequenceRandom RandomAI;
     // The enemy drawn last by the first pairing, and the unit picked last by a re-pairing.
@@ -59,6 +63,8 @@ public:
     void ReportHit(const Hit& hit);
     // A new level: no battle, no result yet.
     void Rearm();
+    // `position` moved onto the arena floor's footprint, along x and z; unchanged without a floor.
+    engine::Vec3 KeepInArena(const engine::Vec3& position) const;
 
     static constexpr auto Fields() {
         return std::tuple{engine::MakeField("controller", &BattleReferee::controller),
@@ -66,6 +72,7 @@ public:
                           engine::MakeField("Battle_Btn", &BattleReferee::Battle_Btn),
                           engine::MakeField("finalPortal", &BattleReferee::finalPortal),
                           engine::MakeField("enemyFinishPoint", &BattleReferee::enemyFinishPoint),
+                          engine::MakeField("arenaFloor", &BattleReferee::arenaFloor),
                           engine::MakeField("AiOpponent", &BattleReferee::AiOpponent),
                           engine::MakeField("temp", &BattleReferee::temp),
                           engine::MakeField("portalCommand", &BattleReferee::portalCommand)};

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "battle/ContinuousRotator.h"
-#include "battle/Player.h"
+#include "battle/MountedWeapon.h"
 #include "engine/Ref.h"
 
 namespace battle {
 
 // A spinning blade: the unit's fighting state is how fast the blade turns.
-class Blade_Weapon : public engine::Cloneable<Blade_Weapon, Player> {
+class Blade_Weapon : public engine::Cloneable<Blade_Weapon, MountedWeapon> {
 public:
     static constexpr float IdleRate = 400.0f;
     static constexpr float FightRate = 600.0f;

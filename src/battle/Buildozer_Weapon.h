@@ -1,6 +1,6 @@
 #pragma once
 
-#include "battle/Player.h"
+#include "battle/MountedWeapon.h"
 #include "engine/AnimationCurve.h"
 #include "engine/Ref.h"
 #include "engine/Transform.h"
@@ -8,7 +8,7 @@
 namespace battle {
 
 // A bulldozer blade: tilted back while placed and on each push, level while fighting.
-class Buildozer_Weapon : public engine::Cloneable<Buildozer_Weapon, Player> {
+class Buildozer_Weapon : public engine::Cloneable<Buildozer_Weapon, MountedWeapon> {
 public:
     static constexpr float TiltAngle = -30.0f;
     static constexpr float SwingTime = 0.5f;

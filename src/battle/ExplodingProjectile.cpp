@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/Blow.h"
 #include "battle/ObjProperties.h"
 #include "engine/Delay.h"
 #include "engine/Quat.h"
@@ -115,7 +116,8 @@ void ExplodingProjectile::OnFixedUpdate() {
             ObjProperties* victim = Target.Get();
             if (victim && victim->Opponent) {
                 // Whatever the ray met: a shot that misses and strikes the ground still counts.
-                victim->ApplyDamage(hit.point);
+                victim->ApplyDamage(hit.point,
+                                    Blow{damage, side, PlayerWeapon::Projectile, Thrower});
             }
             Finish();
         }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+
+#include "battle/PlayerType.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/Vec3.h"
@@ -37,6 +40,10 @@ public:
     float timer = 0;
     engine::Vec3 previousPosition;
     engine::Ref<ObjProperties> Target;
+    // The thrower's blow, set with Target: the projectile hurts as its thrower did.
+    int32_t damage = 0;
+    PlayerType side = PlayerType::Player;
+    engine::Ref<ObjProperties> Thrower;
 
     void OnStart() override;
     void OnUpdate() override;
@@ -61,7 +68,10 @@ public:
             engine::MakeField("explosionTimer", &ExplodingProjectile::explosionTimer),
             engine::MakeField("timer", &ExplodingProjectile::timer),
             engine::MakeField("previousPosition", &ExplodingProjectile::previousPosition),
-            engine::MakeField("Target", &ExplodingProjectile::Target)};
+            engine::MakeField("Target", &ExplodingProjectile::Target),
+            engine::MakeField("damage", &ExplodingProjectile::damage),
+            engine::MakeField("side", &ExplodingProjectile::side),
+            engine::MakeField("Thrower", &ExplodingProjectile::Thrower)};
     }
 
 private:

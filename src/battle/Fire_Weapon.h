@@ -2,14 +2,14 @@
 
 #include <vector>
 
-#include "battle/Player.h"
+#include "battle/MountedWeapon.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Ref.h"
 
 namespace battle {
 
 // Flame jets: they burn out while the unit is placed and burn without end while it fights.
-class Fire_Weapon : public engine::Cloneable<Fire_Weapon, Player> {
+class Fire_Weapon : public engine::Cloneable<Fire_Weapon, MountedWeapon> {
 public:
     std::vector<engine::Ref<engine::ParticleSystem>> Fire;
     // The jet being switched by ActiveLoop; not authored.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "battle/Player.h"
+#include "battle/MountedWeapon.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Ref.h"
 #include "engine/Transform.h"
@@ -9,7 +9,7 @@
 namespace battle {
 
 // A swinging hammer: raised while placed and on each attack, lowered while fighting.
-class Hammor_Weapon : public engine::Cloneable<Hammor_Weapon, Player> {
+class Hammor_Weapon : public engine::Cloneable<Hammor_Weapon, MountedWeapon> {
 public:
     static constexpr float RaisedAngle = 90.0f;
     static constexpr float SwingTime = 0.5f;

@@ -11,6 +11,7 @@ class ObjProperties;
 // One blow that landed, as the battle announces it. The units are valid for the listeners'
 // call only.
 struct Hit {
+    // Null when the striker is gone (a projectile's thrower removed meanwhile).
     ObjProperties* attacker = nullptr;
     ObjProperties* victim = nullptr;
     int32_t damage = 0;

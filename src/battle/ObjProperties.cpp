@@ -201,7 +201,14 @@ void ObjProperties::TurnTowardTarget() {
 void ObjProperties::ClampToGround() {
     engine::Transform& self = GetTransform();
     engine::Vec3 p = self.Position();
-    self.SetPosition({p.x, 0, p.z});
+    p.y = 0;
+    // A unit shoved by a heavier one (a boss) is pushed aside with nothing to stop it but the
+    // arena's edge.
+    PlayerController* controller = PlayerController::instance.Get();
+    if (const BattleReferee* referee = controller ? controller->referee.Get() : nullptr) {
+        p = referee->KeepInArena(p);
+    }
+    self.SetPosition(p);
 }
 
 void ObjProperties::OnContactEnter(const engine::Contact& contact) {
@@ -275,18 +282,23 @@ void ObjProperties::HitConfirmed() {
     platform::Vibration::Current().Vibrate(engine::Random::Range(20, 40));
 }
 
-void ObjProperties::ApplyDamage(engine::Vec3 HitPoint) {
+Blow ObjProperties::MakeBlow() {
+    return Blow{damage, _PlayerType, _PlayerWeapon, engine::Ref<ObjProperties>(this)};
+}
+
+void ObjProperties::ApplyDamage(engine::Vec3 HitPoint, const Blow& blow) {
     if (die) {
         return;
     }
-    ObjProperties* opponent = Opponent.Get();
-    if (!opponent) {
-        // The damage comes from the current opponent; without one (only after the battle's
-        // last death) the hit lands on nobody's behalf and is ignored.
+    if (!Opponent) {
+        // Only the winners of a finished battle have no opponent: a blow still on its way
+        // (a dead thrower's projectile) passes them by.
         return;
     }
     ShowDamageVisual();
-    health -= opponent->damage;
+    // The striker's own damage: a unit that gangs up on a victim paired with another hits as
+    // hard as it is, not as hard as the victim's opponent.
+    health -= blow.damage;
     if (engine::Image* bar = HealthBar.Get()) {
         float fill =
             totalHealth > 0 ? static_cast<float>(health) / static_cast<float>(totalHealth) : 0.0f;
@@ -298,21 +310,21 @@ void ObjProperties::ApplyDamage(engine::Vec3 HitPoint) {
     IsHit = true;
     routine = StartRoutine(Delay([this] { IsHit = false; }, engine::Random::Range(0.2f, 0.5f)));
     // Projectile hits bring their own impact effect.
-    if (opponent->_PlayerWeapon == PlayerWeapon::Melee) {
+    if (blow.weapon == PlayerWeapon::Melee) {
         if (services::ParticleManager* particles = services::ParticleManager::Instance.Get()) {
             particles->spawnParticles(services::ParticleType::Hit, HitPoint,
                                       GetTransform().EulerAngles(), nullptr);
         }
     }
     int32_t paid = 0;
-    if (_PlayerType == PlayerType::AI) {
+    if (_PlayerType == PlayerType::AI && blow.side == PlayerType::Player) {
         hitPrize = (ObjLevel + 1) * PrizePerLevel;
         paid = hitPrize;
         core::GameData::CoinsCollected += hitPrize;
     }
     PlayerController* controller = PlayerController::instance.Get();
     if (BattleReferee* referee = controller ? controller->referee.Get() : nullptr) {
-        referee->ReportHit(Hit{opponent, this, opponent->damage, paid, HitPoint});
+        referee->ReportHit(Hit{blow.striker.Get(), this, blow.damage, paid, HitPoint});
     }
     if (health <= 0) {
         die = true;
@@ -403,7 +415,7 @@ engine::Routine ObjProperties::DelayedHit(engine::Ref<ObjProperties> victim, eng
                                           float Time) {
     co_await engine::Seconds(Time);
     if (ObjProperties* v = victim.Get()) {
-        v->ApplyDamage(hitPoint);
+        v->ApplyDamage(hitPoint, MakeBlow());
     }
 }
 

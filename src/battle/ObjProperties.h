@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "battle/Blow.h"
 #include "battle/PlayerType.h"
 #include "battle/PlayerWeapon.h"
 #include "engine/Component.h"
@@ -89,7 +90,11 @@ public:
 
     void StartFighting();
     void Attack(ObjProperties* HitPlayer, const engine::Contact* HitCollider);
-    void ApplyDamage(engine::Vec3 HitPoint);
+    // Takes `blow` at HitPoint (world position): its striker's damage, and coins when it is a
+    // blow of the player's army on an enemy unit.
+    void ApplyDamage(engine::Vec3 HitPoint, const Blow& blow);
+    // The blow this unit deals.
+    Blow MakeBlow();
     void HitConfirmed();
     void SetFinalDestination(engine::Transform& newDestination);
     engine::Routine MoveTowardsPortal(float delay);

@@ -65,8 +65,15 @@ engine::Routine ProjectileAttacker::Throw() {
         body->AddForce(GetTransform().Forward() * speed, engine::ForceMode::Force);
     }
     if (ExplodingProjectile* projectile = shot.GetComponent<ExplodingProjectile>()) {
-        // Fixed at the throw: a projectile in flight still hurts the opponent it was thrown at.
+        // Fixed at the throw: a projectile in flight still hurts the opponent it was thrown at,
+        // as hard as its thrower hits.
         projectile->Target = record ? record->Opponent : engine::Ref<ObjProperties>();
+        if (record) {
+            const Blow blow = record->MakeBlow();
+            projectile->damage = blow.damage;
+            projectile->side = blow.side;
+            projectile->Thrower = blow.striker;
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "battle/ContinuousRotator.h"
-#include "battle/Player.h"
+#include "battle/MountedWeapon.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Ref.h"
 #include "engine/Transform.h"
@@ -9,7 +9,7 @@
 namespace battle {
 
 // A circular saw on an arm: the arm lowers and the saw spins faster as the unit fights.
-class RoundBlade_Weapon : public engine::Cloneable<RoundBlade_Weapon, Player> {
+class RoundBlade_Weapon : public engine::Cloneable<RoundBlade_Weapon, MountedWeapon> {
 public:
     static constexpr float RaisedAngle = 35.0f;
     static constexpr float SwingTime = 0.5f;

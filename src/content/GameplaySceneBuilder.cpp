@@ -14,6 +14,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "flow/BattleSpeed.h"
@@ -745,7 +746,7 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     evolution->AddComponent<battle::CharacterEvolution>();
 
     auto battlefield = SceneObject::Create("Battlefield");
-    battlefield->AddChild(engine::World::Clone(*content.ground));
+    SceneObject& ground = battlefield->AddChild(engine::World::Clone(*content.ground));
     SceneObject& playerGrid = battlefield->AddChild(engine::World::Clone(*content.playerGrid));
     SceneObject& enemyGrid = battlefield->AddChild(engine::World::Clone(*content.enemyGrid));
     SceneObject& portal = battlefield->AddChild(engine::World::Clone(*content.portal));
@@ -762,6 +763,7 @@ std::vector<std::unique_ptr<SceneObject>> GameplaySceneBuilder::BuildRoots(
     battle::BattleReferee& referee = *player.referee;
     referee.finalPortal = &portal;
     referee.enemyFinishPoint = &finish;
+    referee.arenaFloor = ground.GetComponent<engine::BoxCollider>();
     referee.Battle_Btn = &NodeBuilder::Require(*ui, "Battle_Btn", uiData);
     battle::ShopFamily& melee = player.shop->Of(battle::PlayerWeapon::Melee);
     battle::ShopFamily& projectile = player.shop->Of(battle::PlayerWeapon::Projectile);

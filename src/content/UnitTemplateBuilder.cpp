@@ -72,7 +72,7 @@ engine::ParticleSystem& AddEffect(SceneObject& parent, const char* name, const C
 
 // The weapon model as a child of the unit, and the weapon component that animates it in
 // place of an attacker. The names are those the catalogue check accepts.
-battle::Player& MountWeapon(SceneObject& unit, const std::string& kind, float s) {
+battle::MountedWeapon& MountWeapon(SceneObject& unit, const std::string& kind, float s) {
     const Color steel(0.75f, 0.77f, 0.8f);
     if (kind == "blade") {
         SceneObject& blade =
@@ -224,7 +224,8 @@ engine::SceneObject& UnitTemplateBuilder::MakeUnit(const UnitRecipe& r, bool pro
     op.unlockCamTransform = &camPoint.GetTransform();
 
     if (!r.weapon.empty()) {
-        battle::Player& weapon = MountWeapon(*unit, r.weapon, s);
+        battle::MountedWeapon& weapon = MountWeapon(*unit, r.weapon, s);
+        weapon.op = &op;
         weapon.anim = &anim;
         op.player = &weapon;
     } else if (projectile) {

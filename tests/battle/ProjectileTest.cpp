@@ -159,6 +159,35 @@ TEST(Projectile, TargetIsFixedAtTheThrow) {
     EXPECT_EQ(other.health, 1000);
 }
 
+// A shot hurts as its thrower does: the thrower's damage and side go with it, whoever the target
+// is paired with, and even when the thrower has died before the shot lands.
+TEST(Projectile, ShotCarriesItsThrowersBlow) {
+    for (bool throwerDies : {false, true}) {
+        SCOPED_TRACE(throwerDies ? "thrower dead in flight" : "thrower alive");
+        CombatFixture f;
+        f.Controller();  // announces the hits
+        ObjProperties& thrower = f.Place(f.MakeTemplate({.weapon = PlayerWeapon::Projectile}),
+                                         PlayerType::Player, {0, 0, -2}, 100, 35);
+        ObjProperties& weak = f.Place(f.MakeTemplate(), PlayerType::Player, {5, 0, -2}, 100, 10);
+        ObjProperties& target = f.Place(f.MakeTemplate(), PlayerType::AI, {0, 0, 2}, 1000, 10, 2);
+        thrower.Opponent = target;
+        CombatFixture::Pair(weak, target);
+        thrower.player->StartAttacking();
+        f.Run(2 * Frame);
+        ASSERT_EQ(LiveNamed(f, "Projectile").size(), 1u);
+        if (throwerDies) {
+            thrower.damage = 0;  // what it is now no longer matters
+            thrower.die = true;
+        }
+        ASSERT_TRUE(f.RunUntil([&] { return !f.impactSpawns.empty(); }, 2.0f));
+        EXPECT_EQ(target.health, 1000 - 35);
+        EXPECT_EQ(core::GameData::CoinsCollected, 3 * 15000);
+        ASSERT_EQ(f.hits.size(), 1u);
+        EXPECT_EQ(f.hits[0].attacker.Get(), &thrower);
+        EXPECT_EQ(f.hits[0].damage, 35);
+    }
+}
+
 // Touching a body ends the projectile without damage, unless that body is an effect ("FX").
 TEST(Projectile, ContactEndsItWithoutDamage) {
     struct Case {

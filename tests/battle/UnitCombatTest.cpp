@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CombatFixture.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/tween/Tweens.h"
 
@@ -56,7 +57,7 @@ TEST(UnitCombat, HitsOnEnemyUnitsPayCoins) {
         CombatFixture::Pair(attacker, victim);
         const engine::Vec3 points[] = {{0, 1, 2.5f}, {0.2f, 1, 2.5f}, {0.4f, 1, 2.5f}};
         for (const engine::Vec3& p : points) {
-            victim.ApplyDamage(p);
+            victim.ApplyDamage(p, attacker.MakeBlow());
             f.Run(0.6f);
         }
         EXPECT_EQ(victim.health, 70);
@@ -87,7 +88,7 @@ TEST(UnitCombat, FatalHitKillsAndStillPays) {
     victim.StartFighting();
     f.Run(Frame);
 
-    victim.ApplyDamage({0, 1, 2.5f});
+    victim.ApplyDamage({0, 1, 2.5f}, duel.attacker.MakeBlow());
     EXPECT_EQ(victim.health, -5);
     EXPECT_FLOAT_EQ(victim.HealthBar->fillAmount, 0.0f);
     EXPECT_TRUE(victim.die);
@@ -107,29 +108,78 @@ TEST(UnitCombat, FatalHitKillsAndStillPays) {
     EXPECT_EQ(CombatFixture::AnimOf(victim).GetInteger("stage"), 4);
 
     CombatFixture::Pair(duel.attacker, victim);
-    victim.ApplyDamage({0, 1, 2.5f});
+    victim.ApplyDamage({0, 1, 2.5f}, duel.attacker.MakeBlow());
     EXPECT_EQ(victim.health, -5);
     EXPECT_EQ(core::GameData::CoinsCollected, 15000);
 }
 
-// The damage taken is the damage of the victim's current opponent, whoever struck; a blow that
-// lands on a victim with no opponent does nothing.
-TEST(UnitCombat, DamageComesFromTheVictimsCurrentOpponent) {
-    for (bool victimHasOpponent : {true, false}) {
-        SCOPED_TRACE(victimHasOpponent ? "victim paired elsewhere" : "victim unpaired");
+// Every blow deals its striker's own damage: a strong unit ganging up on an enemy paired with a
+// weak one hits as hard as it is, and each blow pays once. A blow that lands on a unit without
+// an opponent (a winner, once the battle is over) does nothing.
+TEST(UnitCombat, BlowsDealTheStrikersOwnDamage) {
+    struct Case {
+        const char* name;
+        bool victimPaired;
+        int32_t health;
+        int32_t coins;
+    };
+    const Case cases[] = {
+        {"victim paired with the weak unit", true, 1000 - 2 * 10 - 2 * 55, 4 * 30000},
+        {"victim unpaired", false, 1000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CombatFixture f;
+        f.Controller();  // announces the hits
+        ObjProperties& tmpl = f.MakeTemplate();
+        ObjProperties& weak = f.Place(tmpl, PlayerType::Player, {-3, 0, -3}, 100, 10);
+        ObjProperties& strong = f.Place(tmpl, PlayerType::Player, {3, 0, -3}, 100, 55);
+        ObjProperties& victim = f.Place(tmpl, PlayerType::AI, {0, 0, 3}, 1000, 10, 1);
+        weak.Opponent = victim;
+        strong.Opponent = victim;
+        victim.Opponent = c.victimPaired ? &weak : nullptr;
+        for (int blow = 0; blow < 2; ++blow) {
+            weak.Attack(&victim, nullptr);
+            strong.Attack(&victim, nullptr);
+            f.Run(0.95f);
+            EXPECT_EQ(victim.health, blow == 0 || !c.victimPaired ? 1000 : 1000 - 65)
+                << "each blow lands one second after its attack";
+            f.Run(0.1f);
+        }
+        EXPECT_EQ(victim.health, c.health);
+        EXPECT_EQ(core::GameData::CoinsCollected, c.coins);
+        ASSERT_EQ(f.hits.size(), c.victimPaired ? 4u : 0u);
+        for (const CombatFixture::HitNote& hit : f.hits) {
+            const bool fromStrong = hit.attacker.Get() == &strong;
+            EXPECT_TRUE(fromStrong || hit.attacker.Get() == &weak);
+            EXPECT_EQ(hit.damage, fromStrong ? 55 : 10);
+            EXPECT_EQ(hit.coins, 30000);
+        }
+    }
+}
+
+// Only the player's blows on enemy units pay: an enemy's blow on a player unit pays nothing,
+// and so does a blow between two units of one side.
+TEST(UnitCombat, OnlyThePlayersBlowsOnEnemiesPay) {
+    struct Case {
+        PlayerType striker;
+        PlayerType victim;
+        int32_t coins;
+    };
+    const Case cases[] = {
+        {PlayerType::Player, PlayerType::AI, 15000},
+        {PlayerType::AI, PlayerType::Player, 0},
+        {PlayerType::AI, PlayerType::AI, 0},
+    };
+    for (const Case& c : cases) {
         CombatFixture f;
         ObjProperties& tmpl = f.MakeTemplate();
-        ObjProperties& striker = f.Place(tmpl, PlayerType::Player, {0, 0, -3}, 100, 10);
-        ObjProperties& other = f.Place(tmpl, PlayerType::Player, {3, 0, -3}, 100, 25);
-        ObjProperties& victim = f.Place(tmpl, PlayerType::AI, {0, 0, 3});
-        striker.Opponent = victim;
-        victim.Opponent = victimHasOpponent ? &other : nullptr;
-        striker.Attack(&victim, nullptr);
-        f.Run(0.95f);
-        EXPECT_EQ(victim.health, 100) << "the blow lands one second after the attack";
-        f.Run(0.1f);
-        EXPECT_EQ(victim.health, victimHasOpponent ? 75 : 100);
-        EXPECT_EQ(victim.IsHit, victimHasOpponent);
+        ObjProperties& striker = f.Place(tmpl, c.striker, {0, 0, -3}, 100, 10);
+        ObjProperties& victim = f.Place(tmpl, c.victim, {0, 0, 3});
+        CombatFixture::Pair(striker, victim);
+        victim.ApplyDamage({}, striker.MakeBlow());
+        EXPECT_EQ(victim.health, 90);
+        EXPECT_EQ(core::GameData::CoinsCollected, c.coins);
     }
 }
 
@@ -147,12 +197,12 @@ TEST(UnitCombat, StaggerIsRenewedByTheNewestHit) {
                 *cleared = f.Now();
             }
         });
-        victim.ApplyDamage({});
+        victim.ApplyDamage({}, duel.attacker.MakeBlow());
         EXPECT_TRUE(victim.IsHit);
         f.Run(0.19f);
         ASSERT_LT(*cleared, 0) << "cleared before the second hit";
         const double second = f.Now();
-        victim.ApplyDamage({});
+        victim.ApplyDamage({}, duel.attacker.MakeBlow());
         ASSERT_TRUE(f.RunUntil([&] { return *cleared >= 0; }, 1.0f));
         EXPECT_GE(*cleared - second, 0.2 - 1e-6);
         EXPECT_LE(*cleared - second, 0.5 + Frame + 1e-6);
@@ -165,19 +215,19 @@ TEST(UnitCombat, RedFlashDoesNotStack) {
     Duel duel(f);
     ObjProperties& victim = duel.victim;
     engine::MeshRenderer& body = *victim.bodyRenderer;
-    victim.ApplyDamage({});
+    victim.ApplyDamage({}, duel.attacker.MakeBlow());
     engine::Tween flash = victim.damageColor;
     EXPECT_TRUE(flash.IsActive());
     f.Run(3 * Frame);
     EXPECT_EQ(body.material.color.r, 1.0f);
     EXPECT_LT(body.material.color.g, 0.9f);
-    victim.ApplyDamage({});
+    victim.ApplyDamage({}, duel.attacker.MakeBlow());
     EXPECT_EQ(victim.damageColor, flash) << "a hit during a flash adds no second one";
     EXPECT_EQ(engine::Tweens::ActiveCount(), 1u);
     f.Run(0.25f);
     EXPECT_FALSE(victim.damageColor.IsActive());
     EXPECT_EQ(body.material.color, engine::Color::White());
-    victim.ApplyDamage({});
+    victim.ApplyDamage({}, duel.attacker.MakeBlow());
     EXPECT_TRUE(victim.damageColor.IsActive());
     EXPECT_NE(victim.damageColor, flash);
     EXPECT_EQ(victim.health, 70);
@@ -186,7 +236,7 @@ TEST(UnitCombat, RedFlashDoesNotStack) {
 TEST(UnitCombat, NoFlashWithoutBodyRenderer) {
     CombatFixture f;
     Duel duel(f, {.bodyRenderer = false});
-    duel.victim.ApplyDamage({});
+    duel.victim.ApplyDamage({}, duel.attacker.MakeBlow());
     f.Run(Frame);
     EXPECT_FALSE(duel.victim.damageColor.IsActive());
     EXPECT_EQ(engine::Tweens::ActiveCount(), 0u);
@@ -272,7 +322,7 @@ TEST(UnitCombat, BossLevelKnocksTheDeadAway) {
         f.Run(Frame);
         const engine::Vec3 start = victim.GetTransform().Position();
         victim.relativeVelocity = c.relativeVelocity;
-        victim.ApplyDamage({});
+        victim.ApplyDamage({}, duel.attacker.MakeBlow());
         EXPECT_TRUE(f.Controller().AIObjects.empty()) << "death reported at once";
         f.Run(1.9f);
         EXPECT_TRUE(victim.GetSceneObject().ActiveSelf());
@@ -316,6 +366,46 @@ TEST(UnitCombat, TouchingMeleeUnitsHitOncePerSecond) {
     EXPECT_EQ(f.effectRequests.Values().size(), 6u);
     EXPECT_EQ(f.effectRequests.Values().front().type, services::ParticleType::Hit);
     EXPECT_EQ(core::GameData::CoinsCollected, 3 * 15000);
+}
+
+// A unit keeps to the arena floor's footprint whatever draws it out: an opponent out of bounds,
+// a shove, the march. The floor here is 14 by 30 about (1, 0, 0).
+TEST(UnitCombat, UnitsKeepToTheArenaFloor) {
+    struct Case {
+        const char* name;
+        engine::Vec3 start;
+        engine::Vec3 opponentAt;
+        engine::Vec3 end;
+    };
+    const Case cases[] = {
+        {"walks to the edge after an opponent beyond it", {0, 0, -3}, {30, 0, -3}, {8, 0, -3}},
+        {"shoved past the edge, back on it at once", {-9, 0, 16}, {-9, 0, 16}, {-6, 0, 15}},
+        {"well inside, free", {0, 0, -3}, {0, 0, 3}, {0, 0, 2.25f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CombatFixture f;
+        auto floorObject = engine::SceneObject::Create("Floor");
+        floorObject->GetTransform().SetLocalPosition({1, -0.05f, 0});
+        floorObject->GetTransform().SetLocalScale({14, 0.1f, 30});
+        engine::BoxCollider& floor = floorObject->AddComponent<engine::BoxCollider>();
+        floorObject->SetLayer(CombatFixture::Layer("Ground"));
+        f.world.Add(std::move(floorObject));
+        f.Controller().referee->arenaFloor = floor;
+        ObjProperties& tmpl = f.MakeTemplate();
+        ObjProperties& unit = f.Place(tmpl, PlayerType::Player, c.start);
+        ObjProperties& opponent = f.Place(tmpl, PlayerType::AI, c.opponentAt);
+        unit.Opponent = opponent;
+        unit.StartFighting();
+        f.Run(Frame);
+        engine::Vec3 p = unit.GetTransform().Position();
+        EXPECT_LE(p.x, 8.0f);
+        EXPECT_GE(p.x, -6.0f);
+        EXPECT_LE(p.z, 15.0f);
+        EXPECT_GE(p.z, -15.0f);
+        f.Run(20);
+        EXPECT_TRUE(Near(unit.GetTransform().Position(), c.end, 0.05f));
+    }
 }
 
 }  // namespace

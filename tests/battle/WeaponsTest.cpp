@@ -18,6 +18,7 @@
 #include "battle/Fire_Weapon.h"
 #include "battle/Hammor_Weapon.h"
 #include "battle/MeleeAttacker.h"
+#include "battle/MountedWeapon.h"
 #include "battle/ObjProperties.h"
 #include "battle/ProjectileAttacker.h"
 #include "battle/Rotator.h"
@@ -30,6 +31,7 @@
 #include "engine/World.h"
 #include "engine/data/DataError.h"
 #include "engine/data/DataNode.h"
+#include "engine/physics/BoxCollider.h"
 
 namespace {
 
@@ -456,6 +458,59 @@ TEST(WeaponCatalogue, ArmedTemplatesCarryTheirWeaponInPlaceOfTheAttacker) {
     }
 }
 
+// An armed unit leaves the field as every unit does: dead, it takes the dead pose and shrinks
+// away after the melee delay; victorious, it celebrates a frame later; at the portal it is gone
+// at once.
+TEST(WeaponCatalogue, ArmedUnitsLeaveTheFieldLikeEveryUnit) {
+    engine::World world;
+    auto loaded = testsupport::ShippedContent();
+    ASSERT_TRUE(loaded);
+    auto portalObject = SceneObject::Create("Portal");
+    portalObject->SetTag("Portal");
+    engine::BoxCollider& portal = portalObject->AddComponent<engine::BoxCollider>();
+    portal.isTrigger = true;
+    world.Add(std::move(portalObject));
+    auto run = [&world](float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / Frame + 0.5f); ++i) {
+            world.Step(Frame);
+        }
+    };
+    int armed = 0;
+    for (const battle::Toys& entry : loaded->catalogue.melee) {
+        const battle::ObjProperties* unitTemplate = entry.Toy_1.Get();
+        ASSERT_NE(unitTemplate, nullptr);
+        if (!dynamic_cast<const battle::MountedWeapon*>(unitTemplate->player.Get())) {
+            continue;
+        }
+        ++armed;
+        SCOPED_TRACE(unitTemplate->GetSceneObject().Name());
+        auto place = [&] {
+            SceneObject& unit =
+                world.Instantiate(unitTemplate->GetSceneObject(), Vec3::Zero(), Quat::Identity());
+            return unit.GetComponent<battle::ObjProperties>();
+        };
+        battle::ObjProperties* dying = place();
+        ASSERT_EQ(dynamic_cast<battle::MountedWeapon*>(dying->player.Get())->op.Get(), dying)
+            << "the copy's weapon knows the copy's record";
+        dying->die = true;
+        dying->player->Die();
+        EXPECT_EQ(dying->player->anim->GetInteger("stage"), 4);
+        run(2.9f);
+        EXPECT_TRUE(dying->GetSceneObject().ActiveSelf()) << "shrinking";
+        EXPECT_LT(dying->GetTransform().LocalScale().x, 1.0f);
+        run(0.2f);
+        EXPECT_FALSE(dying->GetSceneObject().ActiveSelf()) << "gone after the shrink-away";
+
+        battle::ObjProperties* winner = place();
+        winner->player->Victory();
+        run(Frame);
+        EXPECT_EQ(winner->player->anim->GetInteger("stage"), 2);
+        winner->player->OnTriggerEnter(portal);
+        EXPECT_FALSE(winner->GetSceneObject().ActiveSelf()) << "through the portal at once";
+    }
+    EXPECT_GT(armed, 0);
+}
+
 // A blade unit from the shipped catalogue, restored on the grid, fights the first level to its
 // end: it spins at 400 while placed, 600 or 1500 during the battle, and wins.
 TEST(WeaponBattle, ABladeUnitFightsTheFirstLevelToItsEnd) {
@@ -488,6 +543,7 @@ TEST(WeaponBattle, ABladeUnitFightsTheFirstLevelToItsEnd) {
     if (spinner) {
         EXPECT_GE(spinner->rotationRate.y, 600.0f);
     }
+    EXPECT_FALSE(blade->GetSceneObject().ActiveSelf()) << "the winner left through the portal";
 }
 
 }  // namespace

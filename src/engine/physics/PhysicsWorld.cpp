@@ -622,6 +622,13 @@ struct PhysicsWorld::Impl {
                 body.getCollisionShape()->calculateLocalInertia(mass, inertia);
             }
             body.setMassProps(mass, inertia);
+            if (wasKinematic) {
+                // Bullet keeps a kinematic body's motion as its velocity; a body let go starts
+                // at rest instead, or whatever last moved it (a drop into place) would carry it
+                // on for good.
+                body.setLinearVelocity(btVector3(0, 0, 0));
+                body.setAngularVelocity(btVector3(0, 0, 0));
+            }
             if (first || wasKinematic) {
                 body.forceActivationState(ACTIVE_TAG);
             }

@@ -160,6 +160,31 @@ TEST_F(RigidbodyTest, KinematicFollowsTransformAndPushesDynamic) {
         << "kinematic against static is not reported";
 }
 
+// A kinematic body moved along (dragged, tweened) and then let go starts at rest: the motion it
+// followed is not a velocity of its own. Carried over, it slid on for good where nothing stops it.
+TEST_F(RigidbodyTest, KinematicBodyLetGoStartsAtRest) {
+    for (bool reshaped : {false, true}) {
+        SCOPED_TRACE(reshaped ? "scaled as it is let go" : "let go");
+        SceneObject& body = Box("Body", {0, 0.5f, 0}, BodyKind::Kinematic);
+        Body(body).useGravity = false;
+        for (int i = 0; i < 10; ++i) {
+            body.GetTransform().SetPosition({0.3f * static_cast<float>(i + 1), 0.5f, 0});
+            Steps(1);
+        }
+        ASSERT_NEAR(Body(body).Velocity().x, 15.0f, 1e-3f) << "its velocity is its motion";
+        if (reshaped) {
+            body.GetTransform().SetLocalScale({1.2f, 1.2f, 1.2f});
+        }
+        Body(body).SetKinematic(false);
+        Steps(30);
+        EXPECT_LT(Body(body).Velocity().Magnitude(), 1e-4f);
+        EXPECT_NEAR(body.GetTransform().Position().x, 3.0f, 1e-3f)
+            << "it stays where it was let go";
+        world->Destroy(&body);
+        Steps(1);
+    }
+}
+
 TEST_F(RigidbodyTest, TransformMovedByGameCodeTeleportsDynamicBody) {
     Ground();
     SceneObject& box = Box("Box", {0, 0.5f, 0});
