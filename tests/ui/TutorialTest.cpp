@@ -19,6 +19,7 @@
 #include "content/GameContent.h"
 #include "core/GameData.h"
 #include "engine/HeadlessHost.h"
+#include "engine/SpriteRenderer.h"
 #include "engine/ui/ButtonPresser.h"
 #include "engine/ui/TweenAnimation.h"
 #include "flow/GameManager.h"
@@ -198,6 +199,14 @@ TEST(TutorialTest, ThePaidPurchaseStartsTheMergeStepWithTheHandLooping) {
     scene.host.AdvanceSeconds(0.1);
     EXPECT_LT((hand.Position() - second).Magnitude(), 0.5f);
     EXPECT_TRUE(t.move.IsActive());
+
+    // The picture rides above the path, over the units: neither the ground at their feet nor
+    // a unit in front may cut it.
+    ASSERT_EQ(hand.ChildCount(), 1);
+    auto* picture = hand.GetChild(0).GetSceneObject().GetComponent<engine::SpriteRenderer>();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->overlay);
+    EXPECT_GT(picture->GetTransform().Position().y - hand.Position().y, 0.5f * picture->size.y);
 }
 
 TEST(TutorialTest, AnimateHandNeedsTheMergeStepAndTwoUnits) {
