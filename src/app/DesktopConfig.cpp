@@ -12,7 +12,8 @@ namespace {
 engine::Result<DesktopConfig> FromJson(const std::string& file, const nlohmann::json& json) {
     try {
         engine::DataNode root(file, json);
-        root.AllowOnly({"window", "quality", "softwareQuality", "renderScale", "escapeCloses"});
+        root.AllowOnly({"window", "quality", "softwareQuality", "softwareFewThreads", "renderScale",
+                        "escapeCloses"});
         DesktopConfig c;
         engine::DataNode window = root.Child("window");
         window.AllowOnly({"title", "width", "height", "minWidth", "minHeight"});
@@ -28,6 +29,17 @@ engine::Result<DesktopConfig> FromJson(const std::string& file, const nlohmann::
                 ? root.IntIn("softwareQuality", engine::QualitySettings::LowestLevel, c.quality)
                 : c.quality;
         c.renderScale = root.FloatIn("renderScale", engine::QualitySettings::MinRenderScale, 1.0f);
+        if (root.Has("softwareFewThreads")) {
+            engine::DataNode few = root.Child("softwareFewThreads");
+            few.AllowOnly({"threads", "quality", "renderScale"});
+            DesktopConfig::FewThreads f;
+            f.threads = few.IntIn("threads", 1, 1024);
+            f.quality =
+                few.IntIn("quality", engine::QualitySettings::LowestLevel, c.softwareQuality);
+            f.renderScale =
+                few.FloatIn("renderScale", engine::QualitySettings::MinRenderScale, 1.0f);
+            c.softwareFewThreads = f;
+        }
         for (const engine::DataNode& t : root.Array("escapeCloses")) {
             t.AllowOnly({"panel", "button"});
             c.escapeCloses.push_back({t.String("panel"), t.String("button")});
@@ -38,6 +50,13 @@ engine::Result<DesktopConfig> FromJson(const std::string& file, const nlohmann::
     }
 }
 }  // namespace
+
+DesktopConfig::SoftwareChoice DesktopConfig::ForSoftware(int threads) const {
+    if (softwareFewThreads && threads <= softwareFewThreads->threads) {
+        return {softwareFewThreads->quality, softwareFewThreads->renderScale};
+    }
+    return {softwareQuality, std::nullopt};
+}
 
 engine::Result<DesktopConfig> DesktopConfig::Load(const std::string& dataDir) {
     const std::string path = dataDir + "/" + FileName;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/GameSession.h"
 #include "app/ProcessMemory.h"
@@ -46,6 +47,19 @@ constexpr double StepSlackSeconds = 0.002;
 double MillisecondsBetween(SteadyClock::time_point a, SteadyClock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
+
+// The threads Mesa's software rasterizer draws with: its LP_NUM_THREADS when set (0 draws on
+// the calling thread alone), else one per processor.
+int RasterizerThreads() {
+    if (const char* env = std::getenv("LP_NUM_THREADS")) {
+        char* end = nullptr;
+        const long n = std::strtol(env, &end, 10);
+        if (end != env && *end == '\0' && n >= 0) {
+            return static_cast<int>(std::clamp(n, 1L, 1024L));
+        }
+    }
+    return std::max(1, SDL_GetCPUCount());
+}
 }  // namespace
 
 engine::Result<std::unique_ptr<DesktopHost>> DesktopHost::Open(const Options& options,
@@ -71,10 +85,17 @@ engine::Result<std::unique_ptr<DesktopHost>> DesktopHost::Open(const Options& op
         return engine::Error{window.ErrorMessage()};
     }
     host->m_window = std::move(*window);
-    if (!options.quality && host->m_window->SoftwareRenderer()) {
+    if (host->m_window->SoftwareRenderer()) {
         // A software rasterizer pays for every sample: a big battle keeps its 60 frames per
-        // second at the cheaper level. --quality still picks any level.
-        host->m_quality = host->m_config.softwareQuality;
+        // second at the cheaper level, and with few threads on fewer pixels too. --quality
+        // and --render-scale still pick any.
+        const DesktopConfig::SoftwareChoice fit = host->m_config.ForSoftware(RasterizerThreads());
+        if (!options.quality) {
+            host->m_quality = fit.quality;
+        }
+        if (!options.renderScale && fit.renderScale) {
+            host->m_renderScale = *fit.renderScale;
+        }
     }
     // Scripts run as fast as they can draw; Play turns vsync on.
     host->m_window->SetVsync(false);
@@ -211,8 +232,14 @@ platform::SdlDeviceInfo::Choices DesktopHost::QualityChoices(const Options& opti
     platform::SdlDeviceInfo::Choices choices;
     choices.qualityLevel = options.quality;
     choices.renderScale = options.renderScale;
-    if (!options.quality && m_window->SoftwareRenderer()) {
-        choices.maxQualityLevel = m_config.softwareQuality;
+    if (m_window->SoftwareRenderer()) {
+        const DesktopConfig::SoftwareChoice fit = m_config.ForSoftware(RasterizerThreads());
+        if (!options.quality) {
+            choices.maxQualityLevel = fit.quality;
+        }
+        if (!options.renderScale && fit.renderScale) {
+            choices.renderScale = fit.renderScale;
+        }
     }
     return choices;
 }

@@ -32,12 +32,23 @@ bool IsLiveUnit(const ObjProperties* unit) {
 
 }  // namespace
 
-std::string GridBox::LevelKey() const {
-    return "Grid_" + GetSceneObject().Name();
+void GridBox::MakeKeys() const {
+    const std::string& name = GetSceneObject().Name();
+    if (m_levelKey.empty() || m_keysName != name) {
+        m_keysName = name;
+        m_levelKey = "Grid_" + name;
+        m_projectileKey = "GridHasProjectile_" + name;
+    }
 }
 
-std::string GridBox::ProjectileKey() const {
-    return "GridHasProjectile_" + GetSceneObject().Name();
+const std::string& GridBox::LevelKey() const {
+    MakeKeys();
+    return m_levelKey;
+}
+
+const std::string& GridBox::ProjectileKey() const {
+    MakeKeys();
+    return m_projectileKey;
 }
 
 void GridBox::SpawnObj(ObjProperties& _obj, PlayerType _PlayerType, const Toys& _toy,

@@ -37,15 +37,23 @@ public:
     // Raises the highest saved level ("SpawnLevel") to this cell's saved level.
     void check();
 
-    // The cell's keys in the preference store.
-    std::string LevelKey() const;
-    std::string ProjectileKey() const;
+    // The cell's keys in the preference store, made once for the cell's name: the grid is
+    // saved often, and a save should not build strings.
+    const std::string& LevelKey() const;
+    const std::string& ProjectileKey() const;
 
     static constexpr auto Fields() {
         return std::tuple{engine::MakeField("CarryObj", &GridBox::CarryObj),
                           engine::MakeField("IsOqupied", &GridBox::IsOqupied),
                           engine::MakeField("SpriteBox", &GridBox::SpriteBox)};
     }
+
+private:
+    void MakeKeys() const;
+
+    mutable std::string m_keysName;
+    mutable std::string m_levelKey;
+    mutable std::string m_projectileKey;
 };
 
 }  // namespace battle

@@ -190,7 +190,7 @@ SoundCatalogueLoader::Catalogue SoundCatalogueLoader::Load(const engine::DataNod
     }
     for (const engine::SynthRecipe& r : c.recipes) {
         c.clips.push_back(
-            std::make_shared<const engine::AudioClip>(engine::AudioSynth::Synthesize(r)));
+            std::make_shared<const engine::AudioClip>(engine::AudioSynth::Prepare(r)));
     }
     for (size_t i = 0; i < c.soundData.size(); ++i) {
         for (size_t clip : entryClips[i]) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <type_traits>
 
@@ -35,6 +37,14 @@ struct Contact;
 // component alone does not.
 class Component : public Object {
 public:
+    // The per-frame hooks, as bits of FrameHooks().
+    enum FrameHook : uint8_t {
+        FixedUpdateHook = 1 << 0,
+        UpdateHook = 1 << 1,
+        LateUpdateHook = 1 << 2,
+    };
+    static constexpr int FrameHookCount = 3;
+
     Component() = default;
     Component(const Component& other);
     Component& operator=(const Component&) = delete;
@@ -73,6 +83,11 @@ public:
     virtual void OnTriggerExit(Collider&) {}
     virtual void OnQuit() {}
 
+    // The per-frame hooks this class overrides: the world calls only those, so a component
+    // without any costs a frame nothing. Cloneable works it out; a class written by hand
+    // gets every hook called.
+    virtual uint8_t FrameHooks() const { return FixedUpdateHook | UpdateHook | LateUpdateHook; }
+
 private:
     friend class SceneObject;
     friend class World;
@@ -84,7 +99,9 @@ private:
     bool m_started = false;
     bool m_destroyPending = false;
     bool m_registered = false;
+    uint8_t m_hooks = 0;  // FrameHooks() as registered
     size_t m_registryIndex = 0;
+    std::array<uint32_t, FrameHookCount> m_hookIndex{};
 };
 
 namespace detail {
@@ -101,6 +118,30 @@ constexpr bool HasOwnFields() {
     }
 }
 
+// Whether T (or a class between it and Component) overrides the hook: if not, the member
+// pointer still names Component's own. A hook T hides from view counts as overridden.
+template <class T>
+constexpr uint8_t FrameHooksOf() {
+    using Hook = void (Component::*)();
+    uint8_t bits = 0;
+    if constexpr (!requires { &T::OnFixedUpdate; }) {
+        bits |= Component::FixedUpdateHook;
+    } else if constexpr (!std::is_same_v<decltype(&T::OnFixedUpdate), Hook>) {
+        bits |= Component::FixedUpdateHook;
+    }
+    if constexpr (!requires { &T::OnUpdate; }) {
+        bits |= Component::UpdateHook;
+    } else if constexpr (!std::is_same_v<decltype(&T::OnUpdate), Hook>) {
+        bits |= Component::UpdateHook;
+    }
+    if constexpr (!requires { &T::OnLateUpdate; }) {
+        bits |= Component::LateUpdateHook;
+    } else if constexpr (!std::is_same_v<decltype(&T::OnLateUpdate), Hook>) {
+        bits |= Component::LateUpdateHook;
+    }
+    return bits;
+}
+
 }  // namespace detail
 
 // Implements Clone for a component class: `class Foo : public Cloneable<Foo> { ... };`
@@ -113,6 +154,7 @@ public:
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }
+    uint8_t FrameHooks() const override { return detail::FrameHooksOf<Derived>(); }
     void VisitRefs(RefVisitor& v) override {
         Base::VisitRefs(v);
         if constexpr (detail::HasOwnFields<Derived, Base>()) {

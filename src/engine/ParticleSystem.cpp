@@ -39,6 +39,16 @@ void ParticleSystem::SetQualityDensity(float factor) {
 
 void ParticleSystem::Play() {
     m_particles.clear();
+    // Room for about as many as live at once, so that a played system grows its buffer once
+    // and a replayed one not at all.
+    const double density = QualityDensity();
+    const double alive = std::ceil(static_cast<double>(std::max(0, burst)) * density) +
+                         std::ceil(std::max(0.0f, rate) * density * std::max(0.0f, lifetime)) + 1;
+    const size_t room =
+        static_cast<size_t>(std::clamp(alive, 0.0, static_cast<double>(std::max(0, maxParticles))));
+    if (m_particles.capacity() < room) {
+        m_particles.reserve(room);
+    }
     m_emitting = true;
     m_time = 0;
     m_nextBurst = 0;

@@ -7,6 +7,7 @@ namespace engine {
 SceneObject& Scene::AddRoot(std::unique_ptr<SceneObject> root) {
     SceneObject& ref = *root;
     root->m_parent = nullptr;
+    root->m_transform.Moved();
     m_roots.push_back(std::move(root));
     ref.SetSceneRecursive(this);
     m_world->RefreshTree(ref);
@@ -20,6 +21,7 @@ void Scene::AddRoots(std::vector<std::unique_ptr<SceneObject>> roots) {
     for (auto& r : roots) {
         added.push_back(r.get());
         r->m_parent = nullptr;
+        r->m_transform.Moved();
         r->SetSceneRecursive(this);
         m_roots.push_back(std::move(r));
     }

@@ -7,24 +7,49 @@
 
 namespace engine {
 
+void Transform::ForgetWorld() {
+    m_worldKept = false;
+    for (const auto& child : m_owner->Children()) {
+        child->GetTransform().Moved();
+    }
+}
+
+void Transform::KeepWorld() const {
+    if (m_worldKept) {
+        return;
+    }
+    // The same arithmetic as walking the chain on every read, so kept and fresh poses agree
+    // to the bit.
+    if (const Transform* p = Parent()) {
+        p->KeepWorld();
+        m_worldPosition = p->TransformPoint(m_localPosition);
+        m_worldRotation = p->m_worldRotation * m_localRotation;
+    } else {
+        m_worldPosition = m_localPosition;
+        m_worldRotation = m_localRotation;
+    }
+    m_worldKept = true;
+}
+
 Vec3 Transform::Position() const {
-    const Transform* p = Parent();
-    return p ? p->TransformPoint(m_localPosition) : m_localPosition;
+    KeepWorld();
+    return m_worldPosition;
 }
 
 void Transform::SetPosition(const Vec3& world) {
     const Transform* p = Parent();
-    m_localPosition = p ? p->InverseTransformPoint(world) : world;
+    SetLocalPosition(p ? p->InverseTransformPoint(world) : world);
 }
 
 Quat Transform::Rotation() const {
-    const Transform* p = Parent();
-    return p ? p->Rotation() * m_localRotation : m_localRotation;
+    KeepWorld();
+    return m_worldRotation;
 }
 
 void Transform::SetRotation(const Quat& q) {
     const Transform* p = Parent();
     m_localRotation = (p ? p->Rotation().Inverse() * q : q).Normalized();
+    Moved();
 }
 
 Vec3 Transform::LossyScale() const {
@@ -90,8 +115,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         raw->GetTransform().SetRotation(worldRot);
         Vec3 ps = parent ? parent->LossyScale() : Vec3::One();
         auto safeDiv = [](float v, float s) { return s != 0 ? v / s : v; };
-        raw->GetTransform().m_localScale = {
-            safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
+        raw->GetTransform().SetLocalScale({safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y),
+                                           safeDiv(worldScale.z, ps.z)});
     }
 }
 

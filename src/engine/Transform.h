@@ -21,11 +21,20 @@ public:
     SceneObject& GetSceneObject() const { return *m_owner; }
 
     const Vec3& LocalPosition() const { return m_localPosition; }
-    void SetLocalPosition(const Vec3& p) { m_localPosition = p; }
+    void SetLocalPosition(const Vec3& p) {
+        m_localPosition = p;
+        Moved();
+    }
     const Quat& LocalRotation() const { return m_localRotation; }
-    void SetLocalRotation(const Quat& q) { m_localRotation = q.Normalized(); }
+    void SetLocalRotation(const Quat& q) {
+        m_localRotation = q.Normalized();
+        Moved();
+    }
     const Vec3& LocalScale() const { return m_localScale; }
-    void SetLocalScale(const Vec3& s) { m_localScale = s; }
+    void SetLocalScale(const Vec3& s) {
+        m_localScale = s;
+        Moved();
+    }
     Vec3 LocalEulerAngles() const { return m_localRotation.EulerAngles(); }
     void SetLocalEulerAngles(const Vec3& deg) { SetLocalRotation(Quat::Euler(deg)); }
 
@@ -72,11 +81,26 @@ public:
 
 private:
     friend class SceneObject;
+    friend class Scene;
+
+    // The world pose is read far more often than it changes, so it is kept until this
+    // object or one above it moves or changes parent. A kept pose implies a kept parent pose,
+    // so forgetting can stop at a subtree that has nothing kept.
+    void Moved() {
+        if (m_worldKept) {
+            ForgetWorld();
+        }
+    }
+    void ForgetWorld();
+    void KeepWorld() const;
 
     SceneObject* m_owner;
     Vec3 m_localPosition;
     Quat m_localRotation;
     Vec3 m_localScale = Vec3::One();
+    mutable bool m_worldKept = false;
+    mutable Vec3 m_worldPosition;
+    mutable Quat m_worldRotation;
 };
 
 }  // namespace engine

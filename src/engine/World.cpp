@@ -201,10 +201,26 @@ void World::BuildScene(int buildIndex) {
     }
 }
 
+std::vector<Handle>& World::LendScratch() {
+    if (m_scratchLent == m_scratch.size()) {
+        m_scratch.emplace_back();
+    }
+    std::vector<Handle>& list = m_scratch[m_scratchLent++];
+    list.clear();
+    return list;
+}
+
+World::ScratchHandles::ScratchHandles(World& world) : list(world.LendScratch()), m_world(world) {}
+
+World::ScratchHandles::~ScratchHandles() {
+    --m_world.m_scratchLent;
+}
+
 void World::TearDown(std::vector<std::unique_ptr<SceneObject>>& roots) {
     // Hooks may add objects while the scene goes; a few rounds catch those.
     for (int round = 0; round < 8 && !roots.empty(); ++round) {
-        std::vector<Handle> handles;
+        ScratchHandles scratch(*this);
+        std::vector<Handle>& handles = scratch.list;
         for (auto& r : roots) {
             handles.push_back(r->GetHandle());
         }
@@ -338,6 +354,14 @@ void World::Register(Component& c) {
     c.m_registered = true;
     c.m_registryIndex = m_registry.size();
     m_registry.push_back(&c);
+    c.m_hooks = c.FrameHooks();
+    for (int k = 0; k < Component::FrameHookCount; ++k) {
+        if (c.m_hooks & (1u << k)) {
+            auto& list = m_hooked[static_cast<size_t>(k)];
+            c.m_hookIndex[static_cast<size_t>(k)] = static_cast<uint32_t>(list.size());
+            list.push_back(&c);
+        }
+    }
 }
 
 void World::Unregister(Component& c) {
@@ -348,6 +372,13 @@ void World::Unregister(Component& c) {
     if (c.m_registryIndex < m_registry.size() && m_registry[c.m_registryIndex] == &c) {
         m_registry[c.m_registryIndex] = nullptr;
         ++m_registryHoles;
+    }
+    for (int k = 0; k < Component::FrameHookCount; ++k) {
+        auto& list = m_hooked[static_cast<size_t>(k)];
+        const uint32_t i = c.m_hookIndex[static_cast<size_t>(k)];
+        if ((c.m_hooks & (1u << k)) && i < list.size() && list[i] == &c) {
+            list[i] = nullptr;
+        }
     }
 }
 
@@ -364,6 +395,17 @@ void World::CompactRegistry() {
     }
     m_registry.resize(out);
     m_registryHoles = 0;
+    for (size_t k = 0; k < m_hooked.size(); ++k) {
+        auto& list = m_hooked[k];
+        size_t kept = 0;
+        for (Component* c : list) {
+            if (c) {
+                c->m_hookIndex[k] = static_cast<uint32_t>(kept);
+                list[kept++] = c;
+            }
+        }
+        list.resize(kept);
+    }
 }
 
 void World::CreateIfDue(Component& c) {
@@ -404,14 +446,20 @@ void World::RefreshComponent(Component& c) {
 }
 
 void World::RefreshTree(SceneObject& root) {
-    RefreshTrees({&root});
+    ScratchHandles scratch(*this);
+    CollectComponents(root, scratch.list);
+    RefreshCollected(scratch.list);
 }
 
 void World::RefreshTrees(const std::vector<SceneObject*>& roots) {
-    std::vector<Handle> handles;
+    ScratchHandles scratch(*this);
     for (SceneObject* r : roots) {
-        CollectComponents(*r, handles);
+        CollectComponents(*r, scratch.list);
     }
+    RefreshCollected(scratch.list);
+}
+
+void World::RefreshCollected(std::vector<Handle>& handles) {
     for (Handle h : handles) {
         if (Component* c = Resolve(h)) {
             CreateIfDue(*c);
@@ -434,6 +482,18 @@ void World::ForEachRunning(void (Component::*hook)()) {
     }
 }
 
+void World::ForEachRunning(int hookIndex, void (Component::*hook)()) {
+    // Like the registry walk: those registered during the pass wait for the next one.
+    const auto& list = m_hooked[static_cast<size_t>(hookIndex)];
+    size_t count = list.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = list[i];
+        if (c && c->m_running && c->m_started) {
+            (c->*hook)();
+        }
+    }
+}
+
 void World::StartPending() {
     // Components enabled during OnStart join this same pass.
     for (size_t i = 0; i < m_unstarted.size(); ++i) {
@@ -448,7 +508,8 @@ void World::StartPending() {
 
 void World::DestroyTreeNow(SceneObject& object) {
     Handle self = object.GetHandle();
-    std::vector<Handle> comps;
+    ScratchHandles scratch(*this);
+    std::vector<Handle>& comps = scratch.list;
     CollectComponents(object, comps);
     object.ForEachInTree([](SceneObject& o) { o.m_destroyPending = true; });
     for (Handle h : comps) {
@@ -505,10 +566,13 @@ void World::ProcessDestroys() {
         if (m_pendingObjectDestroys.empty() && m_pendingComponentDestroys.empty()) {
             break;
         }
-        std::vector<Handle> comps = std::move(m_pendingComponentDestroys);
-        m_pendingComponentDestroys.clear();
-        std::vector<Handle> objects = std::move(m_pendingObjectDestroys);
-        m_pendingObjectDestroys.clear();
+        // Swapped with lent lists, so both sides keep their room for the next frame.
+        ScratchHandles compScratch(*this);
+        ScratchHandles objectScratch(*this);
+        std::vector<Handle>& comps = compScratch.list;
+        std::vector<Handle>& objects = objectScratch.list;
+        comps.swap(m_pendingComponentDestroys);
+        objects.swap(m_pendingObjectDestroys);
         for (Handle h : comps) {
             if (Component* c = Resolve(h)) {
                 DestroyComponentNow(*c);
@@ -536,7 +600,7 @@ void World::Step(float unscaledDelta) {
     Zone physics("physics");
     for (int i = 0; i < steps; ++i) {
         m_clock.BeginFixedStep();
-        ForEachRunning(&Component::OnFixedUpdate);
+        ForEachRunning(0, &Component::OnFixedUpdate);
         for (auto& s : m_subsystems) {
             s.system->OnPhysicsStep(*this, Clock::FixedDeltaTime);
         }
@@ -544,10 +608,10 @@ void World::Step(float unscaledDelta) {
     }
     physics.End();
     StartPending();
-    ForEachRunning(&Component::OnUpdate);
+    ForEachRunning(1, &Component::OnUpdate);
     m_routines->Tick(m_clock);
     m_tweens->Tick(m_clock);
-    ForEachRunning(&Component::OnLateUpdate);
+    ForEachRunning(2, &Component::OnLateUpdate);
     for (auto& s : m_subsystems) {
         s.system->OnLateFrame(*this);
     }

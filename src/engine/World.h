@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -140,6 +142,7 @@ private:
     void Register(Component& c);
     void Unregister(Component& c);
     void ForEachRunning(void (Component::*hook)());
+    void ForEachRunning(int hookIndex, void (Component::*hook)());
     void StartPending();
     void ProcessDestroys();
     void ProcessSceneLoad();
@@ -150,6 +153,22 @@ private:
     void RefreshRunning(Component& c);
     void CreateIfDue(Component& c);
     void BuildScene(int buildIndex);
+    void RefreshCollected(std::vector<Handle>& handles);
+
+    // Handle lists lent to the tree walks, one per nesting level (hooks run inside a walk
+    // may start another), kept so that a frame allocates none. A deque, so that lending a
+    // deeper one never moves those already lent.
+    class ScratchHandles {
+    public:
+        explicit ScratchHandles(World& world);
+        ~ScratchHandles();
+        ScratchHandles(const ScratchHandles&) = delete;
+        std::vector<Handle>& list;
+
+    private:
+        World& m_world;
+    };
+    std::vector<Handle>& LendScratch();
 
     // First, so that it outlives the members; its values go at the end of the teardown.
     WorldContext m_context;
@@ -165,10 +184,14 @@ private:
     std::optional<int> m_pendingLoad;
 
     std::vector<Component*> m_registry;
+    // Per frame hook, in registry order, the components whose class overrides it.
+    std::array<std::vector<Component*>, Component::FrameHookCount> m_hooked;
     std::vector<Handle> m_unstarted;
     size_t m_registryHoles = 0;
     std::vector<Handle> m_pendingObjectDestroys;
     std::vector<Handle> m_pendingComponentDestroys;
+    std::deque<std::vector<Handle>> m_scratch;
+    size_t m_scratchLent = 0;
     World* m_previous = nullptr;
     bool m_quitRequested = false;
     bool m_quitDone = false;

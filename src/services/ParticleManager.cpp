@@ -71,7 +71,7 @@ engine::SceneObject* ParticleManager::Spawn(ParticleType type, engine::Vec3 Pos,
     }
 
     engine::World& world = engine::World::Current();
-    engine::SceneObject& instance = world.Instantiate(*effect, &GetTransform());
+    engine::SceneObject& instance = TakeCopy(index, *effect);
     particleData[index].particleHolder = &instance;
     engine::Transform& t = instance.GetTransform();
     if (parent) {
@@ -99,15 +99,47 @@ engine::SceneObject* ParticleManager::Spawn(ParticleType type, engine::Vec3 Pos,
         return &instance;
     }
     engine::Ref<engine::SceneObject> done = &instance;
+    engine::Ref<ParticleManager> self = this;
     StartRoutine(Delay(
-        [done] {
-            if (engine::SceneObject* o = done.Get()) {
-                o->SetActive(false);
-                engine::World::Current().Destroy(o);
+        [done, self, index] {
+            engine::SceneObject* o = done.Get();
+            ParticleManager* manager = self.Get();
+            if (!o) {
+                return;
             }
+            o->SetActive(false);
+            if (!manager || o->IsDestroyPending()) {
+                engine::World::Current().Destroy(o);
+                return;
+            }
+            o->GetTransform().SetParent(&manager->GetTransform(), false);
+            manager->m_idle.push_back({index, done});
         },
         system->duration + RemovalDelay));
     return &instance;
+}
+
+engine::SceneObject& ParticleManager::TakeCopy(size_t entry, const engine::SceneObject& effect) {
+    // Copies whose parent took them along when it went are gone from the list.
+    std::erase_if(m_idle, [](const Idle& i) { return !i.object; });
+    for (size_t i = m_idle.size(); i-- > 0;) {
+        if (m_idle[i].entry != entry) {
+            continue;
+        }
+        engine::SceneObject& copy = *m_idle[i].object;
+        m_idle.erase(m_idle.begin() + static_cast<std::ptrdiff_t>(i));
+        // As a new copy would start: the template's name and pose, under the manager.
+        if (copy.Name() != effect.Name()) {
+            copy.SetName(effect.Name());
+        }
+        engine::Transform& t = copy.GetTransform();
+        const engine::Transform& from = effect.GetTransform();
+        t.SetLocalPosition(from.LocalPosition());
+        t.SetLocalRotation(from.LocalRotation());
+        t.SetLocalScale(from.LocalScale());
+        return copy;
+    }
+    return engine::World::Current().Instantiate(effect, &GetTransform());
 }
 
 engine::Routine ParticleManager::Delay(std::function<void()> Callback, float t) {

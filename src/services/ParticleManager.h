@@ -21,7 +21,9 @@ class Transform;
 namespace services {
 
 // Creates the game's one-off visual effects by kind, plays them and removes them when they
-// are over; one manager lives for the whole run and survives scene loads.
+// are over; one manager lives for the whole run and survives scene loads. A one-off effect
+// that is over is hidden under the manager and played again by the next request of its kind,
+// so a battle's hits do not build and tear down objects.
 class ParticleManager : public engine::Cloneable<ParticleManager> {
 public:
     struct Request {
@@ -36,7 +38,7 @@ public:
 
     // Devices with less memory than this, in gigabytes, show no effects at all.
     static constexpr float MemoryGateGb = 3.0f;
-    // A non-looping effect is removed this many seconds after its system's duration.
+    // A non-looping effect is hidden this many seconds after its system's duration.
     static constexpr float RemovalDelay = 2.0f;
 
     static inline engine::WorldRef<ParticleManager> Instance;
@@ -73,6 +75,16 @@ private:
     engine::SceneObject* Spawn(ParticleType type, engine::Vec3 Pos, engine::Vec3 rot,
                                engine::Transform* parent);
 
+    // A copy of `entry`'s template for a new request: a hidden one put back as the template
+    // has it, or a new one.
+    engine::SceneObject& TakeCopy(size_t entry, const engine::SceneObject& effect);
+
+    // Hidden one-off effects waiting for their kind, with the catalogue entry they copy.
+    struct Idle {
+        size_t entry;
+        engine::Ref<engine::SceneObject> object;
+    };
+    std::vector<Idle> m_idle;
     float m_deviceMemoryGb = 0;
 };
 

@@ -43,6 +43,15 @@ TEST(DesktopConfig, BadValuesNameTheField) {
         {"{" + window +
              R"(, "quality": 1, "softwareQuality": 2, "renderScale": 1, "escapeCloses": []})",
          "softwareQuality"},
+        // With few threads a software rasterizer may only draw cheaper still.
+        {"{" + window +
+             R"(, "quality": 2, "softwareQuality": 1, "softwareFewThreads": {"threads": 4,
+             "quality": 2, "renderScale": 0.5}, "renderScale": 1, "escapeCloses": []})",
+         "softwareFewThreads.quality"},
+        {"{" + window +
+             R"(, "quality": 1, "softwareFewThreads": {"threads": 0, "quality": 0,
+             "renderScale": 0.5}, "renderScale": 1, "escapeCloses": []})",
+         "softwareFewThreads.threads"},
         {"{not json", "JSON"},
         {"{" + window + R"(, "quality": 1, "renderScale": 1, "escapeCloses": [], "fullscreen": 1})",
          "desktop.json: fullscreen: unknown field"},
@@ -72,6 +81,34 @@ TEST(DesktopConfig, BadValuesNameTheField) {
     EXPECT_EQ(ok->softwareQuality, 0) << "without a fallback the chosen quality stays";
     EXPECT_FLOAT_EQ(ok->renderScale, 0.5f);
     EXPECT_EQ(ok->escapeCloses[0].button, "B");
+}
+
+// A software rasterizer's level and render scale follow its thread count: the shipped file
+// holds a two-thread one at the cheapest level on half the pixels, a machine with threads to
+// spare at the software level and the device's own render scale.
+TEST(DesktopConfig, ASoftwareRasterizerDrawsCheaperWithFewThreads) {
+    auto shipped = DesktopConfig::Load(testsupport::ShippedDataDir());
+    ASSERT_TRUE(shipped) << shipped.ErrorMessage();
+    DesktopConfig without = *shipped;
+    without.softwareFewThreads.reset();
+    struct Case {
+        const char* name;
+        const DesktopConfig& config;
+        int threads;
+        int quality;
+        std::optional<float> renderScale;
+    };
+    const Case cases[] = {
+        {"two threads", *shipped, 2, 0, 0.5f},
+        {"one thread", *shipped, 1, 0, 0.5f},
+        {"sixteen threads", *shipped, 16, shipped->softwareQuality, std::nullopt},
+        {"no few-thread entry", without, 2, shipped->softwareQuality, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const DesktopConfig::SoftwareChoice fit = c.config.ForSoftware(c.threads);
+        EXPECT_EQ(fit.quality, c.quality) << c.name;
+        EXPECT_EQ(fit.renderScale, c.renderScale) << c.name;
+    }
 }
 
 }  // namespace

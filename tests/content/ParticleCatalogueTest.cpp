@@ -79,7 +79,7 @@ TEST(ParticleCatalogue, ShippedFileHasAPlayableEffectForEveryKind) {
         }
         host.AdvanceSeconds(5);
         for (const auto& fx : spawned) {
-            EXPECT_FALSE(fx);
+            EXPECT_FALSE(fx && fx->ActiveInHierarchy()) << "each one-off effect is over";
         }
         platform::AdService::SetCurrent(nullptr);
     }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "engine/World.h"
 
 using engine::Quat;
@@ -90,6 +93,86 @@ TEST(Transform, ReparentingUnderOwnDescendantIsRefused) {
     a.GetTransform().SetParent(&b.GetTransform());
     EXPECT_EQ(a.Parent(), nullptr);
     EXPECT_EQ(b.Parent(), &a);
+}
+
+}  // namespace
+
+namespace {
+
+// The rotation up the chain, multiplied afresh from the local ones.
+Quat FreshRotation(const engine::Transform& t) {
+    const engine::Transform* p = t.Parent();
+    return p ? FreshRotation(*p) * t.LocalRotation() : t.LocalRotation();
+}
+
+TEST(Transform, AWorldPoseReadBeforeAChangeAboveItFollowsTheChange) {
+    engine::World world;
+    SceneObject& top = world.Add(SceneObject::Create("top"));
+    SceneObject& other = world.Add(SceneObject::Create("other"));
+    other.GetTransform().SetPosition({-4, 1, 0});
+    other.GetTransform().SetEulerAngles({0, 30, 0});
+    SceneObject& mid = top.AddChild(SceneObject::Create("mid"));
+    SceneObject& leaf = mid.AddChild(SceneObject::Create("leaf"));
+    leaf.GetTransform().SetLocalPosition({0, 0, 1});
+    engine::Transform& t = leaf.GetTransform();
+    engine::Transform& m = mid.GetTransform();
+
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"top moves",
+         [&] {
+             top.GetTransform().SetLocalPosition({1, 2, 3});
+         }},
+        {"top turns",
+         [&] {
+             top.GetTransform().SetLocalEulerAngles({0, 90, 0});
+         }},
+        {"top grows",
+         [&] {
+             top.GetTransform().SetLocalScale({2, 2, 2});
+         }},
+        {"mid placed in the world",
+         [&] {
+             m.SetPosition({5, 0, 5});
+         }},
+        {"mid turned in the world", [&] { m.SetRotation(Quat::Euler(10, 0, 20)); }},
+        {"mid rotates",
+         [&] {
+             m.Rotate({0, 45, 0});
+         }},
+        {"mid translates",
+         [&] {
+             m.Translate({0, 1, 0});
+         }},
+        {"mid under another parent", [&] { m.SetParent(&other.GetTransform(), false); }},
+        {"the other parent moves",
+         [&] {
+             other.GetTransform().SetLocalPosition({7, 0, 0});
+         }},
+        {"mid becomes a root", [&] { m.SetParent(nullptr); }},
+        {"mid back under top", [&] { m.SetParent(&top.GetTransform()); }},
+        {"top moves again",
+         [&] {
+             top.GetTransform().SetLocalPosition({0, -3, 0});
+         }},
+    };
+    for (const Change& c : changes) {
+        (void)t.Position();
+        (void)t.Rotation();
+        c.apply();
+        // The same arithmetic as a fresh walk up the chain, to the bit.
+        const Vec3 fresh = t.Parent()->TransformPoint(t.LocalPosition());
+        EXPECT_EQ(t.Position().x, fresh.x) << c.name;
+        EXPECT_EQ(t.Position().y, fresh.y) << c.name;
+        EXPECT_EQ(t.Position().z, fresh.z) << c.name;
+        const Quat q = FreshRotation(t);
+        EXPECT_TRUE(t.Rotation().x == q.x && t.Rotation().y == q.y && t.Rotation().z == q.z &&
+                    t.Rotation().w == q.w)
+            << c.name;
+    }
 }
 
 }  // namespace

@@ -210,3 +210,62 @@ TEST_F(Lifecycle, FindByTagSkipsInactive) {
 }
 
 }  // namespace
+
+namespace {
+
+namespace frame_hooks {
+struct Plain : engine::Cloneable<Plain> {};
+struct LateOnly : engine::Cloneable<LateOnly> {
+    void OnLateUpdate() override {}
+};
+// Overrides nothing itself, but inherits its base's late update.
+struct FromLateOnly : engine::Cloneable<FromLateOnly, LateOnly> {};
+struct Hidden : engine::Cloneable<Hidden> {
+private:
+    void OnUpdate() override {}
+};
+}  // namespace frame_hooks
+
+TEST(FrameHooks, AClassGetsTheHooksItOrItsBasesOverride) {
+    using engine::Component;
+    namespace fh = frame_hooks;
+    const uint8_t all =
+        Component::FixedUpdateHook | Component::UpdateHook | Component::LateUpdateHook;
+    struct Case {
+        const char* name;
+        uint8_t hooks;
+        uint8_t expected;
+    };
+    for (const Case& c :
+         {Case{"plain", fh::Plain().FrameHooks(), 0},
+          Case{"late only", fh::LateOnly().FrameHooks(), Component::LateUpdateHook},
+          Case{"inherited", fh::FromLateOnly().FrameHooks(), Component::LateUpdateHook},
+          // An override out of sight is taken to be one.
+          Case{"hidden", fh::Hidden().FrameHooks(), Component::UpdateHook},
+          Case{"every hook", Probe().FrameHooks(), all}}) {
+        EXPECT_EQ(c.hooks, c.expected) << c.name;
+    }
+}
+
+TEST_F(Lifecycle, UpdatesKeepTheirOrderAsComponentsComeAndGo) {
+    SceneObject& a = world.Add(MakeProbe("a"));
+    SceneObject& b = world.Add(MakeProbe("b"));
+    world.Add(MakeProbe("c"));
+    // Components that never update sit between them.
+    b.AddComponent<frame_hooks::Plain>();
+    world.Step(Frame);
+    world.Destroy(&b);
+    world.Step(Frame);
+    world.Add(MakeProbe("d"));
+    a.GetComponent<Probe>()->SetEnabled(false);
+    a.GetComponent<Probe>()->SetEnabled(true);
+    journal.clear();
+    world.Step(Frame);
+    std::vector<std::string> updates;
+    std::copy_if(journal.begin(), journal.end(), std::back_inserter(updates),
+                 [](const std::string& e) { return e.ends_with(":update"); });
+    // Re-enabling keeps a component's place; a destroyed one leaves no gap behind.
+    EXPECT_EQ(updates, (std::vector<std::string>{"a:update", "c:update", "d:update"}));
+}
+
+}  // namespace

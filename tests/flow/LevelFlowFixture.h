@@ -5,8 +5,10 @@
 
 #include "../battle/GridFixture.h"
 #include "engine/SceneObject.h"
+#include "engine/ui/Text.h"
 #include "flow/GameManager.h"
 #include "ui/Tutorial_Control.h"
+#include "ui/UI_CoinTextPrefeb.h"
 #include "ui/UI_CoinsText.h"
 
 namespace flowtest {
@@ -19,7 +21,14 @@ public:
     explicit LevelFlowFixture(battletest::FixtureOptions options = {})
         : GridFixture(WithoutReset(options)) {
         auto texts = engine::SceneObject::Create("UI_CoinsText");
+        // The hidden text template the gameplay scene gives it, so hits show their texts.
+        engine::SceneObject& templ = texts->AddChild(engine::SceneObject::Create("CoinText"));
+        auto& prefeb = templ.AddComponent<ui::UI_CoinTextPrefeb>();
+        prefeb.CollectedCash = &templ.AddChild(engine::SceneObject::Create("CollectedCash"))
+                                    .AddComponent<engine::Text>();
+        templ.SetActive(false);
         coins = &texts->AddComponent<ui::UI_CoinsText>();
+        coins->Prefeb = &prefeb;
         world.Add(std::move(texts));
 
         auto screens = engine::SceneObject::Create("Screens");

@@ -126,12 +126,14 @@ struct ParticleManagerTest : ::testing::Test {
         });
         return n;
     }
-    // Steps until `ref` is gone; the game time at that frame, or -1 if it outlives `limit`.
-    double GoneAt(const engine::Ref<SceneObject>& ref, double limit) {
-        while (ref && engine::Time::GameTime() < limit) {
+    // Steps until `ref` is hidden (or gone); the game time at that frame, or -1 if it still
+    // shows at `limit`.
+    double HiddenAt(const engine::Ref<SceneObject>& ref, double limit) {
+        auto shows = [&ref] { return ref && ref->ActiveSelf(); };
+        while (shows() && engine::Time::GameTime() < limit) {
             host.StepFrame();
         }
-        return ref ? -1 : engine::Time::GameTime();
+        return shows() ? -1 : engine::Time::GameTime();
     }
 };
 
@@ -212,28 +214,35 @@ TEST_F(ParticleManagerTest, TheCopyIsPlacedUnderTheManagerOrTheParentAndPlayedTh
          templateWorld,
          TemplateEuler},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SceneObject* fx = Manager().spawnParticles(ParticleType::Hit, c.pos, c.rot,
-                                                   c.toUnit ? &unit->GetTransform() : nullptr);
-        ASSERT_NE(fx, nullptr);
-        EXPECT_EQ(fx->Name(), "HitFx");
-        EXPECT_TRUE(fx->ActiveInHierarchy());
-        EXPECT_EQ(fx->Parent(), c.toUnit ? unit : &Manager().GetSceneObject());
-        ExpectNear(fx->GetTransform().Position(), c.worldPosition);
-        EXPECT_LT(
-            engine::Quat::Angle(fx->GetTransform().Rotation(), engine::Quat::Euler(c.worldEuler)),
-            0.01f);
-        EXPECT_EQ(Manager().particleData[0].particleHolder.Get(), fx);
-        ParticleSystem* ps = fx->GetComponent<ParticleSystem>();
-        EXPECT_EQ(Manager().PS.Get(), ps);
-        host.StepFrame();
-        ASSERT_EQ(ps->Particles().size(), 3u) << "the manager played it";
-        ExpectNear(ps->Particles()[0].position, c.worldPosition);
+    // The second round plays the copies the first one left hidden: they start as new ones.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "new copies" : "hidden copies played again");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SceneObject* fx = Manager().spawnParticles(ParticleType::Hit, c.pos, c.rot,
+                                                       c.toUnit ? &unit->GetTransform() : nullptr);
+            ASSERT_NE(fx, nullptr);
+            EXPECT_EQ(fx->Name(), "HitFx");
+            EXPECT_TRUE(fx->ActiveInHierarchy());
+            EXPECT_EQ(fx->Parent(), c.toUnit ? unit : &Manager().GetSceneObject());
+            ExpectNear(fx->GetTransform().Position(), c.worldPosition);
+            EXPECT_LT(engine::Quat::Angle(fx->GetTransform().Rotation(),
+                                          engine::Quat::Euler(c.worldEuler)),
+                      0.01f);
+            EXPECT_EQ(Manager().particleData[0].particleHolder.Get(), fx);
+            ParticleSystem* ps = fx->GetComponent<ParticleSystem>();
+            EXPECT_EQ(Manager().PS.Get(), ps);
+            host.StepFrame();
+            ASSERT_EQ(ps->Particles().size(), 3u) << "the manager played it";
+            ExpectNear(ps->Particles()[0].position, c.worldPosition);
+        }
+        host.AdvanceSeconds(4);
+        EXPECT_EQ(Effects(), static_cast<int>(std::size(cases)))
+            << "every copy is back under the manager, and none more was made";
     }
 }
 
-// Two effects about three seconds apart each run their own course: hidden and destroyed in one
+// Two effects about three seconds apart each run their own course: hidden in one
 // frame, at their system's duration + 2 s, the first one untouched by the second's start.
 TEST_F(ParticleManagerTest, EachOneOffEffectIsRemovedAtItsDurationPlusTwoSeconds) {
     Start();
@@ -252,16 +261,19 @@ TEST_F(ParticleManagerTest, EachOneOffEffectIsRemovedAtItsDurationPlusTwoSeconds
     EXPECT_EQ(firstSystem->EmittedCount(), 3);
     EXPECT_EQ(Manager().PS.Get(), second->GetComponent<ParticleSystem>());
 
-    EXPECT_NEAR(GoneAt(first, 10), firstAt + 3, 1.5 / 60);
-    EXPECT_TRUE(second);
-    EXPECT_NEAR(GoneAt(second, 10), secondAt + 3, 1.5 / 60);
+    EXPECT_NEAR(HiddenAt(first, 10), firstAt + 3, 1.5 / 60);
+    EXPECT_TRUE(second->ActiveSelf());
+    EXPECT_NEAR(HiddenAt(second, 10), secondAt + 3, 1.5 / 60);
+    EXPECT_EQ(Effects(), 2) << "kept, hidden, for the next hits";
+
+    // The next hit plays a hidden copy again, under the template's name.
+    SceneObject* third = Manager().spawnParticles(ParticleType::Hit, {3, 0, 0}, {});
+    EXPECT_TRUE(third == first.Get() || third == second.Get());
+    EXPECT_EQ(third->Name(), "HitFx");
+    EXPECT_EQ(Effects(), 2);
     // Named after their spawn, so both started under the template's name.
-    EXPECT_EQ(events, (Events{"HitFx:enable", "HitFx:enable", "first:hide", "first:destroy",
-                              "second:hide", "second:destroy"}));
-    ASSERT_EQ(times.size(), 6u);
-    EXPECT_EQ(times[2], times[3]);
-    EXPECT_EQ(times[4], times[5]);
-    EXPECT_EQ(Effects(), 0);
+    EXPECT_EQ(events, (Events{"HitFx:enable", "HitFx:enable", "first:hide", "second:hide",
+                              "HitFx:enable"}));
 }
 
 // The removal time comes from the first particle system found, here on a child; a looping
@@ -275,12 +287,12 @@ TEST_F(ParticleManagerTest, TheSystemOnAChildSetsTheTimeAndLoopingEffectsStay) {
     ASSERT_TRUE(aura);
     EXPECT_EQ(Manager().PS.Get(), aura->GetComponent<ParticleSystem>());
     const double startedAt = engine::Time::GameTime();
-    EXPECT_NEAR(GoneAt(spawn, 10), startedAt + 2.5, 1.5 / 60);
+    EXPECT_NEAR(HiddenAt(spawn, 10), startedAt + 2.5, 1.5 / 60);
     host.AdvanceSeconds(20);
     ASSERT_TRUE(aura);
     EXPECT_TRUE(aura->ActiveInHierarchy());
     EXPECT_TRUE(aura->GetComponent<ParticleSystem>()->IsEmitting());
-    EXPECT_EQ(Effects(), 1);
+    EXPECT_EQ(Effects(), 2) << "the aura, and the hidden spawn effect";
 }
 
 // Nothing is made for a kind the catalogue lacks, and the first entry of a kind wins. A
@@ -344,7 +356,7 @@ TEST_F(ParticleManagerTest, ALaterManagerRemovesItselfAndEffectsOutliveSceneLoad
     EXPECT_FALSE(object);
     EXPECT_FALSE(child);
 
-    EXPECT_NEAR(GoneAt(fx, 10), startedAt + 3, 1.5 / 60);
+    EXPECT_NEAR(HiddenAt(fx, 10), startedAt + 3, 1.5 / 60);
 }
 
 }  // namespace

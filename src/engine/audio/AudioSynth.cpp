@@ -108,12 +108,14 @@ bool ParseBeats(const std::string& text, float& beats) {
     beats = std::strtof(text.c_str(), &end);
     return end == text.c_str() + text.size() && std::isfinite(beats) && beats > 0;
 }
-}  // namespace
 
-AudioClip AudioSynth::Synthesize(const SynthRecipe& recipe) {
-    const size_t total = static_cast<size_t>(
+size_t SampleTotal(const SynthRecipe& recipe) {
+    return static_cast<size_t>(
         std::llround(std::max(0.0f, recipe.Duration()) * AudioClip::SampleRate));
-    std::vector<float> mix(total, 0.0f);
+}
+
+std::vector<float> Mix(const SynthRecipe& recipe) {
+    std::vector<float> mix(SampleTotal(recipe), 0.0f);
     NoiseSource noise;
     for (const SynthTone& tone : recipe.tones) {
         MixTone(tone, recipe.loop, noise, mix);
@@ -121,7 +123,16 @@ AudioClip AudioSynth::Synthesize(const SynthRecipe& recipe) {
     for (float& s : mix) {
         s = std::clamp(s * recipe.gain, -1.0f, 1.0f);
     }
-    return AudioClip(recipe.name, std::move(mix));
+    return mix;
+}
+}  // namespace
+
+AudioClip AudioSynth::Synthesize(const SynthRecipe& recipe) {
+    return AudioClip(recipe.name, Mix(recipe));
+}
+
+AudioClip AudioSynth::Prepare(const SynthRecipe& recipe) {
+    return AudioClip(recipe.name, SampleTotal(recipe), [recipe] { return Mix(recipe); });
 }
 
 std::optional<float> AudioSynth::NoteFrequency(std::string_view note) {

@@ -19,6 +19,9 @@ class AudioSynth {
 public:
     // A clip named after the recipe, Duration() seconds long, every sample in [-1, 1].
     static AudioClip Synthesize(const SynthRecipe& recipe);
+    // The same clip, synthesized the first time its samples are read; its length is known
+    // at once. The samples do not depend on when, or in which order, clips are first read.
+    static AudioClip Prepare(const SynthRecipe& recipe);
 
     // Equal-tempered frequency of a note name ("A4" is 440 Hz, "C#5", "Eb3"); octaves 0 to 9.
     static std::optional<float> NoteFrequency(std::string_view note);

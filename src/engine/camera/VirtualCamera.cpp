@@ -14,6 +14,7 @@ namespace {
 struct CameraRegistry {
     std::vector<Ref<VirtualCamera>> cameras;
     uint64_t activations = 0;
+    std::vector<VirtualCamera*> running;
 };
 
 CameraRegistry& State() {
@@ -58,11 +59,12 @@ void VirtualCamera::OnLateUpdate() {
     t.SetRotation(pose.rotation);
 }
 
-std::vector<VirtualCamera*> VirtualCamera::Running() {
-    auto& registry = Registry();
+const std::vector<VirtualCamera*>& VirtualCamera::Running() {
+    CameraRegistry& state = State();
+    auto& registry = state.cameras;
     std::erase_if(registry, [](const Ref<VirtualCamera>& r) { return !r; });
-    std::vector<VirtualCamera*> out;
-    out.reserve(registry.size());
+    std::vector<VirtualCamera*>& out = state.running;
+    out.clear();
     for (const auto& r : registry) {
         if (r->IsRunning()) {
             out.push_back(r.Get());

@@ -40,8 +40,10 @@ public:
     // Order of the last activation among all virtual cameras; higher is more recent.
     uint64_t ActivationOrder() const { return m_activationOrder; }
 
-    // The virtual cameras that are running now (in no particular order).
-    static std::vector<VirtualCamera*> Running();
+    // The virtual cameras that are running now (in no particular order). The list is the
+    // world's own, kept from call to call so that a frame allocates nothing; it holds until
+    // the next call.
+    static const std::vector<VirtualCamera*>& Running();
 
     void OnEnable() override;
     void OnDisable() override;

@@ -83,6 +83,32 @@ TEST(AudioSynth, ClipsAreDeterministicAudibleBoundedAndAsLongAsTheRecipe) {
         << "three full tones together are clipped, not wrapped";
 }
 
+// A clip made on demand knows its length before any sample exists, and its samples are the
+// synthesized ones whichever clip is read first; copies share them.
+TEST(AudioSynth, PreparedClipsMatchSynthesizedOnesWhateverTheOrderOfFirstReads) {
+    SynthRecipe loop = Recipe("loop", {Tone(Waveform::Noise, 3000, 0, 0.3f)}, 0.2f);
+    loop.loop = true;
+    const std::vector<SynthRecipe> recipes = {
+        Recipe("noise", {Tone(Waveform::Noise, 8000, 0, 0.1f)}),
+        Recipe("glide", {Tone(Waveform::Sine, 2000, 0, 0.3f, 200)}),
+        loop,
+    };
+    std::vector<AudioClip> prepared;
+    for (const SynthRecipe& r : recipes) {
+        prepared.push_back(AudioSynth::Prepare(r));
+    }
+    std::vector<AudioClip> copies = prepared;
+    for (size_t i = recipes.size(); i-- > 0;) {
+        SCOPED_TRACE(recipes[i].name);
+        const AudioClip made = AudioSynth::Synthesize(recipes[i]);
+        EXPECT_EQ(prepared[i].Name(), made.Name());
+        EXPECT_EQ(prepared[i].SampleCount(), made.SampleCount());
+        EXPECT_EQ(prepared[i].Samples(), made.Samples());
+        EXPECT_EQ(copies[i].Samples().data(), prepared[i].Samples().data());
+    }
+    EXPECT_TRUE(AudioClip().Samples().empty());
+}
+
 TEST(AudioSynth, DurationRunsToTheLastReleaseUnlessTheRecipeSetsIt) {
     SynthTone late = Tone(Waveform::Sine, 440, 0.5f, 0.2f);
     late.envelope.release = 0.3f;
