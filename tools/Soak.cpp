@@ -143,10 +143,10 @@ void PlaySession(const std::shared_ptr<content::GameContent>& content, const std
             const json state = app::StateDump::Capture(session);
             std::printf(
                 "stuck for %.0f s: session seed %llu, level %lld: screens %s, buttons %s, "
-                "tutorial %s\n",
+                "tutorial %s, grid %s\n",
                 StuckSeconds, static_cast<unsigned long long>(seed), level,
                 state["screens"].dump().c_str(), state["buttons"].dump().c_str(),
-                state["tutorial"].dump().c_str());
+                state["tutorial"].dump().c_str(), state["grid"]["player"].dump().c_str());
             std::fflush(stdout);
             ++totals.stuck;
             break;

@@ -49,7 +49,8 @@ void TutorialFlow::OnCreate() {
                             // A projectile unit beside the free melee one has nothing to merge
                             // with, and the spawn buttons are gone: the merge step would wait
                             // for ever, so the battle step comes at once.
-                            if (battle::PlayerController* pc = player.Get(); pc && !CanMerge(*pc)) {
+                            if (battle::PlayerController* pc = player.Get();
+                                pc && pc->PlayerObjects.size() >= 2 && !CanMerge(*pc)) {
                                 // The hand goes as it does when a merge begins.
                                 t->OnObjectsMerged();
                                 t->FirstMergeDone();
