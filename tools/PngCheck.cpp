@@ -8,7 +8,8 @@
 // within 48 of colour RRGGBB on every channel. It tells a bar, a button or a banner from the
 // battlefield behind it.
 //
-// Reads 8-bit RGB or RGBA, not interlaced, filter type 0 only (what the game writes).
+// Reads 8-bit RGB or RGBA, not interlaced: what the game writes (filter type 0) and what a
+// browser's screenshot holds (any of the five row filters).
 // Exit 0 when the image passes, 1 when it does not or cannot be read.
 
 #include <zlib.h>
@@ -94,13 +95,47 @@ bool Read(const std::string& path, Image& image, std::string& why) {
         return false;
     }
     image.pixels.resize(static_cast<size_t>(image.width) * image.height * image.channels);
+    const size_t stride = rowBytes - 1;
+    const size_t bpp = static_cast<size_t>(image.channels);
     for (uint32_t y = 0; y < image.height; ++y) {
-        if (raw[rowBytes * y] != 0) {
-            why = "row " + std::to_string(y) + " uses filter type " +
-                  std::to_string(raw[rowBytes * y]) + "; only type 0 is read";
+        const uint8_t filter = raw[rowBytes * y];
+        const uint8_t* in = &raw[rowBytes * y + 1];
+        uint8_t* out = &image.pixels[stride * y];
+        const uint8_t* up = y > 0 ? out - stride : nullptr;
+        if (filter > 4) {
+            why = "row " + std::to_string(y) + " uses an unknown filter type " +
+                  std::to_string(filter);
             return false;
         }
-        std::memcpy(&image.pixels[(rowBytes - 1) * y], &raw[rowBytes * y + 1], rowBytes - 1);
+        for (size_t x = 0; x < stride; ++x) {
+            const int a = x >= bpp ? out[x - bpp] : 0;
+            const int b = up ? up[x] : 0;
+            const int c = up && x >= bpp ? up[x - bpp] : 0;
+            int predictor = 0;
+            switch (filter) {
+                case 1:
+                    predictor = a;
+                    break;
+                case 2:
+                    predictor = b;
+                    break;
+                case 3:
+                    predictor = (a + b) / 2;
+                    break;
+                case 4: {
+                    // Paeth: the neighbour nearest to a + b - c.
+                    const int p = a + b - c;
+                    const int pa = std::abs(p - a);
+                    const int pb = std::abs(p - b);
+                    const int pc = std::abs(p - c);
+                    predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+                    break;
+                }
+                default:
+                    break;
+            }
+            out[x] = static_cast<uint8_t>(in[x] + predictor);
+        }
     }
     return true;
 }
