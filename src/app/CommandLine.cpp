@@ -10,6 +10,7 @@
 #include "app/GameHost.h"
 #include "app/Options.h"
 #include "app/Version.h"
+#include "app/sim/SimCommand.h"
 #include "content/CollectionLoader.h"
 #include "content/GameContent.h"
 #include "engine/PrefStore.h"
@@ -56,6 +57,8 @@ int RunCommandLine(int argc, char** argv) {
             }
             return RunCheckAdIds(*found, std::cout, std::cerr);
         }
+        case Options::Mode::Sim:
+            return sim::RunSim(options.simArgs);
         case Options::Mode::Script:
         case Options::Mode::Game:
             // A path typed by hand must name a save: the store would set anything else aside.

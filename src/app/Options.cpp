@@ -38,6 +38,12 @@ const char* UsageText() {
            "  toyfront script FILE [--prefs PATH] [--seed N] [--analytics PATH] [--from-splash]\n"
            "                       [--http real] [--stats] [--trace FILE]\n"
            "      Play a script of taps, drags and waits headless and print the game state.\n"
+           "  toyfront sim [--levels A-B] [--runs N] [--seed S] [--bot NAME[,NAME...]]\n"
+           "               [--jobs J] [--out DIR] [--data DIR]\n"
+           "      Play N campaigns headless from a fresh install through levels A to B\n"
+           "      (default 1-30, 100 runs, seed 1, bot greedy, every core, out sim-out) with\n"
+           "      a reference bot (greedy, ads or cautious; several give one line each in the\n"
+           "      plots) and write levels.csv, runs.csv, summary.json and the plots into DIR.\n"
            "  toyfront data populate-collection\n"
            "      Rewrite the collection's combined list from its melee and projectile lists\n"
            "      (the data folder, or $TOYFRONT_DATA).\n"
@@ -151,6 +157,15 @@ engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
             }
             o.mode = Options::Mode::Script;
             o.scriptFile = args[++i];
+        } else if (!sawCommand && a == "sim") {
+            o.mode = Options::Mode::Sim;
+            o.simArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+            for (const std::string& rest : o.simArgs) {
+                if (rest == "--help" || rest == "-h") {
+                    o.mode = Options::Mode::Help;
+                }
+            }
+            return o;
         } else if (!sawCommand && a == "data") {
             sawCommand = true;
             if (i + 1 >= args.size() ||

@@ -11,7 +11,7 @@ namespace app {
 
 // What the command line asked for.
 struct Options {
-    enum class Mode { Game, Script, Help, Version, PopulateCollection, CheckAdIds };
+    enum class Mode { Game, Script, Sim, Help, Version, PopulateCollection, CheckAdIds };
 
     Mode mode = Mode::Game;
     std::string prefsPath;  // empty: the default place
@@ -33,6 +33,8 @@ struct Options {
     std::string fontPath;  // empty: found by the font lookup
     // Scripts only: HTTP requests go out through the real client instead of the scripted one.
     bool realHttp = false;
+    // The balance simulator's arguments, read by its own parser.
+    std::vector<std::string> simArgs;
 };
 
 // Parses argv[1..]; an error message is one line without the program name.

@@ -84,8 +84,18 @@ void UiInput::OnInput(World& world) {
                 break;
         }
     }
-    // The UI may have changed under a still pointer, so hover is looked up every frame.
-    m_currentTarget = m_hasPosition ? UiRaycaster::Raycast(world, m_position) : nullptr;
+    // The UI may have changed under a still pointer, so hover is looked up again, at the
+    // next question.
+    m_currentTarget = nullptr;
+    m_hoverWorld = m_hasPosition ? &world : nullptr;
+}
+
+SceneObject* UiInput::CurrentTarget() const {
+    if (m_hoverWorld) {
+        m_currentTarget = UiRaycaster::Raycast(*m_hoverWorld, m_position);
+        m_hoverWorld = nullptr;
+    }
+    return m_currentTarget.Get();
 }
 
 void UiInput::MoveTo(Vec2 p) {

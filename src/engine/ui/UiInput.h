@@ -27,12 +27,12 @@ public:
     void OnInput(World& world) override;
 
     // Whether the pointer's last position is over any UI target (a drag there is not the game's).
-    bool IsPointerOverUi() const { return m_currentTarget != nullptr; }
+    bool IsPointerOverUi() const { return CurrentTarget() != nullptr; }
     // Whether the latest press began over a UI target; unlike IsPointerOverUi it stays true
     // when a drag started on the UI moves off it.
     bool PressStartedOverUi() const { return m_pressStartedOverUi; }
     // The topmost UI target under the pointer's last position, or null.
-    SceneObject* CurrentTarget() const { return m_currentTarget.Get(); }
+    SceneObject* CurrentTarget() const;
     // The object that got the down of the press in progress, or null.
     SceneObject* PressedObject() const { return m_pressed.Get(); }
 
@@ -68,7 +68,10 @@ private:
 
     bool m_pressStartedOverUi = false;
     Ref<SceneObject> m_pressed;
-    Ref<SceneObject> m_currentTarget;
+    // The hover target of a still pointer is looked up when asked for, not every frame: the
+    // walk over the UI is the dearest part of a frame, and most frames nobody asks.
+    mutable Ref<SceneObject> m_currentTarget;
+    mutable World* m_hoverWorld = nullptr;
 };
 
 }  // namespace engine
