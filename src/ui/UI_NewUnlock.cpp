@@ -370,15 +370,15 @@ void UI_NewUnlock::OnClaimRewarded() {
     if (Transform* claim = ClaimButton.Get()) {
         claim->GetSceneObject().SetActive(false);
     }
-    // The evolution and the turn of the character the reward was for, even if the panel has
-    // moved on to the next one within the delay.
+    // The evolved model comes up as the ad goes: a panel left bare under it for the delay
+    // would flash back without its button. The turn of the character the reward was for
+    // ends a second later, even if the panel has moved on to the next one meanwhile.
     const uint64_t serial = m_turns.empty() ? 0 : m_turns.front().serial;
-    std::function<void()> evolve = OnRewardedAd;
+    if (OnRewardedAd) {
+        OnRewardedAd();
+    }
     engine::Ref<UI_NewUnlock> self(this);
-    StartRoutine(Delay(1.0f, [self, serial, evolve] {
-        if (evolve) {
-            evolve();
-        }
+    StartRoutine(Delay(1.0f, [self, serial] {
         if (UI_NewUnlock* panel = self.Get()) {
             panel->FinishTurn(serial);
         }
