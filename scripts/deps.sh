@@ -12,9 +12,17 @@ TOYFRONT_PACKAGES=(
   clang libclang-rt-14-dev
 )
 
+# The web build's (scripts/web.sh and the test script's web test): Emscripten, the tools that
+# make SQLite's amalgamation, and the browser the test drives. Only those who build the web
+# version need them.
+TOYFRONT_WEB_PACKAGES=(
+  emscripten cmake ninja-build nlohmann-json3-dev fonts-dejavu-core tcl make xz-utils python3
+  chromium
+)
+
 toyfront_missing_packages() {
   local missing=()
-  for p in "${TOYFRONT_PACKAGES[@]}"; do
+  for p in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$p")
     fi
@@ -23,8 +31,21 @@ toyfront_missing_packages() {
 }
 
 toyfront_ensure_packages() {
+  toyfront_install_missing "${TOYFRONT_PACKAGES[@]}"
+}
+
+toyfront_ensure_web_packages() {
+  local extra=()
+  # Node.js and npm may come from elsewhere than Debian; Debian's are installed only when
+  # there are none.
+  command -v node >/dev/null 2>&1 || extra+=(nodejs)
+  command -v npm >/dev/null 2>&1 || extra+=(npm)
+  toyfront_install_missing "${TOYFRONT_WEB_PACKAGES[@]}" "${extra[@]}"
+}
+
+toyfront_install_missing() {
   local missing
-  missing=$(toyfront_missing_packages)
+  missing=$(toyfront_missing_packages "$@")
   [ -z "$missing" ] && return 0
   if [ "$(id -u)" -eq 0 ]; then
     echo "Installing: $missing"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays random levels with a random player for MINUTES minutes under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then reports the levels played, sanitizer reports, leaks and
-# battles past 120 s of game time. Exit 0 when there was none of the last three.
+# UndefinedBehaviorSanitizer, then reports the levels played, sanitizer reports, leaks, battles
+# past 120 s of game time and sessions stuck with nothing to do. Exit 0 when there was none of
+# the last four.
 #
 #   scripts/soak.sh MINUTES [SEED]
 #
@@ -26,7 +27,7 @@ logs=build-asan/soak
 rm -rf "$logs"
 mkdir -p "$logs"
 end=$(( $(date +%s) + $(awk "BEGIN { printf \"%d\", $minutes * 60 }") ))
-levels=0 battles=0 long=0 reports=0 leaks=0 rounds=0 stopped=0 longest=0
+levels=0 battles=0 long=0 stuck=0 reports=0 leaks=0 rounds=0 stopped=0 longest=0
 while [ "$(date +%s)" -lt "$end" ]; do
   left=$(( end - $(date +%s) ))
   [ "$left" -gt 300 ] && left=300
@@ -40,6 +41,7 @@ while [ "$(date +%s)" -lt "$end" ]; do
     levels=$(( levels + $(sed -E 's/^levels: ([0-9]+).*/\1/' <<<"$summary") ))
     battles=$(( battles + $(sed -E 's/.*battles: ([0-9]+), longest.*/\1/' <<<"$summary") ))
     long=$(( long + $(sed -E 's/.*past 120 s: ([0-9]+).*/\1/' <<<"$summary") ))
+    stuck=$(( stuck + $(sed -E 's/.*stuck sessions: ([0-9]+).*/\1/' <<<"$summary") ))
     longest=$(awk -v a="$longest" -v b="$(sed -E 's/.*longest battle: ([0-9.]+) s.*/\1/' <<<"$summary")" \
       'BEGIN { print (b > a ? b : a) }')
   elif [ "$rc" -ne 0 ]; then
@@ -50,8 +52,8 @@ while [ "$(date +%s)" -lt "$end" ]; do
   rounds=$(( rounds + 1 ))
 done
 
-grep -h '^battle past' "$logs"/*.log | cut -c1-300 || true
+grep -hE '^(battle past|stuck for)' "$logs"/*.log | cut -c1-300 || true
 echo "soak: ${minutes} min in $rounds rounds: levels played: $levels, battles: $battles," \
-     "longest battle: $longest s, battles past 120 s: $long, sanitizer reports: $reports," \
+     "longest battle: $longest s, battles past 120 s: $long, stuck sessions: $stuck, sanitizer reports: $reports," \
      "leaks: $leaks, rounds stopped early: $stopped (logs in $logs)"
-[ "$reports" -eq 0 ] && [ "$leaks" -eq 0 ] && [ "$long" -eq 0 ] && [ "$stopped" -eq 0 ]
+[ "$reports" -eq 0 ] && [ "$leaks" -eq 0 ] && [ "$long" -eq 0 ] && [ "$stuck" -eq 0 ] && [ "$stopped" -eq 0 ]

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, then builds again with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs every test once more; then builds the engine and the game
+# Builds everything and runs every test; builds the web version and plays it in chromium; then
+# builds again with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test once
+# more; then builds the engine and the game
 # with ThreadSanitizer and runs the tests of worlds on several threads; last, builds the fuzz
 # targets with clang and runs each over its seeds for a fixed number of inputs.
 set -euo pipefail
@@ -10,10 +11,15 @@ toyfront_ensure_packages || exit 1
 jobs=$(toyfront_jobs)
 
 echo "== build (RelWithDebInfo)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOYFRONT_WERROR=ON >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOYFRONT_WERROR=ON \
+  -DTOYFRONT_WEB_SITE="$(pwd)/build-web" >/dev/null
 cmake --build build -j "$jobs"
 echo "== tests"
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" -LE web
+
+echo "== web build (Emscripten) and the page's test in chromium"
+scripts/web.sh
+ctest --test-dir build --output-on-failure -L web
 
 echo "== build (AddressSanitizer + UndefinedBehaviorSanitizer)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOYFRONT_SANITIZE=ON -DTOYFRONT_WERROR=ON >/dev/null

@@ -1,14 +1,21 @@
 // Checks that a PNG written by the game's screenshot shows a scene rather than a blank
-// window: many distinct colours and no colour covering most of the picture.
+// window: many distinct colours and no colour covering most of the picture. Region checks say
+// what a part of the picture must hold:
 //
-//   toyfront_pngcheck FILE [--min-colours N] [--max-share F] [--region X,Y,W,H,RRGGBB,SHARE]...
+//   toyfront_pngcheck FILE [--min-colours N] [--max-share F]
+//                          [--share X,Y,W,H RRGGBB TOL MIN MAX]...
+//                          [--region X,Y,W,H,RRGGBB,SHARE]... [--colours X,Y,W,H]...
 //
-// Each --region says what a part of the picture must hold: at least SHARE (0 to 1) of the
-// pixels of the rectangle X,Y,W,H (fractions of the width and height, from the top left) lie
-// within 48 of colour RRGGBB on every channel. It tells a bar, a button or a banner from the
-// battlefield behind it.
+// A region is a rectangle in shares of the picture's width and height from its top-left corner
+// (0,0,1,1 is the whole picture). --share passes when the share of the region's pixels within
+// TOL (per channel, 0-255) of the colour RRGGBB lies in [MIN, MAX]: "the reveal's centre holds
+// none of the battlefield's green" is --share 0.3,0.3,0.4,0.4 6FBF5A 12 0 0.02. --colours only
+// prints the region's commonest colours, to choose a check from. --region X,Y,W,H,RRGGBB,SHARE
+// is --share with a tolerance of 48 and no upper limit: at least SHARE of the region is near
+// the colour (it tells a bar, a button or a banner from the battlefield behind it).
 //
-// Reads 8-bit RGB or RGBA, not interlaced, filter type 0 only (what the game writes).
+// Reads 8-bit RGB or RGBA, not interlaced: what the game writes (filter type 0) and what a
+// browser's screenshot holds (any of the five row filters).
 // Exit 0 when the image passes, 1 when it does not or cannot be read.
 
 #include <zlib.h>
@@ -94,72 +101,122 @@ bool Read(const std::string& path, Image& image, std::string& why) {
         return false;
     }
     image.pixels.resize(static_cast<size_t>(image.width) * image.height * image.channels);
+    const size_t stride = rowBytes - 1;
+    const size_t bpp = static_cast<size_t>(image.channels);
     for (uint32_t y = 0; y < image.height; ++y) {
-        if (raw[rowBytes * y] != 0) {
-            why = "row " + std::to_string(y) + " uses filter type " +
-                  std::to_string(raw[rowBytes * y]) + "; only type 0 is read";
+        const uint8_t filter = raw[rowBytes * y];
+        const uint8_t* in = &raw[rowBytes * y + 1];
+        uint8_t* out = &image.pixels[stride * y];
+        const uint8_t* up = y > 0 ? out - stride : nullptr;
+        if (filter > 4) {
+            why = "row " + std::to_string(y) + " uses an unknown filter type " +
+                  std::to_string(filter);
             return false;
         }
-        std::memcpy(&image.pixels[(rowBytes - 1) * y], &raw[rowBytes * y + 1], rowBytes - 1);
+        for (size_t x = 0; x < stride; ++x) {
+            const int a = x >= bpp ? out[x - bpp] : 0;
+            const int b = up ? up[x] : 0;
+            const int c = up && x >= bpp ? up[x - bpp] : 0;
+            int predictor = 0;
+            switch (filter) {
+                case 1:
+                    predictor = a;
+                    break;
+                case 2:
+                    predictor = b;
+                    break;
+                case 3:
+                    predictor = (a + b) / 2;
+                    break;
+                case 4: {
+                    // Paeth: the neighbour nearest to a + b - c.
+                    const int p = a + b - c;
+                    const int pa = std::abs(p - a);
+                    const int pb = std::abs(p - b);
+                    const int pc = std::abs(p - c);
+                    predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+                    break;
+                }
+                default:
+                    break;
+            }
+            out[x] = static_cast<uint8_t>(in[x] + predictor);
+        }
     }
     return true;
 }
 
 struct Region {
-    double x = 0, y = 0, w = 0, h = 0;
-    uint32_t colour = 0;
-    double share = 0;
+    double x = 0, y = 0, w = 1, h = 1;
     std::string text;
 };
 
-bool ParseRegion(const char* arg, Region& r) {
-    r.text = arg;
-    char hex[7] = {};
-    int used = 0;
-    if (std::sscanf(arg, "%lf,%lf,%lf,%lf,%6[0-9a-fA-F],%lf%n", &r.x, &r.y, &r.w, &r.h, hex,
-                    &r.share, &used) != 6 ||
-        arg[used] != '\0' || std::strlen(hex) != 6) {
-        return false;
-    }
-    r.colour = static_cast<uint32_t>(std::strtoul(hex, nullptr, 16));
-    return r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= 1 && r.y + r.h <= 1 &&
-           r.share >= 0 && r.share <= 1;
+bool ParseRegion(const char* s, Region& r) {
+    r.text = s;
+    char tail = 0;
+    return std::sscanf(s, "%lf,%lf,%lf,%lf%c", &r.x, &r.y, &r.w, &r.h, &tail) == 4 && r.x >= 0 &&
+           r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= 1.0 + 1e-9 && r.y + r.h <= 1.0 + 1e-9;
 }
 
-// The share of the region's pixels near its colour.
-double RegionShare(const Image& image, const Region& r) {
-    constexpr int Tolerance = 48;
-    const auto x0 = static_cast<uint32_t>(r.x * image.width);
-    const auto y0 = static_cast<uint32_t>(r.y * image.height);
-    const auto x1 = std::max(x0 + 1, static_cast<uint32_t>((r.x + r.w) * image.width));
-    const auto y1 = std::max(y0 + 1, static_cast<uint32_t>((r.y + r.h) * image.height));
-    size_t near = 0;
-    size_t all = 0;
-    for (uint32_t y = y0; y < y1 && y < image.height; ++y) {
-        for (uint32_t x = x0; x < x1 && x < image.width; ++x) {
-            const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) *
-                                             static_cast<size_t>(image.channels)];
-            const int want[3] = {int(r.colour >> 16 & 0xff), int(r.colour >> 8 & 0xff),
-                                 int(r.colour & 0xff)};
-            bool close = true;
-            for (int c = 0; c < 3; ++c) {
-                close = close && std::abs(int(p[c]) - want[c]) <= Tolerance;
-            }
-            near += close;
-            ++all;
+bool ParseColour(const char* s, uint32_t& colour) {
+    if (*s == '#') {
+        ++s;
+    }
+    char* end = nullptr;
+    unsigned long v = std::strtoul(s, &end, 16);
+    if (std::strlen(s) != 6 || *end != 0) {
+        return false;
+    }
+    colour = static_cast<uint32_t>(v);
+    return true;
+}
+
+// Calls f(r, g, b) for every pixel of the region.
+template <class F>
+void ForEachPixel(const Image& image, const Region& r, F f) {
+    auto clampTo = [](double v, uint32_t n) {
+        return static_cast<uint32_t>(std::clamp(v * n, 0.0, static_cast<double>(n)));
+    };
+    const uint32_t x0 = clampTo(r.x, image.width), x1 = clampTo(r.x + r.w, image.width);
+    const uint32_t y0 = clampTo(r.y, image.height), y1 = clampTo(r.y + r.h, image.height);
+    for (uint32_t y = y0; y < y1; ++y) {
+        for (uint32_t x = x0; x < x1; ++x) {
+            const uint8_t* p =
+                &image.pixels[(static_cast<size_t>(y) * image.width + x) * image.channels];
+            f(p[0], p[1], p[2]);
         }
     }
-    return all ? static_cast<double>(near) / static_cast<double>(all) : 0.0;
+}
+
+struct ShareCheck {
+    Region region;
+    uint32_t colour = 0;
+    int tolerance = 0;
+    double min = 0, max = 1;
+};
+
+bool Near(uint8_t r, uint8_t g, uint8_t b, uint32_t colour, int tolerance) {
+    const int cr = static_cast<int>(colour >> 16 & 0xff);
+    const int cg = static_cast<int>(colour >> 8 & 0xff);
+    const int cb = static_cast<int>(colour & 0xff);
+    return std::abs(r - cr) <= tolerance && std::abs(g - cg) <= tolerance &&
+           std::abs(b - cb) <= tolerance;
+}
+
+int Usage(const char* why) {
+    std::fprintf(stderr, "toyfront_pngcheck: %s\n", why);
+    std::fprintf(stderr,
+                 "usage: toyfront_pngcheck FILE [--min-colours N] [--max-share F] "
+                 "[--share X,Y,W,H RRGGBB TOL MIN MAX]... [--region X,Y,W,H,RRGGBB,SHARE]... "
+                 "[--colours X,Y,W,H]...\n");
+    return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr,
-                     "usage: toyfront_pngcheck FILE [--min-colours N] [--max-share F] "
-                     "[--region X,Y,W,H,RRGGBB,SHARE]...\n");
-        return 1;
+        return Usage("no file given");
     }
     // A battlefield has shaded units, shadows, bars and anti-aliased text: thousands of
     // colours (about 5000 at 540 x 960), its commonest ground stripe under half the picture.
@@ -167,26 +224,66 @@ int main(int argc, char** argv) {
     // interface alone over an empty clear colour leaves that colour well above three quarters.
     size_t minColours = 1000;
     double maxShare = 0.75;
-    std::vector<Region> regions;
-    if (argc % 2 != 0) {
-        std::fprintf(stderr, "toyfront_pngcheck: %s needs a value\n", argv[argc - 1]);
-        return 1;
-    }
-    for (int i = 2; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--region") == 0) {
+    std::vector<ShareCheck> shares;
+    std::vector<Region> listings;
+    for (int i = 2; i < argc;) {
+        const char* option = argv[i];
+        auto has = [&](int n) { return i + n < argc; };
+        if (std::strcmp(option, "--min-colours") == 0 && has(1)) {
+            minColours = std::strtoul(argv[i + 1], nullptr, 10);
+            i += 2;
+        } else if (std::strcmp(option, "--max-share") == 0 && has(1)) {
+            maxShare = std::strtod(argv[i + 1], nullptr);
+            i += 2;
+        } else if (std::strcmp(option, "--share") == 0 && has(5)) {
+            ShareCheck c;
+            char* end = nullptr;
+            if (!ParseRegion(argv[i + 1], c.region)) {
+                return Usage("--share: a region is X,Y,W,H in shares of the picture");
+            }
+            if (!ParseColour(argv[i + 2], c.colour)) {
+                return Usage("--share: a colour is RRGGBB in hexadecimal");
+            }
+            c.tolerance = static_cast<int>(std::strtol(argv[i + 3], &end, 10));
+            c.min = std::strtod(argv[i + 4], nullptr);
+            c.max = std::strtod(argv[i + 5], nullptr);
+            if (*end != 0 || c.tolerance < 0 || c.tolerance > 255 || !(c.min <= c.max)) {
+                return Usage("--share: TOL is 0-255, MIN at most MAX");
+            }
+            shares.push_back(c);
+            i += 6;
+        } else if (std::strcmp(option, "--region") == 0 && has(1)) {
+            ShareCheck c;
+            char hex[7] = {};
+            int used = 0;
+            const char* arg = argv[i + 1];
+            if (std::sscanf(arg, "%lf,%lf,%lf,%lf,%6[0-9a-fA-F],%lf%n", &c.region.x, &c.region.y,
+                            &c.region.w, &c.region.h, hex, &c.min, &used) != 6 ||
+                arg[used] != '\0' || std::strlen(hex) != 6 || !ParseColour(hex, c.colour) ||
+                !(c.min >= 0 && c.min <= 1)) {
+                return Usage("--region: X,Y,W,H,RRGGBB,SHARE");
+            }
+            const std::string shape = std::to_string(c.region.x) + "," +
+                                      std::to_string(c.region.y) + "," +
+                                      std::to_string(c.region.w) + "," + std::to_string(c.region.h);
+            if (!ParseRegion(shape.c_str(), c.region)) {
+                return Usage("--region: a region is X,Y,W,H in shares of the picture");
+            }
+            c.region.text = arg;
+            c.tolerance = 48;
+            c.max = 1;
+            shares.push_back(c);
+            i += 2;
+        } else if (std::strcmp(option, "--colours") == 0 && has(1)) {
             Region r;
             if (!ParseRegion(argv[i + 1], r)) {
-                std::fprintf(stderr, "toyfront_pngcheck: bad region %s (X,Y,W,H,RRGGBB,SHARE)\n",
-                             argv[i + 1]);
-                return 1;
+                return Usage("--colours: a region is X,Y,W,H in shares of the picture");
             }
-            regions.push_back(r);
-        } else if (std::strcmp(argv[i], "--min-colours") == 0) {
-            minColours = std::strtoul(argv[i + 1], nullptr, 10);
-        } else if (std::strcmp(argv[i], "--max-share") == 0) {
-            maxShare = std::strtod(argv[i + 1], nullptr);
+            listings.push_back(r);
+            i += 2;
         } else {
-            std::fprintf(stderr, "toyfront_pngcheck: unknown option %s\n", argv[i]);
+            std::fprintf(stderr, "toyfront_pngcheck: unknown option or missing values: %s\n",
+                         option);
             return 1;
         }
     }
@@ -222,12 +319,38 @@ int main(int argc, char** argv) {
         std::printf("FAIL: one colour covers more than %.0f%% of the picture\n", maxShare * 100.0);
         ok = false;
     }
-    for (const Region& r : regions) {
-        const double found = RegionShare(image, r);
-        const bool holds = found >= r.share;
-        std::printf("%s: region %s: %.1f%% of its pixels near #%06x\n", holds ? "OK" : "FAIL",
-                    r.text.c_str(), found * 100.0, r.colour);
-        ok = ok && holds;
+    for (const Region& r : listings) {
+        std::unordered_map<uint32_t, size_t> local;
+        size_t n = 0;
+        ForEachPixel(image, r, [&](uint8_t cr, uint8_t cg, uint8_t cb) {
+            local[uint32_t(cr) << 16 | uint32_t(cg) << 8 | cb]++;
+            ++n;
+        });
+        std::vector<std::pair<size_t, uint32_t>> top;
+        for (const auto& [colour, count] : local) {
+            top.emplace_back(count, colour);
+        }
+        std::sort(top.rbegin(), top.rend());
+        std::printf("region %s:", r.text.c_str());
+        for (size_t k = 0; k < top.size() && k < 6; ++k) {
+            std::printf(" %06X %.1f%%", top[k].second,
+                        100.0 * static_cast<double>(top[k].first) / static_cast<double>(n));
+        }
+        std::printf("\n");
+    }
+    for (const ShareCheck& c : shares) {
+        size_t n = 0;
+        size_t near = 0;
+        ForEachPixel(image, c.region, [&](uint8_t cr, uint8_t cg, uint8_t cb) {
+            ++n;
+            near += Near(cr, cg, cb, c.colour, c.tolerance) ? 1 : 0;
+        });
+        const double share = n ? static_cast<double>(near) / static_cast<double>(n) : 0.0;
+        const bool pass = n > 0 && share >= c.min && share <= c.max;
+        std::printf("%s: region %s holds %.1f%% of %06X (within %d), wanted %.1f%% to %.1f%%\n",
+                    pass ? "OK" : "FAIL", c.region.text.c_str(), share * 100.0, c.colour,
+                    c.tolerance, c.min * 100.0, c.max * 100.0);
+        ok = ok && pass;
     }
     if (ok) {
         std::printf("OK: looks like a scene\n");

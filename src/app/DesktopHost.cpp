@@ -447,95 +447,120 @@ void DesktopHost::HandleEvent(const SDL_Event& e) {
     }
 }
 
-int DesktopHost::Play(GameSession& session, Profiler& profiler, ReplayRecorder* recorder,
-                      const std::function<void()>& beforeQuit) {
-    engine::World& world = session.World();
-    HookMemory(world);
+void DesktopHost::BeginPlay(GameSession& session, Profiler& profiler) {
+    HookMemory(session.World());
     m_profiler = &profiler;
-    // Vsync paces where the driver offers it; the limiter below covers the rest (a virtual
-    // display would otherwise spin at hundreds of frames per second).
+    // Vsync paces where the driver offers it; the limiter of Play covers the rest (a virtual
+    // display would otherwise spin at hundreds of frames per second). In a browser the
+    // animation frame paces.
+#ifndef __EMSCRIPTEN__
     m_window->SetVsync(true);
-    bool wasPaused = false;
-    // Sound the game had paused itself (under a popup) stays paused when the window returns.
-    bool soundWasPaused = false;
-    SteadyClock::time_point last = SteadyClock::now();
-    // Real time not yet stepped: the logic runs in steps of exactly 1/60 s, as headless, and
-    // drawing happens as often as the display allows, showing the latest step.
-    double owed = 0;
-    while (!m_quit && !world.QuitRequested()) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            // The system's memory warning reaches the game between its steps.
-            if (e.type == SDL_APP_LOWMEMORY) {
-                ReportLowMemory(world);
-            } else {
-                HandleEvent(e);
-            }
-        }
-        if (m_quit) {
-            break;
-        }
-        if (Paused()) {
-            if (!wasPaused) {
-                soundWasPaused = engine::Audio::IsPaused();
-                engine::Audio::Pause();
-                wasPaused = true;
-            }
-            SDL_WaitEventTimeout(nullptr, 100);
-            continue;
-        }
-        if (wasPaused) {
-            if (!soundWasPaused) {
-                engine::Audio::Resume();
-            }
-            wasPaused = false;
-            // The paused time is not game time.
-            last = SteadyClock::now();
-        }
-        const SteadyClock::time_point start = SteadyClock::now();
-        // A stall (a debugger, a slow disk) is not made up for in a burst of steps.
-        owed += std::min(std::chrono::duration<double>(start - last).count(), MaxOwedSeconds);
-        last = start;
-        {
-            engine::Zone frame("frame");
-            if (m_overlay.Paused()) {
-                // Paused from the overlay: time stands still but for the steps it asks for.
-                owed = 0;
-                if (m_overlay.TakeStep()) {
-                    StepLogic(session, recorder);
-                }
-            } else {
-                int steps = 0;
-                while (owed + StepSlackSeconds >= engine::HeadlessHost::FrameSeconds &&
-                       steps < MaxStepsPerFrame) {
-                    StepLogic(session, recorder);
-                    owed -= engine::HeadlessHost::FrameSeconds;
-                    ++steps;
-                }
-                if (steps == MaxStepsPerFrame) {
-                    // Drawing cannot keep up: the game slows down instead of spiralling.
-                    owed = std::min(owed, 0.0);
-                }
-            }
-            Render(world);
-            Swap();
-        }
-        profiler.EndFrame();
-        const SteadyClock::time_point end = SteadyClock::now();
-        m_stats.Add(MillisecondsBetween(start, end));
+#endif
+    m_wasPaused = false;
+    m_soundWasPaused = false;
+    m_lastFrame = SteadyClock::now();
+    m_owed = 0;
+}
 
-        const double budgetMs = 1000.0 / TargetFrameRate(world);
-        const double spentMs = MillisecondsBetween(start, end);
-        if (spentMs + 1.0 < budgetMs) {
-            SDL_Delay(static_cast<Uint32>(budgetMs - spentMs));
+DesktopHost::Frame DesktopHost::PlayFrame(GameSession& session, ReplayRecorder* recorder) {
+    engine::World& world = session.World();
+    if (m_quit || world.QuitRequested()) {
+        return Frame::Quit;
+    }
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        // The system's memory warning reaches the game between its steps.
+        if (e.type == SDL_APP_LOWMEMORY) {
+            ReportLowMemory(world);
+        } else {
+            HandleEvent(e);
         }
     }
+    if (m_quit) {
+        return Frame::Quit;
+    }
+    if (Paused()) {
+        if (!m_wasPaused) {
+            // Sound the game had paused itself (under a popup) stays paused when the window
+            // returns.
+            m_soundWasPaused = engine::Audio::IsPaused();
+            engine::Audio::Pause();
+            m_wasPaused = true;
+        }
+        return Frame::Paused;
+    }
+    if (m_wasPaused) {
+        if (!m_soundWasPaused) {
+            engine::Audio::Resume();
+        }
+        m_wasPaused = false;
+        // The paused time is not game time.
+        m_lastFrame = SteadyClock::now();
+    }
+    const SteadyClock::time_point start = SteadyClock::now();
+    // Real time not yet stepped: the logic runs in steps of exactly 1/60 s, as headless, and
+    // drawing happens as often as the display allows, showing the latest step. A stall (a
+    // debugger, a slow disk) is not made up for in a burst of steps.
+    m_owed += std::min(std::chrono::duration<double>(start - m_lastFrame).count(), MaxOwedSeconds);
+    m_lastFrame = start;
+    {
+        engine::Zone frame("frame");
+        if (m_overlay.Paused()) {
+            // Paused from the overlay: time stands still but for the steps it asks for.
+            m_owed = 0;
+            if (m_overlay.TakeStep()) {
+                StepLogic(session, recorder);
+            }
+        } else {
+            int steps = 0;
+            while (m_owed + StepSlackSeconds >= engine::HeadlessHost::FrameSeconds &&
+                   steps < MaxStepsPerFrame) {
+                StepLogic(session, recorder);
+                m_owed -= engine::HeadlessHost::FrameSeconds;
+                ++steps;
+            }
+            if (steps == MaxStepsPerFrame) {
+                // Drawing cannot keep up: the game slows down instead of spiralling.
+                m_owed = std::min(m_owed, 0.0);
+            }
+        }
+        Render(world);
+        Swap();
+    }
+    m_profiler->EndFrame();
+    m_stats.Add(MillisecondsBetween(start, SteadyClock::now()));
+    return Frame::Drawn;
+}
+
+void DesktopHost::EndPlay(GameSession& session, const std::function<void()>& beforeQuit) {
     if (beforeQuit) {
         beforeQuit();
     }
     // OnQuit everywhere and the save committed while the world is still whole.
-    world.Quit();
+    session.World().Quit();
     m_profiler = nullptr;
+}
+
+int DesktopHost::Play(GameSession& session, Profiler& profiler, ReplayRecorder* recorder,
+                      const std::function<void()>& beforeQuit) {
+    BeginPlay(session, profiler);
+    for (;;) {
+        const SteadyClock::time_point start = SteadyClock::now();
+        const Frame frame = PlayFrame(session, recorder);
+        if (frame == Frame::Quit) {
+            break;
+        }
+        if (frame == Frame::Paused) {
+            SDL_WaitEventTimeout(nullptr, 100);
+            continue;
+        }
+        const double budgetMs = 1000.0 / TargetFrameRate(session.World());
+        const double spentMs = MillisecondsBetween(start, SteadyClock::now());
+        if (spentMs + 1.0 < budgetMs) {
+            SDL_Delay(static_cast<Uint32>(budgetMs - spentMs));
+        }
+    }
+    EndPlay(session, beforeQuit);
     return 0;
 }
 

@@ -60,6 +60,13 @@ public:
     int Play(GameSession& session, Profiler& profiler, ReplayRecorder* recorder = nullptr,
              const std::function<void()>& beforeQuit = nullptr);
 
+    // Play's parts, for a host whose loop is not its own (a browser calls a frame at a time):
+    // BeginPlay once, PlayFrame on each frame until it says Quit, then EndPlay.
+    enum class Frame { Drawn, Paused, Quit };
+    void BeginPlay(GameSession& session, Profiler& profiler);
+    Frame PlayFrame(GameSession& session, ReplayRecorder* recorder);
+    void EndPlay(GameSession& session, const std::function<void()>& beforeQuit);
+
     // For a script in the window: keeps the window alive (events pumped, the player's input
     // ignored; closing the window stops the script) and draws and presents the frame.
     void PresentScriptFrame(engine::World& world);
@@ -116,6 +123,12 @@ private:
     render::OverlayDrawList m_overlayList;
     std::optional<std::chrono::steady_clock::time_point> m_lastPresent;
     engine::Memory* m_hookedMemory = nullptr;
+
+    // Play's pace: real time not yet stepped, and the pause's bookkeeping.
+    std::chrono::steady_clock::time_point m_lastFrame;
+    double m_owed = 0;
+    bool m_wasPaused = false;
+    bool m_soundWasPaused = false;
 
     bool m_quit = false;
     bool m_minimized = false;

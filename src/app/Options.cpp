@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/FloatChars.h"
 #include "engine/Printable.h"
 #include "engine/QualitySettings.h"
 
@@ -21,7 +22,7 @@ bool ParseSeed(const std::string& text, uint64_t& out) {
 
 bool ParseFloat(const std::string& text, float& out) {
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    auto [ptr, ec] = engine::FloatFromChars(text.data(), end, out);
     return ec == std::errc() && ptr == end && !text.empty() && std::isfinite(out);
 }
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/StatePointer.h"
+#include "engine/FloatChars.h"
 #include "engine/Printable.h"
 #include "platform/BatteryStatus.h"
 
@@ -33,7 +34,7 @@ bool ToInt(const std::string& s, long long& out) {
 }
 
 bool ToNumber(const std::string& s, double& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    auto [p, ec] = engine::FloatFromChars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
 }
 
@@ -56,7 +57,7 @@ bool ParseRemoteSetting(const std::string& key, const std::string& value, long l
 }
 
 bool ToSeconds(const std::string& s, double& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    auto [p, ec] = engine::FloatFromChars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out) && out >= 0;
 }
 
@@ -70,8 +71,8 @@ bool LooksLikePoint(const std::string& s) {
     double x = 0;
     double y = 0;
     const char* end = s.data() + s.size();
-    auto [p1, e1] = std::from_chars(s.data(), s.data() + comma, x);
-    auto [p2, e2] = std::from_chars(s.data() + comma + 1, end, y);
+    auto [p1, e1] = engine::FloatFromChars(s.data(), s.data() + comma, x);
+    auto [p2, e2] = engine::FloatFromChars(s.data() + comma + 1, end, y);
     return p1 == s.data() + comma && p2 == end && p1 != s.data() && p2 != s.data() + comma + 1 &&
            e1 != std::errc::invalid_argument && e2 != std::errc::invalid_argument;
 }
@@ -112,8 +113,8 @@ std::optional<engine::Vec2> ScriptParser::ParsePoint(const std::string& s) {
     }
     float x = 0;
     float y = 0;
-    auto [p1, e1] = std::from_chars(s.data(), s.data() + comma, x);
-    auto [p2, e2] = std::from_chars(s.data() + comma + 1, s.data() + s.size(), y);
+    auto [p1, e1] = engine::FloatFromChars(s.data(), s.data() + comma, x);
+    auto [p2, e2] = engine::FloatFromChars(s.data() + comma + 1, s.data() + s.size(), y);
     if (e1 != std::errc() || e2 != std::errc() || p1 != s.data() + comma ||
         p2 != s.data() + s.size() || !std::isfinite(x) || !std::isfinite(y)) {
         return std::nullopt;

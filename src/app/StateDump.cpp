@@ -22,6 +22,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "flow/BattleSpeed.h"
 #include "flow/GameManager.h"
@@ -33,6 +34,7 @@
 #include "services/PerformanceHandler.h"
 #include "services/SoundManager.h"
 #include "ui/BossBar.h"
+#include "ui/CharactersDisplay.h"
 #include "ui/CoinFlyOut.h"
 #include "ui/LevelId_Text.h"
 #include "ui/SettingsPanel.h"
@@ -243,7 +245,10 @@ json Camera(GameSession& s) {
     };
     const engine::Transform& t = brain->GetTransform();
     const engine::VirtualCamera* live = brain->LiveCamera();
+    // A full-screen view of a model shows its own camera's picture instead.
+    const engine::Camera* presented = engine::Canvas::PresentedCamera(s.World());
     return {{"live", live ? json(live->GetSceneObject().Name()) : json(nullptr)},
+            {"presented", presented ? json(presented->GetSceneObject().Name()) : json(nullptr)},
             {"blending", brain->IsBlending()},
             {"position", vec(t.Position())},
             {"forward", vec(t.Rotation() * engine::Vec3::Forward())}};
@@ -278,8 +283,20 @@ json Collection(GameSession&) {
             }
         }
     }
+    // The characters whose pictures the rotating display at the top may show.
+    json preview = json::array();
+    const engine::SceneObject* displayObject = panel->displayCharacters.Get();
+    if (const auto* display =
+            displayObject ? displayObject->GetComponent<ui::CharactersDisplay>() : nullptr) {
+        for (size_t i = 0; i < display->characterIDs.size(); ++i) {
+            if (display->Shows(static_cast<int>(i))) {
+                preview.push_back(display->characterIDs[i]);
+            }
+        }
+    }
     return {{"shown", active(panel->UpgradePanel.Get())},
             {"tab", panel->CurrentTab == ui::UI_UpgradePanel::Tab::Melee ? "Melee" : "Projectile"},
+            {"preview", preview},
             {"unlockAllButton", unlockAll && active(&unlockAll->GetSceneObject())},
             {"model", model},
             {"melee", cards(panel->PlacedMelee)},

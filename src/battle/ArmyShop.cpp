@@ -150,9 +150,12 @@ void ArmyShop::UpdateUI() {
     }
     OnCoinsChanged.Invoke();
     const int32_t coins = core::GameData::Coins();
+    // The tutorial's purchases cost nothing, so their price must not hide the button it asks
+    // for: on a later level the price is past the tutorial's balance.
+    const bool free = core::GameData::Tutorial() == 0;
     for (PlayerWeapon f : {PlayerWeapon::Projectile, PlayerWeapon::Melee}) {
         const ShopFamily& family = Of(f);
-        bool canPay = coins >= family.price;
+        bool canPay = free || coins >= family.price;
         engine::SetActive(family.button, canPay);
         engine::SetActive(family.videoButton, !canPay);
         if (engine::Text* text = family.priceText.Get(); canPay && text) {

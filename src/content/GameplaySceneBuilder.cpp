@@ -328,7 +328,7 @@ void BuildCollection(const engine::DataNode& data, const GameContent& content,
                      const ui::UI_NewUnlock& unlock,
                      std::vector<std::unique_ptr<SceneObject>>& roots) {
     engine::DataNode collection = data.Child("collection");
-    collection.AllowOnly({"panel", "card", "cardSpacing", "cardColumns"});
+    collection.AllowOnly({"panel", "card", "cardSpacing", "cardColumns", "displayIDs"});
     engine::DataNode panelData = collection.Child("panel");
     NodeBuilder::Operations operations = GameplaySceneBuilder::Operations();
     NodeBuilder nodes(&operations);
@@ -340,7 +340,14 @@ void BuildCollection(const engine::DataNode& data, const GameContent& content,
     auto holder = SceneObject::Create("UI_UpgradePanel");
     auto& panel = holder->AddComponent<ui::UI_UpgradePanel>();
     SceneObject& display = find("DisplayCharacters");
-    display.AddComponent<ui::CharactersDisplay>();
+    auto& characters = display.AddComponent<ui::CharactersDisplay>();
+    for (const engine::DataNode& id : collection.Array("displayIDs")) {
+        characters.characterIDs.push_back(static_cast<int32_t>(id.AsFloat()));
+    }
+    if (characters.characterIDs.size() !=
+        static_cast<size_t>(display.GetTransform().ChildCount())) {
+        collection.Fail("displayIDs", "needs one character per picture of DisplayCharacters");
+    }
     panel.displayCharacters = &display;
     panel.UpgradePanel = &find("UpgradePanel");
     panel.Popup = &find("Popup").GetTransform();
@@ -398,12 +405,17 @@ void BuildTutorial(ui::Tutorial_Control& tutorial, SceneObject& ui, const engine
     tutorial.BattlePrompt = p.String("battle");
     engine::DataNode h = t.Child("hand");
     h.AllowOnly({"name", "sprite", "size", "lift"});
+    // The hand object moves between the units' feet; its picture rides `lift` above, over
+    // the units, so that neither the ground nor a unit cuts it.
     auto hand = SceneObject::Create(h.String("name"));
-    auto& sprite = hand->AddComponent<engine::SpriteRenderer>();
+    auto picture = SceneObject::Create(h.String("name") + "_Sprite");
+    auto& sprite = picture->AddComponent<engine::SpriteRenderer>();
     sprite.sprite = h.String("sprite");
     sprite.size = h.Vec2("size");
     sprite.faceCamera = true;
-    hand->GetTransform().SetLocalPosition({0, h.FloatIn("lift", 0, 10), 0});
+    sprite.overlay = true;
+    picture->GetTransform().SetLocalPosition({0, h.FloatIn("lift", 0, 10), 0});
+    hand->AddChild(std::move(picture));
     hand->SetActive(false);
     tutorial.Hand = &tutorial.GetSceneObject().AddChild(std::move(hand));
 }

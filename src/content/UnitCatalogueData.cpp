@@ -44,10 +44,15 @@ UnitRecipe LoadRecipe(const engine::DataNode& n, bool needsProjectile, bool boss
 }
 
 std::vector<UnitRecipe> LoadList(const engine::DataNode& root, const char* key, bool projectile,
-                                 bool boss) {
+                                 bool boss, const std::map<std::string, float>& tops) {
     std::vector<UnitRecipe> out;
     for (const engine::DataNode& n : root.Array(key)) {
         out.push_back(LoadRecipe(n, projectile, boss));
+        auto top = tops.find(out.back().model);
+        if (top == tops.end()) {
+            n.Fail("model", "no entry in modelTops for '" + out.back().model + "'");
+        }
+        out.back().modelTop = top->second;
     }
     if (out.empty()) {
         root.Fail(key, "the list is empty");
@@ -69,12 +74,19 @@ int LargestDrawnHealth(const std::vector<UnitRecipe>& list, const core::LevelsDa
 }  // namespace
 
 UnitCatalogueData UnitCatalogueData::Load(const engine::DataNode& root) {
-    root.AllowOnly(
-        {"melee", "projectile", "bosses", "bodyTextures", "enemyHealthBar", "playerHealthBar"});
+    root.AllowOnly({"melee", "projectile", "bosses", "bodyTextures", "enemyHealthBar",
+                    "playerHealthBar", "modelTops"});
     UnitCatalogueData c;
-    c.melee = LoadList(root, "melee", false, false);
-    c.projectile = LoadList(root, "projectile", true, false);
-    c.bosses = LoadList(root, "bosses", false, true);
+    engine::DataNode tops = root.Child("modelTops");
+    if (!tops.Json().is_object()) {
+        root.Fail("modelTops", "must be an object of model kinds and heights");
+    }
+    for (const auto& item : tops.Json().items()) {
+        c.modelTops[item.key()] = tops.FloatIn(item.key(), 0.1f, 100.0f);
+    }
+    c.melee = LoadList(root, "melee", false, false, c.modelTops);
+    c.projectile = LoadList(root, "projectile", true, false, c.modelTops);
+    c.bosses = LoadList(root, "bosses", false, true, c.modelTops);
     if (c.melee.size() > MaxMeleeLevels) {
         root.Fail("melee", "holds " + std::to_string(c.melee.size()) + " levels; at most " +
                                std::to_string(MaxMeleeLevels) +

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
-#include "engine/data/DataNode.h"
 #include "content/UnitRecipe.h"
 #include "core/LevelProperties.h"
+#include "engine/data/DataNode.h"
 
 namespace content {
 
@@ -23,6 +24,8 @@ struct UnitCatalogueData {
     std::string aiTexture;
     std::string enemyHealthBar;
     std::string playerHealthBar;
+    // The tallest part of each model kind at scale 1, both stages and weapons included.
+    std::map<std::string, float> modelTops;
 
     static UnitCatalogueData Load(const engine::DataNode& root);
     // Every level must field at least one enemy unit, or its battle could never end.

@@ -25,6 +25,9 @@ struct UnitRecipe {
     float scale = 1.0f;
     engine::Color color = engine::Color::White();
     std::string model;
+    // Height of the model's tallest part (crest, horns, raised weapon) at scale 1: the unit's
+    // bar sits above it.
+    float modelTop = 2.0f;
     bool boss = false;
     float speed = 0;  // launch force of projectile units
     std::optional<ProjectileRecipe> projectile;

@@ -198,7 +198,8 @@ engine::SceneObject& UnitTemplateBuilder::MakeUnit(const UnitRecipe& r, bool pro
     }
 
     SceneObject& barRoot = unit->AddChild(SceneObject::Create("HealthBarRoot"));
-    barRoot.GetTransform().SetLocalPosition({0, 2.1f * s + 0.2f, 0});
+    // Clear of the model's top, whatever sticks out of it.
+    barRoot.GetTransform().SetLocalPosition({0, r.modelTop * s + 0.25f, 0});
     SceneObject& barBack = barRoot.AddChild(SceneObject::Create("HealthBarBack"));
     auto& back = barBack.AddComponent<engine::Image>();
     back.color = Color(0, 0, 0, 0.6f);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Wallet.h"
+#include "engine/FloatChars.h"
 #include "engine/World.h"
 
 namespace core {
@@ -100,7 +101,7 @@ std::string GameData::Sortrn(float value) {
     char buf[64];
     if (!suffix) {
         // Shortest text that reads back as the same float: 750, 12.5, -3.
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+        auto [end, ec] = engine::FloatToChars(buf, buf + sizeof buf, value);
         return ec == std::errc() ? std::string(buf, end) : std::string("0");
     }
     // At most one decimal, rounded half away from zero, no trailing zero.

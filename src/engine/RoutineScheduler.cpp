@@ -153,7 +153,7 @@ void RoutineScheduler::Free(uint32_t index) {
         HeapRemove(t.kind == Routine::WaitKind::RealTime ? m_realHeap : m_gameHeap, t.heapPos);
     }
     Unlink(index);
-    const std::coroutine_handle<> root = t.root;
+    std::coroutine_handle<> root = t.root;
     const uint32_t generation = t.generation + 1;
     t = Task{};
     t.generation = generation == 0 ? 1 : generation;

@@ -16,6 +16,9 @@ public:
     Color color = Color::White();
     Vec2 size{1.0f, 1.0f};
     bool faceCamera = false;
+    // Drawn over the whole 3D scene, whatever stands in front of it or cuts through it: a
+    // pointer that guides the player.
+    bool overlay = false;
 };
 
 }  // namespace engine

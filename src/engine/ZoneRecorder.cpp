@@ -21,9 +21,9 @@ size_t PowerOfTwoAtLeast(size_t n) {
 }
 
 // Below this the tick length is too uncertain for durations of a frame.
-constexpr int64_t MinCalibrationNanoseconds = 2'000'000;
+[[maybe_unused]] constexpr int64_t MinCalibrationNanoseconds = 2'000'000;
 // The measured length is refined as the baseline grows, but not on every conversion.
-constexpr int64_t RecalibrateNanoseconds = 250'000'000;
+[[maybe_unused]] constexpr int64_t RecalibrateNanoseconds = 250'000'000;
 }  // namespace
 
 ZoneRecorder::ZoneRecorder(size_t capacity) {

@@ -96,8 +96,9 @@ private:
     uint32_t m_depth = 0;
     uint64_t m_startTicks = 0;
     int64_t m_startNanoseconds = 0;
-    mutable double m_nanosecondsPerTick = 0;
-    mutable int64_t m_calibratedAt = 0;
+    // The tick calibration of x86 time stamps; other machines count nanoseconds.
+    [[maybe_unused]] mutable double m_nanosecondsPerTick = 0;
+    [[maybe_unused]] mutable int64_t m_calibratedAt = 0;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include "battle/ArmyShop.h"
 #include "battle/BattleReferee.h"
 #include "battle/GridDragger.h"
+#include "battle/ObjProperties.h"
 #include "battle/PlayerController.h"
 #include "core/GameData.h"
 #include "engine/SetActive.h"
@@ -10,6 +11,25 @@
 #include "ui/UI_NewUnlock.h"
 
 namespace flow {
+
+namespace {
+
+// Two of the player's units can be merged (same family, same level).
+bool CanMerge(const battle::PlayerController& army) {
+    const auto& units = army.PlayerObjects;
+    for (size_t i = 0; i < units.size(); ++i) {
+        for (size_t j = i + 1; j < units.size(); ++j) {
+            const battle::ObjProperties* a = units[i].Get();
+            const battle::ObjProperties* b = units[j].Get();
+            if (a && b && a->ObjLevel == b->ObjLevel && a->_PlayerWeapon == b->_PlayerWeapon) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 ui::Tutorial_Control* TutorialFlow::Unfinished() const {
     return core::GameData::Tutorial() == 0 ? tutorial.Get() : nullptr;
@@ -21,8 +41,19 @@ void TutorialFlow::OnCreate() {
         m_bought.Listen(*shop, &battle::ArmyShop::OnUnitBought,
                         [this](battle::PlayerWeapon, bool paid) {
                             // The tutorial's purchase is the paid one; a video's unit is not it.
-                            if (ui::Tutorial_Control* t = Unfinished(); t && paid) {
-                                t->OnSpawnTutorialCompleted();
+                            ui::Tutorial_Control* t = Unfinished();
+                            if (!t || !paid) {
+                                return;
+                            }
+                            t->OnSpawnTutorialCompleted();
+                            // A projectile unit beside the free melee one has nothing to merge
+                            // with, and the spawn buttons are gone: the merge step would wait
+                            // for ever, so the battle step comes at once.
+                            if (battle::PlayerController* pc = player.Get();
+                                pc && pc->PlayerObjects.size() >= 2 && !CanMerge(*pc)) {
+                                // The hand goes as it does when a merge begins.
+                                t->OnObjectsMerged();
+                                t->FirstMergeDone();
                             }
                         });
     }

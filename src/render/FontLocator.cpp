@@ -1,6 +1,8 @@
 #include "render/FontLocator.h"
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -45,6 +47,11 @@ engine::Result<std::string> FontLocator::Locate(const Sources& sources) {
 }
 
 std::string FontLocator::FromFontconfig(const std::string& pattern) {
+#ifdef __EMSCRIPTEN__
+    // A page has no fontconfig: its font is packed with the data.
+    (void)pattern;
+    return "";
+#else
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config) {
         return "";
@@ -79,6 +86,7 @@ std::string FontLocator::FromFontconfig(const std::string& pattern) {
     }
     FcConfigDestroy(config);
     return result;
+#endif
 }
 
 }  // namespace render

@@ -73,7 +73,13 @@ void OffscreenTarget::Bind() const {
 void OffscreenTarget::BlitTo(const Viewport& target) const {
     GLuint source = m_fbo;
     if (m_samples > 0) {
+#ifdef __EMSCRIPTEN__
+        // WebGL resolves samples only into a buffer of the same format at the same place; the
+        // page's canvas has no alpha and the game area sits between bars.
+        const bool sameSize = false;
+#else
         const bool sameSize = m_width == target.width && m_height == target.height;
+#endif
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_msFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sameSize ? 0 : m_fbo);
         if (sameSize) {

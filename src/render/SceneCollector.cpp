@@ -16,6 +16,7 @@ void SceneCollector::Collect(engine::World& world, Resources& resources) {
     m_opaque.clear();
     m_translucent.clear();
     m_sprites.clear();
+    m_overlays.clear();
     m_bars.clear();
     m_particles.clear();
     m_camera = nullptr;
@@ -28,6 +29,12 @@ void SceneCollector::Collect(engine::World& world, Resources& resources) {
         for (const auto& root : scene->Roots()) {
             Walk(*root, identity, resources, false);
         }
+    }
+    // A full-screen view of a model shows its own camera's picture, even while the main
+    // camera still runs behind it.
+    if (const engine::Camera* presented = engine::Canvas::PresentedCamera(world)) {
+        m_camera = presented;
+        m_cameraIsMain = false;
     }
 }
 
@@ -73,8 +80,9 @@ void SceneCollector::Walk(const engine::SceneObject& o, const Mat4& parent, Reso
             }
             item.color = sr->color;
             item.texture = resources.Texture(sr->sprite, true);
-            item.sequence = static_cast<int>(m_sprites.size());
-            m_sprites.push_back(item);
+            std::vector<SpriteItem>& list = sr->overlay ? m_overlays : m_sprites;
+            item.sequence = static_cast<int>(list.size());
+            list.push_back(item);
         } else if (auto* img = dynamic_cast<const engine::Image*>(comp)) {
             SpriteItem item;
             item.bar = true;

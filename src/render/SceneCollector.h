@@ -63,12 +63,15 @@ public:
 
     void Collect(engine::World& world, Resources& resources);
 
-    // The active, enabled camera: the main one (tagged "MainCamera" or the game's main
-    // camera) when it is active, else the first in scene order; null when none is.
+    // The camera of a canvas that presents a camera view (the topmost such canvas); else the
+    // active, enabled camera: the main one (tagged "MainCamera" or the game's main camera)
+    // when it is active, else the first in scene order; null when none is.
     const engine::Camera* Camera() const { return m_camera; }
     const std::vector<MeshItem>& Opaque() const { return m_opaque; }
     const std::vector<MeshItem>& Translucent() const { return m_translucent; }
     const std::vector<SpriteItem>& Sprites() const { return m_sprites; }
+    // Sprites drawn over everything else of the 3D scene, in scene order.
+    const std::vector<SpriteItem>& Overlays() const { return m_overlays; }
     std::vector<SpriteItem>& Bars() { return m_bars; }
     const std::vector<SpriteItem>& Bars() const { return m_bars; }
     const std::vector<const engine::ParticleSystem*>& Particles() const { return m_particles; }
@@ -82,6 +85,7 @@ private:
     std::vector<MeshItem> m_opaque;
     std::vector<MeshItem> m_translucent;
     std::vector<SpriteItem> m_sprites;
+    std::vector<SpriteItem> m_overlays;
     std::vector<SpriteItem> m_bars;
     std::vector<const engine::ParticleSystem*> m_particles;
 };

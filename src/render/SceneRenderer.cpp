@@ -96,6 +96,7 @@ struct SceneRenderer::State : SceneCollector::Resources {
                     const Mat4& lightMatrix, bool shadows);
     void DrawBlobShadows(const ViewMatrices& view);
     void DrawTransparent(const ViewMatrices& view, const Mat4& lightMatrix, bool shadows);
+    void DrawOverlays(const ViewMatrices& view);
     void DrawBars(const ViewMatrices& view);
 };
 
@@ -260,6 +261,19 @@ void SceneRenderer::State::DrawBars(const ViewMatrices& view) {
     glEnable(GL_DEPTH_TEST);
 }
 
+// Pointers over everything, the ground and the units included, in scene order.
+void SceneRenderer::State::DrawOverlays(const ViewMatrices& view) {
+    if (scene.Overlays().empty()) {
+        return;
+    }
+    glDisable(GL_DEPTH_TEST);
+    spriteDrawer.Use();
+    for (const SpriteItem& sprite : scene.Overlays()) {
+        spriteDrawer.Draw(sprite, view);
+    }
+    glEnable(GL_DEPTH_TEST);
+}
+
 SceneRenderer::SceneRenderer() = default;
 SceneRenderer::~SceneRenderer() = default;
 
@@ -377,6 +391,7 @@ void SceneRenderer::Draw(engine::World& world, const Viewport& target) {
         s.DrawTransparent(view, lightMatrix, mapShadows);
         s.DrawBars(view);
         s.particles.Draw(s.scene.Particles(), view);
+        s.DrawOverlays(view);
     }
 
     // Hand over: resolve and scale into the target, then the state the UI pass expects.

@@ -39,6 +39,7 @@ void main() {
 
     static constexpr const char* MeshFragment = R"(
 precision highp float;
+precision highp sampler2DShadow;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;

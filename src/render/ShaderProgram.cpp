@@ -5,7 +5,13 @@
 namespace render {
 
 namespace {
+// The sources carry their precision qualifiers (which desktop GLSL ignores), so that one text
+// serves both: only the version line differs.
+#ifdef __EMSCRIPTEN__
+constexpr const char* VersionLine = "#version 300 es\n";
+#else
 constexpr const char* VersionLine = "#version 330 core\n";
+#endif
 
 GLuint Compile(GLenum stage, std::string_view source, std::string& error) {
     GLuint shader = glCreateShader(stage);

@@ -6,6 +6,19 @@
 
 #include "render/Gl.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// WebGL names every renderer alike; the driver behind it (SwiftShader, a phone's GPU) comes
+// through an extension, where the browser offers it.
+EM_JS(void, toyfront_webgl_renderer, (char* out, int size), {
+    var gl = GLctx;
+    var ext = gl && gl.getExtension("WEBGL_debug_renderer_info");
+    var name = ext ? gl.getParameter(ext.UNMASKED_RENDERER_WEBGL) : "";
+    stringToUTF8(String(name || ""), out, size);
+});
+#endif
+
 namespace render {
 
 namespace {
@@ -30,9 +43,18 @@ engine::Result<std::unique_ptr<Window>> Window::Open(const Settings& settings) {
         return NoWindow(std::string("no display found (SDL fell back to its ") + driver +
                         " driver)");
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+#ifdef __EMSCRIPTEN__
+    // WebGL 2, which is OpenGL ES 3.0.
+    constexpr int NeedMajor = 3;
+    constexpr int NeedMinor = 0;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
+    constexpr int NeedMajor = 3;
+    constexpr int NeedMinor = 3;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, NeedMajor);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, NeedMinor);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -57,19 +79,29 @@ engine::Result<std::unique_ptr<Window>> Window::Open(const Settings& settings) {
     int minor = 0;
     SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major);
     SDL_GL_GetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, &minor);
-    if (major * 10 + minor < 33) {
+    if (major * 10 + minor < NeedMajor * 10 + NeedMinor) {
         return engine::Error{"cannot open a window: the driver offers OpenGL " +
                              std::to_string(major) + "." + std::to_string(minor) +
-                             ", the game needs 3.3"};
+                             ", the game needs " + std::to_string(NeedMajor) + "." +
+                             std::to_string(NeedMinor)};
     }
     if (const GLubyte* name = glGetString(GL_RENDERER)) {
         w->m_rendererName = reinterpret_cast<const char*>(name);
     }
+#ifdef __EMSCRIPTEN__
+    char unmasked[256] = {};
+    toyfront_webgl_renderer(unmasked, sizeof unmasked);
+    if (unmasked[0] != '\0') {
+        w->m_rendererName = unmasked;
+    }
+#endif
     return w;
 }
 
 bool Window::SoftwareRenderer() const {
-    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+    // SwiftShader: a browser's software WebGL.
+    for (const char* software :
+         {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader"}) {
         if (m_rendererName.find(software) != std::string::npos) {
             return true;
         }

@@ -1,5 +1,7 @@
 #include "ui/CharactersDisplay.h"
 
+#include <algorithm>
+
 #include "engine/Random.h"
 #include "engine/Transform.h"
 
@@ -14,16 +16,30 @@ void CharactersDisplay::Show(int index, bool shown) {
     }
 }
 
+bool CharactersDisplay::Shows(int index) const {
+    if (characterIDs.empty()) {
+        return true;
+    }
+    return index >= 0 && index < static_cast<int>(characterIDs.size()) &&
+           std::find(ownedIDs.begin(), ownedIDs.end(), characterIDs[static_cast<size_t>(index)]) !=
+               ownedIDs.end();
+}
+
 void CharactersDisplay::OnEnable() {
     canDisplay = true;
     engine::Transform& t = GetTransform();
-    int count = t.ChildCount();
+    displayCharacters.clear();
+    for (int i = 0; i < t.ChildCount(); ++i) {
+        engine::SceneObject& child = t.GetChild(i).GetSceneObject();
+        if (Shows(i)) {
+            displayCharacters.emplace_back(&child);
+        } else {
+            child.SetActive(false);
+        }
+    }
+    int count = static_cast<int>(displayCharacters.size());
     if (count == 0) {
         return;
-    }
-    displayCharacters.clear();
-    for (int i = 0; i < count; ++i) {
-        displayCharacters.emplace_back(&t.GetChild(i).GetSceneObject());
     }
     StartRoutine(ShowCharacter(engine::Random::Range(0, count), ShowSeconds));
 }

@@ -112,9 +112,18 @@ engine::Vec2 UI_CoinsText::Place(UI_CoinTextPrefeb& text, const engine::Vec3& wo
 void UI_CoinsText::Spawn(engine::Vec3 worldPoint, std::string text) {
     UI_CoinTextPrefeb* coinText = GetFromPool();
     if (!coinText) {
+        for (const auto& extra : m_extra) {
+            UI_CoinTextPrefeb* spare = extra.Get();
+            if (spare && !spare->GetSceneObject().ActiveInHierarchy()) {
+                coinText = spare;
+                break;
+            }
+        }
+    }
+    if (!coinText) {
         coinText = MakeText();
         if (coinText) {
-            ++m_extraTexts;
+            m_extra.emplace_back(coinText);
         }
     }
     if (!coinText) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "battle/Hit.h"
 #include "engine/Camera.h"
@@ -53,8 +54,9 @@ public:
     // Raised for every text asked for, once it shows (without a screen point when no text
     // could be made); the state dump follows it. The component keeps no history of its own.
     engine::Event<const Request&> requested;
-    // Texts made because the pool was full; they are never reused.
-    int ExtraTexts() const { return m_extraTexts; }
+    // Texts made because the pool was full. They are kept and reused once off, so a long
+    // battle makes no more than its busiest moment needed.
+    int ExtraTexts() const { return static_cast<int>(m_extra.size()); }
 
     // A text for a hit on an enemy unit, with its prize.
     void OnHit(const battle::Hit& hit);
@@ -74,7 +76,7 @@ private:
     UI_CoinTextPrefeb* MakeText();
     engine::Vec2 Place(UI_CoinTextPrefeb& text, const engine::Vec3& worldPoint);
 
-    int m_extraTexts = 0;
+    std::vector<engine::Ref<UI_CoinTextPrefeb>> m_extra;
     bool m_warnedNoCamera = false;
     engine::EventSubscription m_hits;
 };

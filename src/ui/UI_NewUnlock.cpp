@@ -383,13 +383,9 @@ void UI_NewUnlock::OnClaimRewarded(uint64_t serial) {
     if (Transform* claim = ClaimButton.Get()) {
         claim->GetSceneObject().SetActive(false);
     }
-    std::function<void()> evolve = OnRewardedAd;
-    engine::Ref<UI_NewUnlock> self(this);
-    StartRoutine(Delay(1.0f, [self, serial, evolve] {
-        if (UI_NewUnlock* panel = self.Get()) {
-            panel->ShowClaimedView(serial, evolve);
-        }
-    }));
+    // The evolved model comes up as the ad goes: a panel left bare under it would flash back
+    // without its button.
+    ShowClaimedView(serial, OnRewardedAd);
 }
 
 void UI_NewUnlock::ShowClaimedView(uint64_t serial, const std::function<void()>& evolve) {

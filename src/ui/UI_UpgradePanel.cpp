@@ -10,6 +10,7 @@
 #include "engine/World.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/RectTransform.h"
+#include "ui/CharactersDisplay.h"
 
 namespace ui {
 
@@ -260,7 +261,27 @@ void UI_UpgradePanel::BUTTON_OpenPanel() {
     ShowCollectionPanel();
 }
 
+void UI_UpgradePanel::ShowOwnedCharacters() {
+    SceneObject* object = displayCharacters.Get();
+    auto* display = object ? object->GetComponent<CharactersDisplay>() : nullptr;
+    if (!display) {
+        return;
+    }
+    display->ownedIDs.clear();
+    for (const auto* list : {&AllMelee, &AllProjectile}) {
+        for (size_t k = 0; k < list->size(); ++k) {
+            const int ID = (*list)[k].ID;
+            if (k == 0 || HasPref(battle::CharacterEvolution::EvolvedKey(ID)) ||
+                HasPref(ReachedKey(ID))) {
+                display->ownedIDs.push_back(ID);
+            }
+        }
+    }
+}
+
 void UI_UpgradePanel::ShowCollectionPanel() {
+    // Before the panel comes in: the display picks its pictures when it is enabled.
+    ShowOwnedCharacters();
     engine::SetActive(UpgradePanel, true);
     if (Transform* popup = Popup.Get()) {
         popup->GetSceneObject().SetActive(true);
@@ -274,6 +295,7 @@ void UI_UpgradePanel::ShowCollectionPanel() {
 }
 
 void UI_UpgradePanel::ShowPopup() {
+    ShowOwnedCharacters();
     engine::SetActive(UpgradePanel, true);
     if (Transform* popup = Popup.Get()) {
         popup->GetSceneObject().SetActive(true);

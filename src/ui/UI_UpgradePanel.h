@@ -125,6 +125,9 @@ private:
     void InitializeCollectionItems();
     void InitializeCollection();
     void ShowUnlockAllBtn();
+    // Hands the rotating display the characters the player has: evolved, reached by a merge,
+    // or the first of a family (bought from the start).
+    void ShowOwnedCharacters();
     void ShowNewUnlockedPanel(int ID);
     void SetupTab();
     void InitializeTab();

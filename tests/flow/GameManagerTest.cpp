@@ -553,6 +553,31 @@ TEST(GameManagerCoins, LabelFollowsEveryChangeOfTheBalance) {
     EXPECT_EQ(run.gm().coinsText->text, "60K");
 }
 
+// The level-complete screen's total under its buttons reaches the balance the payment made
+// before the scene fades away: it does not leave the player with the old total.
+TEST(GameManagerCoins, APaymentBringsTheCompleteScreensTotalToTheNewBalance) {
+    Game run(testsupport::ShippedContent(), {{"Coins", 222500}, {"Tutorial", 1}});
+    run.Frames(1);
+    battle::BattleReferee& referee = *battle::PlayerController::instance->referee;
+    referee.OnBattleStarted.Invoke();
+    GameData::CoinsCollected = 30000;
+    referee.OnBattleEnded.Invoke({battle::PlayerType::Player, 30000});
+    run.host.AdvanceSeconds(10.0);  // the complete screen, and the no-thanks button grown in
+    engine::Ref<engine::Text> total;
+    run.session.World().ForEachLiveObject([&total](engine::SceneObject& o) {
+        if (o.Name() == "CoinsTotal_Text" && o.ActiveInHierarchy()) {
+            total = o.GetComponent<engine::Text>();
+        }
+    });
+    ASSERT_TRUE(total);
+    EXPECT_EQ(total->text, "222.5K");
+    ASSERT_TRUE(engine::ButtonPresser::PressButtonByName(run.session.World(), "NoThanks"));
+    run.host.AdvanceSeconds(1.6);
+    EXPECT_EQ(GameData::Coins(), 252500);
+    ASSERT_TRUE(total) << "the scene reloaded before the total reached the new balance";
+    EXPECT_EQ(total->text, "252.5K");
+}
+
 TEST(GameManagerFlow, RestartRequestsTheAdAndReloadsThroughTheFader) {
     auto content = testsupport::ShippedContent();
     ASSERT_FLOAT_EQ(content->fadeTime, 1.0f);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -14,6 +15,9 @@
 #include "content/GameContent.h"
 #include "engine/MeshRenderer.h"
 #include "engine/SceneObject.h"
+#include "render/Mat4.h"
+#include "render/MeshBuilder.h"
+#include "render/SceneCollector.h"
 
 namespace {
 
@@ -202,6 +206,56 @@ TEST(ModelData, EveryMeshKindTheGameUsesHasAModel) {
     for (const std::string& texture : {content->units.playerTexture, content->units.aiTexture}) {
         EXPECT_EQ(models->Textures().count(texture), 1u) << "no texture '" << texture << "'";
     }
+}
+
+// A world bar over a unit must clear the unit's tallest part (a boss's horns, a crest, a raised
+// weapon), or the bar reads as a stripe across the model.
+TEST(ModelData, EveryUnitsBarSitsAboveItsModel) {
+    auto models = ModelData::Load(testsupport::ShippedDataDir());
+    ASSERT_TRUE(models) << models.ErrorMessage();
+    auto content = testsupport::ShippedContent();
+    ASSERT_TRUE(content);
+    std::map<std::string, render::MeshData> meshes;
+    int checked = 0;
+    for (auto& t : content->unitTemplates) {
+        // The highest point of every mesh and where the bar is, in the unit's own space.
+        float highest = 0.0f;
+        float barBottom = -1.0f;
+        std::function<void(const engine::SceneObject&, const render::Mat4&)> walk =
+            [&](const engine::SceneObject& o, const render::Mat4& m) {
+                for (auto* mesh : o.GetComponents<engine::MeshRenderer>()) {
+                    if (!meshes.count(mesh->mesh)) {
+                        const ModelData::Model* model = models->FindModel(mesh->mesh);
+                        ASSERT_NE(model, nullptr) << mesh->mesh;
+                        meshes[mesh->mesh] = render::MeshBuilder::Build(*model);
+                    }
+                    const render::MeshData& data = meshes[mesh->mesh];
+                    for (int corner = 0; corner < 8; ++corner) {
+                        engine::Vec3 p{corner & 1 ? data.boundsMax.x : data.boundsMin.x,
+                                       corner & 2 ? data.boundsMax.y : data.boundsMin.y,
+                                       corner & 4 ? data.boundsMax.z : data.boundsMin.z};
+                        highest = std::max(highest, m.TransformPoint(p).y);
+                    }
+                }
+                if (o.Name() == "HealthBarRoot") {
+                    barBottom = m.TransformPoint({0, 0, 0}).y -
+                                0.5f * render::SceneCollector::BarHeight * m.Column(1).Magnitude();
+                }
+                for (const auto& child : o.Children()) {
+                    const engine::Transform& tr = child->GetTransform();
+                    walk(*child, m * render::Mat4::Trs(tr.LocalPosition(), tr.LocalRotation(),
+                                                       tr.LocalScale()));
+                }
+            };
+        walk(*t, render::Mat4());
+        if (barBottom < 0.0f) {
+            continue;  // projectiles and effects
+        }
+        EXPECT_GT(barBottom, highest + 0.05f) << t->Name() << ": the bar's lower edge at "
+                                              << barBottom << ", the model's top at " << highest;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
 }
 
 }  // namespace

@@ -100,6 +100,25 @@ TEST_F(SceneCollectorTest, PicksTheMainCameraElseTheFirstActiveOne) {
     }
 }
 
+TEST_F(SceneCollectorTest, AViewPresentingACameraDrawsThroughItWhileTheMainCameraRuns) {
+    SceneObject& main = Add("Main");
+    main.SetTag("MainCamera");
+    main.AddComponent<engine::Camera>();
+    SceneObject& reveal = Add("Reveal", {0, -200, 0});
+    engine::Camera& model =
+        Add("ModelCamera", {}, &reveal.GetTransform()).AddComponent<engine::Camera>();
+    SceneObject& view = Add("View", {}, &reveal.GetTransform());
+    auto& canvas = view.AddComponent<engine::Canvas>();
+    canvas.SetViewCamera(&model);
+
+    Collect();
+    EXPECT_EQ(collector.Camera(), &model);
+    reveal.SetActive(false);
+    Collect();
+    ASSERT_NE(collector.Camera(), nullptr);
+    EXPECT_EQ(collector.Camera()->GetSceneObject().Name(), "Main");
+}
+
 TEST_F(SceneCollectorTest, MeshesCarryWorldMatricesAndSplitByAlpha) {
     SceneObject& unit = Add("Unit", {1, 0, 2});
     unit.GetTransform().SetLocalScale({2, 2, 2});
@@ -186,6 +205,10 @@ TEST_F(SceneCollectorTest, SpritesLieOnTheGroundOrFaceTheCamera) {
     pointer.sprite = "missing";
     pointer.faceCamera = true;
     pointer.size = {1.2f, 1.6f};
+    SceneObject& guide = Add("Guide", {0, 2, 0});
+    auto& over = guide.AddComponent<engine::SpriteRenderer>();
+    over.faceCamera = true;
+    over.overlay = true;
     SceneObject& fx = Add("Sparks");
     auto& ps = fx.AddComponent<engine::ParticleSystem>();
     ps.burst = 5;
@@ -207,6 +230,9 @@ TEST_F(SceneCollectorTest, SpritesLieOnTheGroundOrFaceTheCamera) {
     EXPECT_EQ(sprites[1].texture, 0u);
     EXPECT_FLOAT_EQ(sprites[1].width, 0.6f);
     EXPECT_FLOAT_EQ(sprites[1].height, 0.8f);
+    // An overlay is drawn apart, over everything else.
+    ASSERT_EQ(collector.Overlays().size(), 1u);
+    EXPECT_NEAR(collector.Overlays()[0].position.y, 2.0f, 1e-6f);
     // Only systems with live particles are drawn.
     ASSERT_EQ(collector.Particles().size(), 1u);
     EXPECT_EQ(collector.Particles()[0], &ps);

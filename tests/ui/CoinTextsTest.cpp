@@ -186,6 +186,25 @@ TEST_F(CoinTexts, ThePoolFillsOneSlotAtATimeAndASixthTextStaysOutsideIt) {
     EXPECT_FALSE(templateObject->ActiveSelf()) << "the template itself is never shown";
 }
 
+TEST_F(CoinTexts, BurstsBeyondThePoolReuseTheirExtraTextsOnceOff) {
+    // Bursts of seven, each past the pool by two, again and again as in a long battle: the
+    // two extra texts of the first burst serve every later one.
+    for (int burst = 0; burst < 4; ++burst) {
+        for (int i = 0; i < 7; ++i) {
+            Hit();
+            host.StepFrame();
+        }
+        EXPECT_EQ(Texts(), 7) << "burst " << burst;
+        EXPECT_EQ(fly->ExtraTexts(), 2) << "burst " << burst;
+        int active = 0;
+        for (const auto& child : fly->GetSceneObject().Children()) {
+            active += child->ActiveSelf();
+        }
+        EXPECT_EQ(active, 7) << "every text of the burst shows, burst " << burst;
+        host.AdvanceSeconds(1.0);
+    }
+}
+
 TEST_F(CoinTexts, ADestroyedTextLeavesAnEmptySlotThatIsFilledAgain) {
     Hit();
     host.AdvanceSeconds(1.0);

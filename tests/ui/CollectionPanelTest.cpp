@@ -544,6 +544,27 @@ TEST(CollectionPanelTest, CharacterDisplayShowsOneRandomChildAtATimeUntilDisable
     EXPECT_EQ(shown(), "000");
     host.AdvanceSeconds(12);
     EXPECT_EQ(shown(), "000");
+
+    // Pictures of characters the player lacks are never shown, whatever the draw.
+    display.characterIDs = {3, 7, 9};
+    display.ownedIDs = {7, 12};
+    live.GetTransform().GetChild(0).GetSceneObject().SetActive(true);  // left on by a scene
+    live.SetActive(true);
+    ASSERT_EQ(display.displayCharacters.size(), 1u);
+    EXPECT_EQ(display.displayCharacters[0]->Name(), "Character_1");
+    for (int period = 0; period < 4; ++period) {
+        EXPECT_FALSE(live.GetTransform().GetChild(0).GetSceneObject().ActiveSelf());
+        EXPECT_TRUE(live.GetTransform().GetChild(1).GetSceneObject().ActiveSelf());
+        EXPECT_FALSE(live.GetTransform().GetChild(2).GetSceneObject().ActiveSelf());
+        host.AdvanceSeconds(5);
+    }
+    // None owned: nothing cycles.
+    live.SetActive(false);
+    display.ownedIDs.clear();
+    live.SetActive(true);
+    EXPECT_TRUE(display.displayCharacters.empty());
+    host.AdvanceSeconds(6);
+    EXPECT_FALSE(live.GetTransform().GetChild(1).GetSceneObject().ActiveSelf());
 }
 
 // ---- The game's own scene ----
@@ -570,6 +591,23 @@ TEST(CollectionPanelTest, GameplaySceneOpensTheCollectionAndEvolvesForAnAd) {
     EXPECT_EQ(dump()["melee"][1], (nlohmann::json{{"id", 1}, {"state", "Active"}}));
     EXPECT_EQ(dump()["melee"][2], (nlohmann::json{{"id", 2}, {"state", "Locked"}}));
     EXPECT_EQ(dump()["projectile"][0], (nlohmann::json{{"id", 10}, {"state", "Active"}}));
+    // The display at the top pictures only the characters the player has: the first of each
+    // family and the one a merge reached.
+    EXPECT_EQ(dump()["preview"], (nlohmann::json{0, 1, 10}));
+    SceneObject& display = *UI_UpgradePanel::Instance->displayCharacters;
+    for (int period = 0; period < 6; ++period) {
+        std::vector<std::string> shown;
+        for (int i = 0; i < display.GetTransform().ChildCount(); ++i) {
+            SceneObject& child = display.GetTransform().GetChild(i).GetSceneObject();
+            if (child.ActiveSelf()) {
+                shown.push_back(child.Name());
+            }
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0] == "Display_0" || shown[0] == "Display_1" || shown[0] == "Display_10")
+            << shown[0];
+        host.AdvanceSeconds(5);
+    }
 
     ui::UI_ItemManager& card = *UI_UpgradePanel::Instance->PlacedMelee.at(1);
     EXPECT_EQ(card.ItemIcon, collection.melee[1].Icon);

@@ -19,6 +19,7 @@
 #include "content/GameContent.h"
 #include "core/GameData.h"
 #include "engine/HeadlessHost.h"
+#include "engine/SpriteRenderer.h"
 #include "engine/ui/ButtonPresser.h"
 #include "engine/ui/TweenAnimation.h"
 #include "flow/GameManager.h"
@@ -198,6 +199,14 @@ TEST(TutorialTest, ThePaidPurchaseStartsTheMergeStepWithTheHandLooping) {
     scene.host.AdvanceSeconds(0.1);
     EXPECT_LT((hand.Position() - second).Magnitude(), 0.5f);
     EXPECT_TRUE(t.move.IsActive());
+
+    // The picture rides above the path, over the units: neither the ground at their feet nor
+    // a unit in front may cut it.
+    ASSERT_EQ(hand.ChildCount(), 1);
+    auto* picture = hand.GetChild(0).GetSceneObject().GetComponent<engine::SpriteRenderer>();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->overlay);
+    EXPECT_GT(picture->GetTransform().Position().y - hand.Position().y, 0.5f * picture->size.y);
 }
 
 TEST(TutorialTest, AnimateHandNeedsTheMergeStepAndTwoUnits) {
@@ -275,11 +284,13 @@ TEST(TutorialTest, TheBattleStoresTheTutorialAndTheNextResetHidesIt) {
     EXPECT_FLOAT_EQ(ScaleOf(scene.Button("SpawnMelee_Btn")), 1.0f);
     EXPECT_EQ(scene.Dump("tutorial")["step"], "complete");
 
+    // By handle: the new scene's component may well sit at the old one's address.
+    const engine::Handle before = t.GetHandle();
     engine::World& world = scene.session.World();
     world.LoadScene(world.ActiveScene().Name());
     scene.host.StepFrames(3);
     ui::Tutorial_Control& next = scene.Tutorial();
-    ASSERT_NE(&next, &t);
+    ASSERT_NE(next.GetHandle(), before);
     EXPECT_FALSE(next.GetSceneObject().ActiveSelf());
     EXPECT_FALSE(next.Mask->GetSceneObject().ActiveSelf());
     EXPECT_FALSE(scene.Pulse("SpawnMelee_Btn").IsPlaying());

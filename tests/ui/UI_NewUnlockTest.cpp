@@ -587,14 +587,17 @@ TEST(UI_NewUnlockTest, ClaimEvolvesOnlyWhenTheRewardIsEarned) {
         scene.panel->BUTTON_ClosePanel(true);
         EXPECT_TRUE(scene.PanelShown());
         scene.field.Seconds(0.9);
-        // The reward's effects wait a second after the ad closes.
+        // The evolved model comes up as the ad goes, so the panel never shows bare; the merge
+        // waits a second more.
+        bool earned = c.outcome == RewardedOutcome::Earn;
         EXPECT_FALSE(scene.MergeReleased());
-        EXPECT_FALSE(scene.Evolved(c.id));
-        EXPECT_EQ(scene.ClaimShown(), c.outcome != RewardedOutcome::Earn);
+        EXPECT_EQ(scene.Evolved(c.id), earned);
+        EXPECT_EQ(scene.ViewShown(), earned);
+        EXPECT_EQ(scene.PlayerUnits(), c.unitsAfter);
+        EXPECT_EQ(scene.ClaimShown(), !earned);
         float claimScale = ScaleOf(*scene.panel->ClaimButton);
         scene.field.Seconds(2.0);
 
-        bool earned = c.outcome == RewardedOutcome::Earn;
         EXPECT_EQ(scene.Ads(),
                   Lines{std::string("rewarded NewUnlock_claim ") +
                         (c.outcome == RewardedOutcome::Unavailable ? "hidden" : "shown")});

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+
+#include "engine/RoutineFramePool.h"
 #include "engine/tween/TweenValue.h"
 
 namespace engine {
@@ -21,6 +24,12 @@ struct TweenStartOptions {
 class TweenDriver {
 public:
     virtual ~TweenDriver() = default;
+
+    // Drivers come and go with every tween; the thread's block pool keeps that off the heap.
+    static void* operator new(std::size_t size) { return RoutineFramePool::Allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept {
+        RoutineFramePool::Release(block, size);
+    }
 
     // `target` is the live object the tween animates (null for getter/setter tweens).
     virtual void Begin(Object* target, const TweenStartOptions& options) = 0;

@@ -46,6 +46,18 @@ int Canvas::LowestUncoveredOrder(const World& world) {
     return lowest;
 }
 
+Camera* Canvas::PresentedCamera(const World& world) {
+    const Canvas* top = nullptr;
+    world.ForEachLiveObject([&top](SceneObject& o) {
+        if (const Canvas* canvas = o.GetComponent<Canvas>();
+            canvas && (!top || canvas->sortingOrder > top->sortingOrder) &&
+            canvas->PresentsCameraView()) {
+            top = canvas;
+        }
+    });
+    return top ? top->ViewCamera() : nullptr;
+}
+
 Vec2 Canvas::Size() const {
     return Screen::Size() / ScaleFactor();
 }

@@ -34,6 +34,10 @@ public:
     // The lowest sorting order that is not covered by a canvas presenting a camera view, in
     // the current scenes of `world`; INT_MIN when nothing covers.
     static int LowestUncoveredOrder(const World& world);
+    // The camera whose picture the topmost canvas presenting a camera view shows, in the
+    // current scenes of `world`: the 3D view is drawn through it, whichever camera is main.
+    // Null when no canvas presents one.
+    static Camera* PresentedCamera(const World& world);
 
     // Screen pixels per canvas unit.
     float ScaleFactor() const;

@@ -76,5 +76,24 @@ TEST_F(CanvasCameraTest, AViewOfARunningCameraCoversTheCanvasesBelowIt) {
     EXPECT_EQ(All(), (Names{"ViewImage", "HudImage"}));
 }
 
+TEST_F(CanvasCameraTest, TheTopmostPresentingCanvasNamesTheCameraTheViewIsDrawnThrough) {
+    EXPECT_EQ(Canvas::PresentedCamera(world), nullptr);
+    view.SetViewCamera(&camera);
+    EXPECT_EQ(Canvas::PresentedCamera(world), &camera);
+
+    // A second view above the first (a reveal over a reveal) shows its own camera.
+    Camera& adCamera =
+        ads.GetSceneObject().AddChild(SceneObject::Create("AdCam")).AddComponent<Camera>();
+    ads.SetViewCamera(&adCamera);
+    EXPECT_EQ(Canvas::PresentedCamera(world), &camera);  // the ad canvas is hidden
+    ads.GetSceneObject().SetActive(true);
+    EXPECT_EQ(Canvas::PresentedCamera(world), &adCamera);
+    adCamera.SetEnabled(false);
+    EXPECT_EQ(Canvas::PresentedCamera(world), &camera);
+
+    view.GetSceneObject().SetActive(false);
+    EXPECT_EQ(Canvas::PresentedCamera(world), nullptr);
+}
+
 }  // namespace
 }  // namespace engine

@@ -1,0 +1,218 @@
+#!/usr/bin/env bash
+# Builds the game for the browser into build-web/: index.html, toyfront.js, toyfront.wasm and
+# toyfront.data (the data folder and the font). The libraries it needs (SDL2, SDL2_ttf,
+# SDL2_mixer, freetype, Bullet, SQLite, zlib) are built once from Debian's source packages into
+# build-web/deps/, with an Emscripten configuration and cache of the build's own.
+#
+#   scripts/web.sh            build
+#   scripts/web.sh --serve    build, then serve build-web/ on 127.0.0.1 (PORT, default 8080)
+#   scripts/web.sh --deps     only the libraries
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+. scripts/deps.sh
+toyfront_ensure_web_packages || exit 1
+jobs=$(toyfront_jobs)
+
+serve=0
+deps_only=0
+for arg in "$@"; do
+  case "$arg" in
+    --serve) serve=1 ;;
+    --deps) deps_only=1 ;;
+    -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "web.sh: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
+
+out=$root/build-web
+deps=$out/deps
+prefix=$deps/prefix
+# Bumped whenever the recipe below changes, so that an old cache is rebuilt.
+recipe=3
+
+# Emscripten's own configuration is frozen and its cache read-only: the build keeps its own.
+mkdir -p "$deps"
+export EM_CONFIG=$deps/emscripten.config
+export EM_CACHE=$deps/emcache
+if [ ! -f "$EM_CONFIG" ]; then
+  sed -e 's/^FROZEN_CACHE *=.*/FROZEN_CACHE = False/' /usr/share/emscripten/.emscripten >"$EM_CONFIG"
+  printf "\nCACHE = '%s'\n" "$EM_CACHE" >>"$EM_CONFIG"
+fi
+# Emscripten's tools load Debian's JavaScript modules (acorn), which a node from elsewhere does
+# not look for.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+# Each library is built once; a run that stopped half-way goes on with those still missing.
+built() { [ -f "$prefix/built/$1" ]; }
+mark_built() { touch "$prefix/built/$1"; }
+
+build_deps() {
+  local src=$deps/src build=$deps/build log=$deps/log
+  if [ "$(cat "$prefix/built/recipe" 2>/dev/null)" != "$recipe" ]; then
+    rm -rf "$src" "$build" "$prefix"
+  fi
+  rm -rf "$log"
+  mkdir -p "$src" "$build" "$prefix/lib/pkgconfig" "$prefix/include" "$prefix/built" "$log"
+  echo "$recipe" >"$prefix/built/recipe"
+
+  if [ ! -f "$src/unpacked" ]; then
+  echo "== web: fetching the libraries' Debian sources"
+  # A list of its own with a deb-src line for the archive the machine already uses; the
+  # machine's own apt sources and lists stay as they are.
+  local apt=$deps/apt
+  mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial"
+  local uri suite
+  uri=$(grep -rhoE '^(URIs:|deb) +(\[[^]]*\] +)?https?://[^ ]+/debian/?( |$)' /etc/apt/sources.list \
+        /etc/apt/sources.list.d/ 2>/dev/null | grep -oE 'https?://[^ ]+' | head -n1 || true)
+  suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+  echo "deb-src ${uri:-http://deb.debian.org/debian} $suite main" >"$apt/sources.list"
+  local aptopts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
+                 -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache"
+                 -o APT::Sandbox::User=root)
+  apt-get "${aptopts[@]}" update -qq
+  (cd "$src" && apt-get "${aptopts[@]}" source -qq --download-only \
+     libsdl2 libsdl2-ttf libsdl2-mixer freetype bullet sqlite3 zlib >/dev/null)
+  # The upstream trees as released; Debian's patches concern its own packaging.
+  for f in "$src"/*.orig.tar.*; do
+    case "$f" in *.asc|*-ft2demos*|*-ft2docs*|*-www*) continue ;; esac
+    tar -C "$src" -xf "$f"
+  done
+  touch "$src/unpacked"
+  fi
+  local sdl ttf mixer ft bullet sqlite zlib
+  sdl=$(echo "$src"/SDL2-2*) ttf=$(echo "$src"/SDL2_ttf-*) mixer=$(echo "$src"/SDL2_mixer-*)
+  ft=$(echo "$src"/freetype-*) bullet=$(echo "$src"/bullet3-*) sqlite=$(echo "$src"/sqlite3-*)
+  zlib=$(echo "$src"/zlib-*)
+
+  local cflags="-O2"
+  local cm=(-G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_INSTALL_PREFIX=$prefix"
+            "-DCMAKE_PREFIX_PATH=$prefix" "-DCMAKE_FIND_ROOT_PATH=$prefix"
+            -DBUILD_SHARED_LIBS=OFF "-DCMAKE_C_FLAGS=$cflags" "-DCMAKE_CXX_FLAGS=$cflags")
+
+  echo "== web: the system libraries of Emscripten's cache"
+  # Built once before the libraries, so that parallel builds do not race for them.
+  if ! built emcache; then
+    echo 'int main(){return 0;}' >"$build/prime.c"
+    emcc -O2 "$build/prime.c" -o "$build/prime.js" >"$log/prime.txt" 2>&1
+    mark_built emcache
+  fi
+
+  echo "== web: zlib, SQLite, Bullet and SDL2 (in parallel; logs in $log)"
+  (
+    built zlib && exit 0
+    # zlib: its sources as they are, into one static library.
+    mkdir -p "$build/zlib" && cd "$build/zlib"
+    # The game deflates PNG files in memory: no gz* file functions.
+    for c in adler32 compress crc32 deflate infback inffast inflate inftrees trees uncompr zutil; do
+      emcc $cflags -DZ_HAVE_UNISTD_H -c "$zlib/$c.c" -o "$c.o"
+    done
+    emar rcs "$prefix/lib/libz.a" ./*.o
+    cp "$zlib/zlib.h" "$zlib/zconf.h" "$prefix/include/"
+    mark_built zlib
+  ) >"$log/zlib.txt" 2>&1 &
+  local zlib_pid=$!
+  (
+    built sqlite && exit 0
+    # SQLite: the amalgamation, made by its own build (tclsh) from Debian's source tree.
+    mkdir -p "$build/sqlite" && cd "$build/sqlite"
+    "$sqlite/configure" --disable-tcl --disable-readline >/dev/null
+    make sqlite3.c sqlite3.h >/dev/null
+    emcc $cflags -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_MEMSTATUS=0 \
+      -c sqlite3.c -o sqlite3.o
+    emar rcs "$prefix/lib/libsqlite3.a" sqlite3.o
+    cp sqlite3.h "$prefix/include/"
+    mark_built sqlite
+  ) >"$log/sqlite.txt" 2>&1 &
+  local sqlite_pid=$!
+  (
+    built bullet && exit 0
+    # Bullet: the collision and dynamics libraries only.
+    emcmake cmake -S "$bullet" -B "$build/bullet" "${cm[@]}" -DBUILD_BULLET2_DEMOS=OFF \
+      -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF \
+      -DBUILD_BULLET3=OFF -DBUILD_PYBULLET=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF \
+      -DUSE_GLUT=OFF -DUSE_GRAPHICAL_BENCHMARK=OFF -DINSTALL_LIBS=ON -DINSTALL_CMAKE_FILES=OFF \
+      -DUSE_DOUBLE_PRECISION=OFF
+    cmake --build "$build/bullet" -j "$jobs" --target install
+    mark_built bullet
+  ) >"$log/bullet.txt" 2>&1 &
+  local bullet_pid=$!
+  (
+    built sdl2 && exit 0
+    # SDL2: video (WebGL), events, touch, audio and timers; no threads, no joystick.
+    emcmake cmake -S "$sdl" -B "$build/sdl2" "${cm[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
+      -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF \
+      -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=ON -DSDL_FILESYSTEM=ON
+    cmake --build "$build/sdl2" -j "$jobs" --target install
+    mark_built sdl2
+  ) >"$log/sdl2.txt" 2>&1 &
+  local sdl_pid=$!
+
+  local failed=()
+  wait $zlib_pid || failed+=(zlib)
+  wait $sqlite_pid || failed+=(sqlite)
+  wait $bullet_pid || failed+=(bullet)
+  wait $sdl_pid || failed+=(sdl2)
+  if [ ${#failed[@]} -gt 0 ]; then
+    for f in "${failed[@]}"; do tail -n 30 "$log/$f.txt" >&2; done
+    echo "web.sh: could not build: ${failed[*]} (logs in $log)" >&2
+    return 1
+  fi
+
+  echo "== web: freetype, SDL2_ttf and SDL2_mixer"
+  (
+    # freetype: TrueType outlines only; its compressed fonts go through the zlib above (its
+    # own copy would clash with it). SDL2_ttf on top of it.
+    if ! built freetype; then
+      emcmake cmake -S "$ft" -B "$build/freetype" "${cm[@]}" -DFT_REQUIRE_ZLIB=ON \
+        "-DZLIB_LIBRARY=$prefix/lib/libz.a" "-DZLIB_INCLUDE_DIR=$prefix/include" \
+        -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+      cmake --build "$build/freetype" -j "$jobs" --target install
+      mark_built freetype
+    fi
+    built sdl2_ttf && exit 0
+    emcmake cmake -S "$ttf" -B "$build/sdl2_ttf" "${cm[@]}" -DSDL2TTF_SAMPLES=OFF \
+      -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
+    cmake --build "$build/sdl2_ttf" -j "$jobs" --target install
+    mark_built sdl2_ttf
+  ) >"$log/sdl2_ttf.txt" 2>&1 &
+  local ttf_pid=$!
+  (
+    built sdl2_mixer && exit 0
+    # The game hands the mixer raw samples it made itself: no decoders.
+    emcmake cmake -S "$mixer" -B "$build/sdl2_mixer" "${cm[@]}" -DSDL2MIXER_SAMPLES=OFF \
+      -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF \
+      -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF \
+      -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON
+    cmake --build "$build/sdl2_mixer" -j "$jobs" --target install
+    mark_built sdl2_mixer
+  ) >"$log/sdl2_mixer.txt" 2>&1 &
+  local mixer_pid=$!
+  wait $ttf_pid || failed+=(sdl2_ttf)
+  wait $mixer_pid || failed+=(sdl2_mixer)
+  if [ ${#failed[@]} -gt 0 ]; then
+    for f in "${failed[@]}"; do tail -n 30 "$log/$f.txt" >&2; done
+    echo "web.sh: could not build: ${failed[*]} (logs in $log)" >&2
+    return 1
+  fi
+  # nlohmann-json is header-only: the system's headers, on their own.
+  cp -r /usr/include/nlohmann "$prefix/include/"
+  # The sources and intermediate trees are not needed again.
+  rm -rf "$src" "$build" "$deps/apt"
+  mark_built all
+}
+
+if ! built all || [ "$(cat "$prefix/built/recipe" 2>/dev/null)" != "$recipe" ]; then
+  build_deps
+fi
+[ "$deps_only" = 1 ] && exit 0
+
+echo "== web: the game"
+cmake --preset web >/dev/null
+cmake --build --preset web -j "$jobs"
+
+if [ "$serve" = 1 ]; then
+  port=${PORT:-8080}
+  echo "== web: serving $out on http://127.0.0.1:$port/ (Ctrl+C stops)"
+  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$out"
+fi
