@@ -626,16 +626,7 @@ NodeBuilder::Operations GameplaySceneBuilder::Operations() {
     ops["ClaimNewUnlock"] = OnNewUnlock([](ui::UI_NewUnlock& p) { p.BUTTON_ClosePanel(true); });
     ops["DeclineNewUnlock"] = OnNewUnlock([](ui::UI_NewUnlock& p) { p.BUTTON_ClosePanel(false); });
     ops["SkipReveal"] = OnNewUnlock([](ui::UI_NewUnlock& p) { p.SkipTransition(); });
-    // Leaving the evolved-model view closes the claimed panel under it too, and brings the
-    // main camera back.
-    ops["CloseUpgradedView"] = OnNewUnlock([](ui::UI_NewUnlock& p) {
-        for (auto* view : {&p.NewUpgradedPanel, &p.NewUnlockPanel}) {
-            if (SceneObject* o = view->Get()) {
-                o->SetActive(false);
-            }
-        }
-        p.Disable();
-    });
+    ops["CloseUpgradedView"] = OnNewUnlock([](ui::UI_NewUnlock& p) { p.CloseUpgradedView(); });
     // The collection: the main menu opens the tabbed view; the combined view has its own.
     ops["OpenCollection"] = OnCollection([](ui::UI_UpgradePanel& p) { p.ShowPopup(); });
     ops["OpenCollectionPanel"] = OnCollection([](ui::UI_UpgradePanel& p) { p.BUTTON_OpenPanel(); });

@@ -347,42 +347,71 @@ void UI_NewUnlock::ShowNewUnlockedPanel(int ID) {
 }
 
 void UI_NewUnlock::BUTTON_ClosePanel(bool Flag) {
+    // Once the claim's reward is in, the turn belongs to the evolved view: a decline now
+    // would end it early and let the view open over whatever comes next.
+    if (!m_turns.empty() && m_turns.front().rewarded) {
+        return;
+    }
     if (Transform* claim = ClaimButton.Get()) {
         engine::Tweens::Kill(*claim);
     }
-    OnClosed.Invoke();
     if (Flag) {
         engine::Ref<UI_NewUnlock> self(this);
+        const uint64_t serial = m_turns.empty() ? 0 : m_turns.front().serial;
         platform::AdService::Current().ShowRewarded(
-            [self] {
+            [self, serial] {
                 if (UI_NewUnlock* panel = self.Get()) {
-                    panel->OnClaimRewarded();
+                    panel->OnClaimRewarded(serial);
                 }
             },
             ClaimPlacement);
         return;
     }
     engine::SetActive(NewUnlockPanel, false);
+    OnClosed.Invoke();
     FinishTurn();
 }
 
-void UI_NewUnlock::OnClaimRewarded() {
+void UI_NewUnlock::OnClaimRewarded(uint64_t serial) {
+    // A claim whose panel was declined before its reward came is over: its view would open
+    // outside the preparation.
+    if (m_turns.empty() || m_turns.front().serial != serial || m_turns.front().rewarded) {
+        engine::Log::Warning("UI_NewUnlock: a reward came for a panel no longer on show");
+        return;
+    }
+    m_turns.front().rewarded = true;
     if (Transform* claim = ClaimButton.Get()) {
         claim->GetSceneObject().SetActive(false);
     }
-    // The evolved model comes up as the ad goes: a panel left bare under it for the delay
-    // would flash back without its button. The turn of the character the reward was for
-    // ends a second later, even if the panel has moved on to the next one meanwhile.
-    const uint64_t serial = m_turns.empty() ? 0 : m_turns.front().serial;
-    if (OnRewardedAd) {
-        OnRewardedAd();
+    // The evolved model comes up as the ad goes: a panel left bare under it would flash back
+    // without its button.
+    ShowClaimedView(serial, OnRewardedAd);
+}
+
+void UI_NewUnlock::ShowClaimedView(uint64_t serial, const std::function<void()>& evolve) {
+    if (m_turns.empty() || m_turns.front().serial != serial) {
+        return;
     }
-    engine::Ref<UI_NewUnlock> self(this);
-    StartRoutine(Delay(1.0f, [self, serial] {
-        if (UI_NewUnlock* panel = self.Get()) {
-            panel->FinishTurn(serial);
-        }
-    }));
+    if (evolve) {
+        evolve();
+    }
+    // Without a view to close, nothing would ever end the turn.
+    if (!NewUpgradedPanel || !NewUpgradedPanel->ActiveSelf()) {
+        engine::SetActive(NewUnlockPanel, false);
+        Disable();
+        OnClosed.Invoke();
+        FinishTurn(serial);
+    }
+}
+
+void UI_NewUnlock::CloseUpgradedView() {
+    engine::SetActive(NewUpgradedPanel, false);
+    engine::SetActive(NewUnlockPanel, false);
+    Disable();
+    if (!m_turns.empty() && m_turns.front().rewarded) {
+        OnClosed.Invoke();
+        FinishTurn();
+    }
 }
 
 engine::Routine UI_NewUnlock::Delay(float t, std::function<void()> callback) {

@@ -55,11 +55,12 @@ public:
     engine::Ref<engine::SceneObject> SkipArea;
     float SkipAfterSeconds = 1.0f;
 
-    // The panel has been closed or claimed: the spawn buttons or the tutorial may go on.
+    // The panel has been declined, or its claim's evolved view closed: the spawn buttons or the
+    // tutorial may go on.
     engine::Event<> OnClosed;
 
     // Shows the panel (at once unless another character is on show); the wait ends when the
-    // panel is declined, or a second after the claim's reward.
+    // panel is declined, or when the evolved view that a claim's reward opens is closed.
     engine::Routine ShowNewUnlockPanel(int ID) override;
     // Aims the unlock camera from camPosition at the unit, shrinks the unit away and then
     // shows the panel (when its turn comes); the wait ends when the unit is gone. camRotation
@@ -76,6 +77,9 @@ public:
     void BUTTON_ClosePanel(bool Flag);
     // Turns the main camera back on after the evolved-model view.
     void Disable();
+    // Leaves the evolved-model view and the claimed panel under it; the claim's turn ends
+    // here, so nothing else goes on while the view is still to come or open.
+    void CloseUpgradedView();
     // Bound to SkipArea: the transition under way jumps to its panel.
     void SkipTransition();
     // Whether the latest transition was skipped.
@@ -85,7 +89,8 @@ public:
     int CurrentID() const { return m_currentId; }
     // A merge is held until the panel lets it go on.
     bool HoldsMerge() const;
-    // From a hand-over until the last character handed over has been declined or claimed.
+    // From a hand-over until the last character handed over has been declined, or its claim's
+    // evolved view closed.
     bool Busy() const override { return !m_turns.empty(); }
 
     void OnStart() override;
@@ -117,6 +122,8 @@ private:
         engine::Vec3 camPosition;
         engine::Ref<engine::SceneObject> unit;
         engine::Gate release;
+        // The claim's reward is in: the turn now ends only with the evolved view.
+        bool rewarded = false;
     };
 
     void Show(int ID);
@@ -136,8 +143,10 @@ private:
     void SetupNewUnlockPanel(int ID);
     void ShowNewUnlockedPanel(int ID);
     engine::Routine Delay(float t, std::function<void()> callback);
-    // The reward of the claim's rewarded ad.
-    void OnClaimRewarded();
+    // The reward of the claim's rewarded ad, for the turn with that serial.
+    void OnClaimRewarded(uint64_t serial);
+    // The evolved view of a rewarded claim, once its delay has passed.
+    void ShowClaimedView(uint64_t serial, const std::function<void()>& evolve);
     engine::Routine UnlockTransition(int ID, float duration,
                                      engine::Ref<engine::SceneObject> currentObject,
                                      uint64_t serial);

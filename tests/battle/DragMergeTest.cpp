@@ -650,9 +650,8 @@ TEST(PlayerControllerMerge, ClaimedCharacterComesOutEvolved) {
 
     b.panel->BUTTON_ClosePanel(true);
     b.ads.Update();  // the video is watched to the end
-    b.f.Seconds(0.9);
-    EXPECT_FALSE(b.f.controller->dragger->AllowMerge);
-    b.f.Seconds(0.2);
+    // This board has no evolved view to close, so the claim's turn ends with the reward.
+    b.f.Seconds(1.1);
     EXPECT_EQ(b.f.world.Prefs().GetInt("Player_15_Evolved", 0), 1);
     EXPECT_EQ(b.Cells(), Calls{"Cell_3:P5 stage 2"});
 }

@@ -459,6 +459,11 @@ TEST(UI_NewUnlockTest, EachCharacterGetsItsOwnPanelInTurn) {
     scene.field.Seconds(0.6);
     EXPECT_TRUE(scene.Evolved(3));
     scene.field.Frames(1);
+    EXPECT_FALSE(first) << "the evolved view holds the turn";
+    scene.panel->BUTTON_ClosePanel(false);
+    EXPECT_TRUE(scene.ViewShown()) << "a decline after the reward is refused";
+    scene.panel->CloseUpgradedView();
+    scene.field.Frames(1);
     EXPECT_TRUE(first);
     EXPECT_FALSE(second);
     EXPECT_EQ(scene.panel->CurrentID(), 12);
@@ -601,7 +606,7 @@ TEST(UI_NewUnlockTest, ClaimEvolvesOnlyWhenTheRewardIsEarned) {
         EXPECT_EQ(
             scene.field.world.Prefs().GetInt(battle::CharacterEvolution::EvolvedKey(c.id), -1),
             earned ? 1 : -1);
-        EXPECT_EQ(scene.MergeReleased(), earned);
+        EXPECT_FALSE(scene.MergeReleased()) << "a claim ends with its view or a decline";
         EXPECT_EQ(scene.ViewShown(), earned);
         EXPECT_EQ(scene.ShownModels(), earned ? std::vector<int>{c.id} : std::vector<int>{});
         EXPECT_EQ(scene.MainCameraOn(), !earned);
@@ -655,6 +660,14 @@ TEST(UI_NewUnlockTest, ClosingShowsTheSpawnButtonsOrFinishesTheTutorialsMerge) {
         NoMerge(scene.panel->ShowNewUnlockPanel(1));
         scene.field.Frames(2);
         scene.panel->BUTTON_ClosePanel(c.claim);
+        if (c.claim) {
+            // A claim closes with its evolved view.
+            EXPECT_FALSE(scene.SpawnButtonsOn());
+            EXPECT_TRUE(scene.tutorial->calls.empty());
+            scene.ads.Update();
+            scene.field.Seconds(1.1);
+            scene.panel->CloseUpgradedView();
+        }
         EXPECT_EQ(scene.SpawnButtonsOn(), c.spawnButtons);
         EXPECT_EQ(scene.tutorial->calls, c.tutorialCalls);
         EXPECT_EQ(scene.Ads().size(), c.claim ? 1u : 0u);
@@ -715,6 +728,11 @@ TEST(UI_NewUnlockTest, DirectShowingHoldsTheMergeUntilClosedAndTheUnitFollowsThe
 
         scene.panel->BUTTON_ClosePanel(c.claim);
         scene.field.Seconds(c.claim ? 1.2 : 0.1);
+        if (c.claim) {
+            EXPECT_FALSE(scene.AllowMerge()) << "the evolved view is still open";
+            scene.panel->CloseUpgradedView();
+            scene.field.Frames(1);
+        }
         EXPECT_TRUE(scene.AllowMerge());
         EXPECT_EQ(scene.PlayerUnits(), c.units);
         EXPECT_EQ(scene.Evolved(2), c.claim);
@@ -748,11 +766,13 @@ TEST(UI_NewUnlockTest, TransitionReleasesTheMergeAfterTwoSecondsAndALaterClaimEv
 
     scene.field.Seconds(2.0);
     scene.panel->BUTTON_ClosePanel(true);
-    EXPECT_TRUE(scene.SpawnButtonsOn());
+    EXPECT_FALSE(scene.SpawnButtonsOn());
     scene.field.Seconds(1.2);
     EXPECT_EQ(scene.PlayerUnits(), Lines{"Cell_4:11/S2"});
     EXPECT_TRUE(scene.Evolved(11));
     EXPECT_EQ(scene.ShownModels(), std::vector<int>{11});
+    scene.panel->CloseUpgradedView();
+    EXPECT_TRUE(scene.SpawnButtonsOn());
 }
 
 // ---- The collection panel's part ----
@@ -827,11 +847,12 @@ TEST(UI_NewUnlockTest, GameplaySceneWiresThePanelFromData) {
     ASSERT_TRUE(engine::ButtonPresser::PressButtonByName(session.World(), "ClaimButton"));
     host.AdvanceSeconds(1.3);
     EXPECT_EQ(session.World().Prefs().GetInt("Player_3_Evolved", -1), 1);
-    EXPECT_FALSE(panel->HoldsMerge());
+    EXPECT_TRUE(panel->HoldsMerge()) << "until the evolved view is closed";
     EXPECT_EQ(dump()["claimButton"], false);
     EXPECT_EQ(dump()["upgradedView"], true);
     EXPECT_EQ(dump()["model"], 3);
     ASSERT_TRUE(engine::ButtonPresser::PressButtonByName(session.World(), "CloseUpgradedView"));
+    EXPECT_FALSE(panel->HoldsMerge());
     EXPECT_EQ(dump()["shown"], false);
     EXPECT_EQ(dump()["upgradedView"], false);
     EXPECT_TRUE(flow::GameManager::Instance->MainCamera->GetSceneObject().ActiveSelf());
