@@ -86,6 +86,17 @@ bool FinishTrace(Profiler& profiler) {
     return true;
 }
 
+bool WriteFrameTimes(const FrameStats& stats, const Options& options) {
+    if (options.frameTimesPath.empty()) {
+        return true;
+    }
+    if (engine::Status s = stats.Write(options.frameTimesPath); !s) {
+        std::fprintf(stderr, "toyfront: %s\n", s.ErrorMessage().c_str());
+        return false;
+    }
+    return true;
+}
+
 // A script headless, or in the window (options.mode Game with a script file): the same
 // runner, the same 1/60 s frames, the scripted ad service, so both runs play alike.
 int RunScript(const Options& options, const std::string& dataDir) {
@@ -167,6 +178,9 @@ int RunScript(const Options& options, const std::string& dataDir) {
     }
     if (window && options.frameStats) {
         std::printf("%s\n", window->Stats().Summary().c_str());
+    }
+    if (window && !WriteFrameTimes(window->Stats(), options)) {
+        rc = rc == ScriptRunner::Done ? 1 : rc;
     }
     if (!FinishTrace(profiler)) {
         rc = rc == ScriptRunner::Done ? 1 : rc;
@@ -272,6 +286,9 @@ int RunWindowGame(const Options& options, const std::string& dataDir) {
     }
     if (options.frameStats) {
         std::printf("%s\n", (*window)->Stats().Summary().c_str());
+    }
+    if (!WriteFrameTimes((*window)->Stats(), options)) {
+        rc = rc == 0 ? 1 : rc;
     }
     if (!FinishTrace(profiler)) {
         rc = rc == 0 ? 1 : rc;
