@@ -105,23 +105,28 @@ void main() {
     static constexpr const char* SpriteVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uMvp;
-uniform vec4 uUvRect;
+// Per instance (SpriteDrawer's layout): the quad's whole transform, its texture rectangle and
+// its colour.
+layout(location = 6) in mat4 aMvp;
+layout(location = 10) in vec4 aUvRect;
+layout(location = 11) in vec4 aTint;
 out vec2 vUv;
+flat out vec4 vTint;
 void main() {
-    gl_Position = uMvp * vec4(aPosition, 1.0);
-    vUv = uUvRect.xy + aUv * uUvRect.zw;
+    gl_Position = aMvp * vec4(aPosition, 1.0);
+    vUv = aUvRect.xy + aUv * aUvRect.zw;
+    vTint = aTint;
 }
 )";
 
     static constexpr const char* SpriteFragment = R"(
 precision highp float;
 in vec2 vUv;
+flat in vec4 vTint;
 uniform sampler2D uTexture;
-uniform vec4 uColor;
 out vec4 fragColor;
 void main() {
-    fragColor = texture(uTexture, vUv) * uColor;
+    fragColor = texture(uTexture, vUv) * vTint;
 }
 )";
 
