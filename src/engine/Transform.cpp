@@ -24,9 +24,11 @@ void Transform::KeepWorld() const {
         p->KeepWorld();
         m_worldPosition = p->TransformPoint(m_localPosition);
         m_worldRotation = p->m_worldRotation * m_localRotation;
+        m_worldScale = Vec3::Scale(p->m_worldScale, m_localScale);
     } else {
         m_worldPosition = m_localPosition;
         m_worldRotation = m_localRotation;
+        m_worldScale = m_localScale;
     }
     m_worldKept = true;
 }
@@ -53,8 +55,8 @@ void Transform::SetRotation(const Quat& q) {
 }
 
 Vec3 Transform::LossyScale() const {
-    const Transform* p = Parent();
-    return p ? Vec3::Scale(p->LossyScale(), m_localScale) : m_localScale;
+    KeepWorld();
+    return m_worldScale;
 }
 
 Vec3 Transform::TransformPoint(const Vec3& local) const {

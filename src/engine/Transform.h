@@ -83,9 +83,9 @@ private:
     friend class SceneObject;
     friend class Scene;
 
-    // The world pose is read far more often than it changes, so it is kept until this
-    // object or one above it moves or changes parent. A kept pose implies a kept parent pose,
-    // so forgetting can stop at a subtree that has nothing kept.
+    // The world pose (and the lossy scale) is read far more often than it changes, so it is kept
+    // until this object or one above it moves or changes parent. A kept pose implies a kept parent
+    // pose, so forgetting can stop at a subtree that has nothing kept.
     void Moved() {
         if (m_worldKept) {
             ForgetWorld();
@@ -101,6 +101,7 @@ private:
     mutable bool m_worldKept = false;
     mutable Vec3 m_worldPosition;
     mutable Quat m_worldRotation;
+    mutable Vec3 m_worldScale;
 };
 
 }  // namespace engine
