@@ -24,11 +24,9 @@ void Transform::KeepWorld() const {
         p->KeepWorld();
         m_worldPosition = p->TransformPoint(m_localPosition);
         m_worldRotation = p->m_worldRotation * m_localRotation;
-        m_worldScale = Vec3::Scale(p->m_worldScale, m_localScale);
     } else {
         m_worldPosition = m_localPosition;
         m_worldRotation = m_localRotation;
-        m_worldScale = m_localScale;
     }
     m_worldKept = true;
 }
@@ -55,8 +53,19 @@ void Transform::SetRotation(const Quat& q) {
 }
 
 Vec3 Transform::LossyScale() const {
-    KeepWorld();
+    if (!m_scaleKept) {
+        const Transform* p = Parent();
+        m_worldScale = p ? Vec3::Scale(p->LossyScale(), m_localScale) : m_localScale;
+        m_scaleKept = true;
+    }
     return m_worldScale;
+}
+
+void Transform::ForgetScale() {
+    m_scaleKept = false;
+    for (const auto& child : m_owner->Children()) {
+        child->GetTransform().Rescaled();
+    }
 }
 
 Vec3 Transform::TransformPoint(const Vec3& local) const {

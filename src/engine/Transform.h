@@ -33,6 +33,7 @@ public:
     const Vec3& LocalScale() const { return m_localScale; }
     void SetLocalScale(const Vec3& s) {
         m_localScale = s;
+        Rescaled();
         Moved();
     }
     Vec3 LocalEulerAngles() const { return m_localRotation.EulerAngles(); }
@@ -83,9 +84,9 @@ private:
     friend class SceneObject;
     friend class Scene;
 
-    // The world pose (and the lossy scale) is read far more often than it changes, so it is kept
-    // until this object or one above it moves or changes parent. A kept pose implies a kept parent
-    // pose, so forgetting can stop at a subtree that has nothing kept.
+    // The world pose is read far more often than it changes, so it is kept until this
+    // object or one above it moves or changes parent. A kept pose implies a kept parent pose,
+    // so forgetting can stop at a subtree that has nothing kept.
     void Moved() {
         if (m_worldKept) {
             ForgetWorld();
@@ -93,6 +94,18 @@ private:
     }
     void ForgetWorld();
     void KeepWorld() const;
+    // The lossy scale is kept the same way, apart: moving or turning leaves it alone.
+    void Rescaled() {
+        if (m_scaleKept) {
+            ForgetScale();
+        }
+    }
+    void ForgetScale();
+    // A new parent (or none): both the pose and the scale come from a new chain.
+    void Reattached() {
+        Rescaled();
+        Moved();
+    }
 
     SceneObject* m_owner;
     Vec3 m_localPosition;
@@ -101,6 +114,7 @@ private:
     mutable bool m_worldKept = false;
     mutable Vec3 m_worldPosition;
     mutable Quat m_worldRotation;
+    mutable bool m_scaleKept = false;
     mutable Vec3 m_worldScale;
 };
 
