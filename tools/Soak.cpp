@@ -52,14 +52,6 @@ struct Totals {
     long errors = 0;
 };
 
-app::ScriptCommand Set(const std::string& key, long long value) {
-    app::ScriptCommand c;
-    c.kind = app::ScriptCommand::Kind::Set;
-    c.args = {key, std::to_string(value)};
-    c.count = value;
-    return c;
-}
-
 bool OnScreen(const json& screens, const char* name) {
     for (const json& s : screens) {
         if (s == name) {
@@ -75,13 +67,15 @@ void PlaySession(const std::shared_ptr<content::GameContent>& content, const std
     engine::LogCapture log;
     const int levels = static_cast<int>(content->levels.size());
     const long long level = static_cast<long long>(rng() % static_cast<uint64_t>(levels + 10));
-    const long long tutorial = rng() % 10 == 0 ? 0 : 1;
-    const long long coins = static_cast<long long>(rng() % 300000);
+    const int32_t tutorial = rng() % 10 == 0 ? 0 : 1;
+    const int32_t coins = static_cast<int32_t>(rng() % 300000);
     const uint64_t playerSeed = rng();
     app::RandomPlaySession play(content, save, seed, playerSeed);
     app::GameSession& session = play.Session();
-    play.Prepare({Set("Tutorial", tutorial), Set("LevelNo", level), Set("VisibleLevelId", level),
-                  Set("Coins", coins)});
+    play.PrepareSave({{"Tutorial", tutorial},
+                      {"LevelNo", static_cast<int32_t>(level)},
+                      {"VisibleLevelId", static_cast<int32_t>(level)},
+                      {"Coins", coins}});
     play.Start();
 
     int played = 0;

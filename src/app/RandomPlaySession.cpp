@@ -1,6 +1,9 @@
 #include "app/RandomPlaySession.h"
 
+#include <string>
 #include <utility>
+
+#include "app/ScriptCommand.h"
 
 namespace app {
 
@@ -20,8 +23,16 @@ RandomPlaySession::RandomPlaySession(std::shared_ptr<const content::GameContent>
       m_runner(m_session, m_out, m_err),
       m_player(playerSeed) {}
 
-void RandomPlaySession::Prepare(const std::vector<ScriptCommand>& commands) {
-    (void)m_runner.Run(commands, false);
+void RandomPlaySession::PrepareSave(const std::vector<std::pair<std::string, int32_t>>& values) {
+    std::vector<ScriptCommand> lines;
+    for (const auto& [key, value] : values) {
+        ScriptCommand set;
+        set.kind = ScriptCommand::Kind::Set;
+        set.args = {key, std::to_string(value)};
+        set.count = value;
+        lines.push_back(std::move(set));
+    }
+    (void)m_runner.Run(lines, false);
     DropOutput();
 }
 

@@ -4,11 +4,11 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/GameSession.h"
 #include "app/RandomPlayer.h"
-#include "app/ScriptCommand.h"
 #include "app/ScriptRunner.h"
 
 namespace app {
@@ -26,9 +26,8 @@ public:
     GameSession& Session() { return m_session; }
     ScriptRunner& Runner() { return m_runner; }
 
-    // Commands before the start, such as `set` lines that prepare the save; refusals are
-    // dropped with the rest of the output.
-    void Prepare(const std::vector<ScriptCommand>& commands);
+    // Before the start: writes the save as an earlier run would have left it.
+    void PrepareSave(const std::vector<std::pair<std::string, int32_t>>& values);
     // Starts the game in the gameplay scene.
     void Start();
     // One move of the player. A command the screen refuses (a button still locked) is only a

@@ -17,14 +17,6 @@ namespace {
 
 using nlohmann::json;
 
-app::ScriptCommand Set(const std::string& key, long long value) {
-    app::ScriptCommand c;
-    c.kind = app::ScriptCommand::Kind::Set;
-    c.args = {key, std::to_string(value)};
-    c.count = value;
-    return c;
-}
-
 bool OnScreen(const json& screens, const char* name) {
     return std::find(screens.begin(), screens.end(), name) != screens.end();
 }
@@ -63,7 +55,7 @@ TEST(RandomPlayer, FinishesTheTutorialLevelUnderTheRatingPanel) {
     for (const uint64_t seed : {1u, 2u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         app::RandomPlaySession play(testsupport::ShippedContent(), "", seed, seed);
-        play.Prepare({Set("Tutorial", 0), Set("LevelNo", 1), Set("VisibleLevelId", 1)});
+        play.PrepareSave({{"Tutorial", 0}, {"LevelNo", 1}, {"VisibleLevelId", 1}});
         play.Start();
         app::GameSession& session = play.Session();
         bool finished = false;
