@@ -31,6 +31,10 @@ TEST(RandomPlayer, AnswersTheRatingPanelBeforeAnythingBelowIt) {
             {{"cell", "Cell_1"}, {"unit", {{"family", "melee"}, {"level", 0}}}}}}}},
         {"buttons", json::object()},
         {"battle", {{"fighting", false}}},
+        {"newUnlock", {{"shown", false}}},
+        {"collection", {{"shown", false}}},
+        {"settings", {{"shown", false}}},
+        {"reward", nullptr},
         {"rating", {{"shown", true}, {"submitVisible", true}}},
     };
     const std::set<std::string> answers = {"RateSubmit", "RateLater", "Star_1", "Star_2",
