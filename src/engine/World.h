@@ -133,6 +133,11 @@ public:
 
     // One frame of `unscaledDelta` seconds of real time, in the engine's frame order.
     void Step(float unscaledDelta);
+    // Runs OnStart for every running component that has not started. The frame does it after
+    // its input; pointer events and presses from outside a frame (a script's tap) do it
+    // first, so that a press in the first frame of a new scene meets no component that has
+    // not restored its state yet.
+    void StartPending();
     // Runs OnQuit everywhere and commits the store; the host then tears the world down.
     void Quit();
     bool QuitRequested() const { return m_quitRequested; }
@@ -169,7 +174,6 @@ private:
     void Unregister(Component& c);
     void ForEachRunning(void (Component::*hook)());
     void ForEachRunning(int hookIndex, void (Component::*hook)());
-    void StartPending();
     void ProcessDestroys();
     void ProcessSceneLoad();
     void TearDown(std::vector<std::unique_ptr<SceneObject>>& roots);
