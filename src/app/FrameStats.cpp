@@ -35,4 +35,20 @@ std::string FrameStats::Summary() const {
     return line;
 }
 
+engine::Status FrameStats::Write(const std::string& path) const {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) {
+        return engine::Error{"cannot write " + path};
+    }
+    bool ok = true;
+    for (double ms : m_samples) {
+        ok = std::fprintf(f, "%.3f\n", ms) > 0 && ok;
+    }
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) {
+        return engine::Error{"cannot write " + path};
+    }
+    return {};
+}
+
 }  // namespace app

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Result.h"
+
 namespace app {
 
 // Wall-clock frame durations of a window run, summarised on exit.
@@ -18,6 +20,8 @@ public:
 
     // "frames: N, median: X ms, p99: Y ms"
     std::string Summary() const;
+    // Every sample in milliseconds, one a line, oldest first.
+    engine::Status Write(const std::string& path) const;
 
 private:
     std::vector<double> m_samples;

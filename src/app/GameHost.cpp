@@ -61,11 +61,25 @@ public:
         return m_host->SaveScreenshot(world, path);
     }
     std::string StatsSummary() const override { return m_host->Stats().Summary(); }
+    engine::Status WriteFrameTimes(const std::string& path) const override {
+        return m_host->Stats().Write(path);
+    }
 
 private:
     std::unique_ptr<DesktopHost> m_host;
     const Options& m_options;
 };
+
+bool WriteFrameTimes(const FrameStats& stats, const Options& options) {
+    if (options.frameTimesPath.empty()) {
+        return true;
+    }
+    if (engine::Status st = stats.Write(options.frameTimesPath); !st) {
+        std::fprintf(stderr, "toyfront: %s\n", st.ErrorMessage().c_str());
+        return false;
+    }
+    return true;
+}
 
 int RunScript(const Options& options, const std::string& dataDir) {
     ScriptHost::Desktop desktop;
@@ -184,6 +198,9 @@ int RunWindowGame(const Options& options, const std::string& dataDir) {
     }
     if (options.frameStats) {
         std::printf("%s\n", (*window)->Stats().Summary().c_str());
+    }
+    if (!WriteFrameTimes((*window)->Stats(), options)) {
+        rc = rc == 0 ? 1 : rc;
     }
     if (!ScriptHost::FinishTrace(profiler)) {
         rc = rc == 0 ? 1 : rc;

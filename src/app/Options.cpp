@@ -30,11 +30,12 @@ bool ParseFloat(const std::string& text, float& out) {
 const char* UsageText() {
     return "Usage:\n"
            "  toyfront [--prefs PATH] [--seed N] [--analytics PATH] [--quality 0|1|2]\n"
-           "           [--render-scale F] [--font PATH] [--frame-stats] [--stats] [--trace FILE]\n"
-           "           [--record FILE]\n"
+           "           [--render-scale F] [--font PATH] [--frame-stats] [--frame-times FILE]\n"
+           "           [--stats] [--trace FILE] [--record FILE]\n"
            "      Play the game in a window (F11: fullscreen, Escape: close the top panel,\n"
            "      F3: debug overlay).\n"
            "  toyfront --script FILE --screenshot PATH [--prefs PATH] [--seed N] [--frame-stats]\n"
+           "           [--frame-times FILE]\n"
            "      Play a script in the window from the splash scene and save the last frame.\n"
            "  toyfront script FILE [--prefs PATH] [--seed N] [--analytics PATH] [--from-splash]\n"
            "                       [--http real] [--stats] [--trace FILE]\n"
@@ -62,6 +63,8 @@ const char* UsageText() {
            "  --script FILE     with the window: play FILE from the splash scene\n"
            "  --screenshot PATH with --script: write a PNG of the last frame\n"
            "  --frame-stats     print the median and 99th-percentile frame time on exit\n"
+           "  --frame-times FILE write each drawn frame's time in milliseconds to FILE on\n"
+           "                    exit, one a line, oldest first\n"
            "  --stats           print frame and zone times, draw calls, scene counts and\n"
            "                    memory on exit (on standard error)\n"
            "  --trace FILE      write the frames' zones as a Chrome trace (Perfetto opens it)\n"
@@ -97,17 +100,18 @@ engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
             return o;
         }
         if (a == "--prefs" || a == "--analytics" || a == "--screenshot" || a == "--font" ||
-            a == "--trace" || a == "--record") {
+            a == "--trace" || a == "--record" || a == "--frame-times") {
             auto v = value(a.c_str());
             if (!v) {
                 return Fail("option " + a + " needs a path");
             }
-            (a == "--prefs"        ? o.prefsPath
-             : a == "--analytics"  ? o.analyticsPath
-             : a == "--screenshot" ? o.screenshotPath
-             : a == "--trace"      ? o.tracePath
-             : a == "--record"     ? o.recordPath
-                                   : o.fontPath) = *v;
+            (a == "--prefs"         ? o.prefsPath
+             : a == "--analytics"   ? o.analyticsPath
+             : a == "--screenshot"  ? o.screenshotPath
+             : a == "--trace"       ? o.tracePath
+             : a == "--record"      ? o.recordPath
+             : a == "--frame-times" ? o.frameTimesPath
+                                    : o.fontPath) = *v;
         } else if (a == "--quality") {
             auto v = value("--quality");
             uint64_t level = 0;
@@ -186,8 +190,10 @@ engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
     if (o.realHttp && o.mode == Options::Mode::Game && o.scriptFile.empty()) {
         return Fail("--http belongs to scripts: the game always sends its requests");
     }
-    if (o.mode == Options::Mode::Script && (!o.screenshotPath.empty() || o.frameStats)) {
-        return Fail("--screenshot and --frame-stats belong to the window, not to script");
+    if (o.mode == Options::Mode::Script &&
+        (!o.screenshotPath.empty() || o.frameStats || !o.frameTimesPath.empty())) {
+        return Fail(
+            "--screenshot, --frame-stats and --frame-times belong to the window, not to script");
     }
     if (!o.recordPath.empty() && (o.mode != Options::Mode::Game || !o.scriptFile.empty())) {
         return Fail("--record belongs to the player's game in the window, not to a script");

@@ -21,6 +21,8 @@ struct Options {
     std::string scriptFile;
     std::string screenshotPath;
     bool frameStats = false;
+    // Each drawn frame's time, written here on exit (empty: none).
+    std::string frameTimesPath;
     // Profiling: print the frame and zone times and the scene's counts on exit; write the
     // zones as a Chrome trace.
     bool stats = false;

@@ -142,6 +142,12 @@ int ScriptHost::Run(const Options& options, const std::string& dataDir, const De
     if (window && options.frameStats) {
         std::printf("%s\n", window->StatsSummary().c_str());
     }
+    if (window && !options.frameTimesPath.empty()) {
+        if (engine::Status s = window->WriteFrameTimes(options.frameTimesPath); !s) {
+            std::fprintf(stderr, "toyfront: %s\n", s.ErrorMessage().c_str());
+            rc = rc == ScriptRunner::Done ? 1 : rc;
+        }
+    }
     if (!FinishTrace(profiler)) {
         rc = rc == ScriptRunner::Done ? 1 : rc;
     }

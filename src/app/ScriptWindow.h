@@ -26,6 +26,8 @@ public:
     virtual engine::Status SaveScreenshot(engine::World& world, const std::string& path) = 0;
     // The frame-time summary of --frame-stats.
     virtual std::string StatsSummary() const = 0;
+    // Each frame's time, one a line, for --frame-times.
+    virtual engine::Status WriteFrameTimes(const std::string& path) const = 0;
 };
 
 }  // namespace app

@@ -5,14 +5,18 @@
 
 #include "app/DesktopHost.h"
 #include "app/GameSession.h"
+#include "app/ProcessMemory.h"
 #include "app/Profiler.h"
+#include "app/SceneCounts.h"
 #include "app/ScriptParser.h"
 #include "app/ScriptRunner.h"
 #include "app/ScriptSession.h"
 #include "app/StateDump.h"
+#include "app/StatsReport.h"
 #include "content/GameContent.h"
 #include "content/TestAdSettingsLoader.h"
 #include "engine/Printable.h"
+#include "engine/Zone.h"
 #include "engine/audio/AudioBackend.h"
 #include "platform/SdlDeviceInfo.h"
 #include "platform/SdlUrlOpener.h"
@@ -136,12 +140,13 @@ int WebHost::RunScript() {
         // The page cannot show frames while the script holds it, so none is drawn until the
         // last unless frame times are wanted; the save is still copied after each frame that
         // wrote it.
-        const bool drawEach = m_options.frameStats;
+        const bool drawEach = m_options.frameStats || !m_options.frameTimesPath.empty();
         run.Runner().SetAfterFrame([&] {
             NoteCommits(session);
             if (drawEach) {
                 m_window->PresentScriptFrame(session.World());
                 // WebGL queues its work: the frame is done when the GPU process says so.
+                engine::Zone finish("finish");
                 glFinish();
             }
             m_profiler->EndFrame();
@@ -151,6 +156,19 @@ int WebHost::RunScript() {
         if (rc != ScriptRunner::Done) {
             std::cerr << "toyfront: " << engine::Printable(m_options.scriptFile, 256)
                       << " stopped\n";
+        }
+        if (m_options.stats) {
+            std::fputs(StatsReport::Format(m_profiler->Frames(), SceneCounts::Of(session.World()),
+                                           ProcessMemory::Now(), m_window->LastDrawCalls())
+                           .c_str(),
+                       stderr);
+        }
+        // The script's frames alone, as the window writes them.
+        if (!m_options.frameTimesPath.empty()) {
+            if (engine::Status s = m_window->Stats().Write(m_options.frameTimesPath); !s) {
+                std::fprintf(stderr, "toyfront: %s\n", s.ErrorMessage().c_str());
+                rc = rc == ScriptRunner::Done ? 1 : rc;
+            }
         }
         m_window->PresentScriptFrame(session.World());
     }

@@ -28,6 +28,11 @@ public:
         DrawStats::CountDraw();
         glDrawArrays(GL_TRIANGLES, 0, m_count);
     }
+    // The same, `instances` times over, for a program with per-instance attributes.
+    void DrawInstances(GLsizei instances) const {
+        DrawStats::CountDraw();
+        glDrawArraysInstanced(GL_TRIANGLES, 0, m_count, instances);
+    }
     const engine::Vec3& BoundsMin() const { return m_boundsMin; }
     const engine::Vec3& BoundsMax() const { return m_boundsMax; }
 

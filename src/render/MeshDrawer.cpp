@@ -1,5 +1,9 @@
 #include "render/MeshDrawer.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+
 #include "render/Bitmap.h"
 #include "render/SceneShaders.h"
 #include "render/ShadowMap.h"
@@ -15,10 +19,7 @@ engine::Status MeshDrawer::Init(const Light& light) {
     m_program = std::move(*p);
     const ShaderProgram& mp = m_program;
     m_u = {mp.Uniform("uViewProjection"),
-           mp.Uniform("uModel"),
-           mp.Uniform("uNormalMatrix"),
            mp.Uniform("uLight"),
-           mp.Uniform("uColor"),
            mp.Uniform("uTexture"),
            mp.Uniform("uShadowMap"),
            mp.Uniform("uShadows"),
@@ -42,7 +43,14 @@ engine::Status MeshDrawer::Init(const Light& light) {
     glUseProgram(0);
 
     m_blank.Upload(Bitmap(1, 1), GlTexture::Filter::Nearest);
+    glGenBuffers(1, &m_instanceBuffer);
     return engine::Status::Success();
+}
+
+MeshDrawer::~MeshDrawer() {
+    if (m_instanceBuffer != 0) {
+        glDeleteBuffers(1, &m_instanceBuffer);
+    }
 }
 
 void MeshDrawer::Draw(const SceneCollector::MeshItem* items, size_t count,
@@ -56,44 +64,102 @@ void MeshDrawer::Draw(const SceneCollector::MeshItem* items, size_t count,
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowMap);
     glActiveTexture(GL_TEXTURE0);
-    int bound = -1;
-    GLuint boundTexture = 0;
     // Most meshes have no texture; skipping the fetch saves a software rasterizer real time.
     glUniform1i(m_u.textured, 0);
-    bool mirrored = false;
     glFrontFace(GL_CW);
+
+    // Group the items: the groups keep the order of their first items, and each group's
+    // instances the order of its items.
+    m_groups.clear();
+    m_groupOf.resize(count);
     for (size_t i = 0; i < count; ++i) {
         const SceneCollector::MeshItem& item = items[i];
-        glUniformMatrix4fv(m_u.model, 1, GL_FALSE, item.model.m);
-        float normal[9];
-        item.model.NormalMatrix(normal);
-        glUniformMatrix3fv(m_u.normalMatrix, 1, GL_FALSE, normal);
-        glUniform4f(m_u.color, item.color.r, item.color.g, item.color.b, item.color.a);
+        const GLuint texture = item.texture != 0 ? item.texture : m_blank.Id();
         // Faces come out clockwise on screen in this left-handed frame; a mirroring
         // transform turns them around.
         const bool flip = item.model.Determinant3() < 0;
-        if (flip != mirrored) {
-            glFrontFace(flip ? GL_CCW : GL_CW);
-            mirrored = flip;
+        size_t g = 0;
+        while (g < m_groups.size() &&
+               (m_groups[g].mesh != item.mesh || m_groups[g].texture != texture ||
+                m_groups[g].mirrored != flip)) {
+            ++g;
         }
-        const GLuint texture = item.texture != 0 ? item.texture : m_blank.Id();
-        if (texture != boundTexture) {
+        if (g == m_groups.size()) {
+            m_groups.push_back({item.mesh, texture, flip, i});
+        }
+        m_groupOf[i] = g;
+    }
+    m_groupStart.assign(m_groups.size() + 1, 0);
+    for (size_t i = 0; i < count; ++i) {
+        ++m_groupStart[m_groupOf[i] + 1];
+    }
+    for (size_t g = 0; g < m_groups.size(); ++g) {
+        m_groupStart[g + 1] += m_groupStart[g];
+    }
+    m_instances.resize(count);
+    for (size_t g = 0, next = 0; g < m_groups.size(); ++g) {
+        next = m_groupStart[g];
+        for (size_t i = m_groups[g].first; i < count; ++i) {
+            if (m_groupOf[i] != g) {
+                continue;
+            }
+            const SceneCollector::MeshItem& item = items[i];
+            Instance& in = m_instances[next++];
+            std::copy(std::begin(item.model.m), std::end(item.model.m), in.model);
+            item.model.NormalMatrix(in.normal);
+            in.tint[0] = item.color.r;
+            in.tint[1] = item.color.g;
+            in.tint[2] = item.color.b;
+            in.tint[3] = item.color.a;
+        }
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(Instance)),
+                 m_instances.data(), GL_STREAM_DRAW);
+
+    bool mirrored = false;
+    GLuint boundTexture = 0;
+    for (size_t g = 0; g < m_groups.size(); ++g) {
+        const Group& group = m_groups[g];
+        if (group.mirrored != mirrored) {
+            glFrontFace(group.mirrored ? GL_CCW : GL_CW);
+            mirrored = group.mirrored;
+        }
+        if (group.texture != boundTexture) {
             const bool had = boundTexture != 0 && boundTexture != m_blank.Id();
-            const bool has = texture != m_blank.Id();
-            glBindTexture(GL_TEXTURE_2D, texture);
+            const bool has = group.texture != m_blank.Id();
+            glBindTexture(GL_TEXTURE_2D, group.texture);
             if (had != has) {
                 glUniform1i(m_u.textured, has ? 1 : 0);
             }
-            boundTexture = texture;
+            boundTexture = group.texture;
         }
-        const GpuMesh& mesh = meshes[static_cast<size_t>(item.mesh)];
-        if (item.mesh != bound) {
-            mesh.Bind();
-            bound = item.mesh;
-        }
-        mesh.Draw();
+        const GpuMesh& mesh = meshes[static_cast<size_t>(group.mesh)];
+        mesh.Bind();
+        PointInstances(m_groupStart[g] * sizeof(Instance));
+        mesh.DrawInstances(static_cast<GLsizei>(m_groupStart[g + 1] - m_groupStart[g]));
     }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
     glFrontFace(GL_CW);
+}
+
+// The instance attributes of the bound vertex array, from `offset` in the instance buffer
+// (bound): the model matrix's four columns, the normal matrix's three, the colour.
+void MeshDrawer::PointInstances(size_t offset) {
+    const GLsizei stride = sizeof(Instance);
+    auto attrib = [&](GLuint index, GLint size, size_t at) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offset + at));
+        glVertexAttribDivisor(index, 1);
+    };
+    for (GLuint c = 0; c < 4; ++c) {
+        attrib(6 + c, 4, offsetof(Instance, model) + c * 4 * sizeof(float));
+    }
+    for (GLuint c = 0; c < 3; ++c) {
+        attrib(10 + c, 3, offsetof(Instance, normal) + c * 3 * sizeof(float));
+    }
+    attrib(13, 4, offsetof(Instance, tint));
 }
 
 }  // namespace render

@@ -30,19 +30,48 @@ public:
     engine::Status Init(const Light& light);
 
     // Draws the items with the depth, blend and cull state the caller set. `shadowMap` is the
-    // depth texture looked up through `lightMatrix`, 0 for none. Leaves the program in use,
-    // texture unit 0 active and clockwise front faces.
+    // depth texture looked up through `lightMatrix`, 0 for none. Items of the same mesh,
+    // texture and handedness go in one instanced call (a browser's WebGL pays dearly for each
+    // call), in the order of their first item; so the caller passes only items whose order
+    // does not matter to the picture (opaque ones under the depth test), or one at a time.
+    // Leaves the program in use, texture unit 0 active and clockwise front faces.
     void Draw(const SceneCollector::MeshItem* items, size_t count,
               const std::vector<GpuMesh>& meshes, const ViewMatrices& view, const Mat4& lightMatrix,
               GLuint shadowMap);
 
+    MeshDrawer() = default;
+    ~MeshDrawer();
+    MeshDrawer(const MeshDrawer&) = delete;
+    MeshDrawer& operator=(const MeshDrawer&) = delete;
+
 private:
+    // One item's per-instance attributes, at locations 6 to 13 of the mesh program.
+    struct Instance {
+        float model[16];
+        float normal[9];
+        float tint[4];
+    };
+    void PointInstances(size_t offset);
+
+    struct Group {
+        int mesh;
+        GLuint texture;
+        bool mirrored;
+        size_t first;  // the group's first item, which orders the groups
+    };
+
     ShaderProgram m_program;
     struct {
-        GLint viewProjection, model, normalMatrix, light, color, texture, shadowMap, shadows,
-            toLight, sun, sky, ground, texel, textured, shadowOffset;
+        GLint viewProjection, light, texture, shadowMap, shadows, toLight, sun, sky, ground, texel,
+            textured, shadowOffset;
     } m_u{};
     GlTexture m_blank;  // clear: bound for meshes without a texture, nothing paints
+    GLuint m_instanceBuffer = 0;
+    // Per call, kept from call to call so that a frame allocates nothing once warm.
+    std::vector<size_t> m_groupOf;
+    std::vector<Group> m_groups;
+    std::vector<size_t> m_groupStart;
+    std::vector<Instance> m_instances;
 };
 
 }  // namespace render

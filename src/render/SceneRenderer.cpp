@@ -205,6 +205,7 @@ void SceneRenderer::State::DrawBlobShadows(const ViewMatrices& view) {
         blob.texture = blobTexture.Id();
         spriteDrawer.Draw(blob, view);
     }
+    spriteDrawer.Flush();
 }
 
 // Translucent meshes and world sprites, back to front.
@@ -231,6 +232,7 @@ void SceneRenderer::State::DrawTransparent(const ViewMatrices& view, const Mat4&
         if (ref.index >= 0) {
             // Culled: without depth writes a box's far faces would blend over its near ones.
             const MeshItem& item = translucent[static_cast<size_t>(ref.index)];
+            spriteDrawer.Flush();
             glEnable(GL_CULL_FACE);
             DrawMeshes(&item, 1, view, lightMatrix, shadows);
             glDisable(GL_CULL_FACE);
@@ -239,6 +241,7 @@ void SceneRenderer::State::DrawTransparent(const ViewMatrices& view, const Mat4&
             spriteDrawer.Draw(sprites[static_cast<size_t>(-1 - ref.index)], view);
         }
     }
+    spriteDrawer.Flush();
 }
 
 // Bars over the scene, farthest first; a bar's fill follows its back.
@@ -258,6 +261,7 @@ void SceneRenderer::State::DrawBars(const ViewMatrices& view) {
     for (const SpriteItem& bar : bars) {
         spriteDrawer.Draw(bar, view);
     }
+    spriteDrawer.Flush();
     glEnable(GL_DEPTH_TEST);
 }
 
@@ -271,6 +275,7 @@ void SceneRenderer::State::DrawOverlays(const ViewMatrices& view) {
     for (const SpriteItem& sprite : scene.Overlays()) {
         spriteDrawer.Draw(sprite, view);
     }
+    spriteDrawer.Flush();
     glEnable(GL_DEPTH_TEST);
 }
 

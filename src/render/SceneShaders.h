@@ -12,23 +12,27 @@ layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 layout(location = 4) in float aTextured;
 layout(location = 5) in float aGlow;
+// Per instance (MeshDrawer's layout): the model matrix, its normal matrix, the material colour.
+layout(location = 6) in mat4 aModel;
+layout(location = 10) in mat3 aNormalMatrix;
+layout(location = 13) in vec4 aTint;
 uniform mat4 uViewProjection;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
 uniform mat4 uLight;
 uniform float uShadowOffset;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+flat out vec4 vTint;
 out float vTextured;
 out float vGlow;
 out vec4 vLight;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 world = aModel * vec4(aPosition, 1.0);
     gl_Position = uViewProjection * world;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = aNormalMatrix * aNormal;
     vUv = aUv;
     vColor = aColor;
+    vTint = aTint;
     vTextured = aTextured;
     vGlow = aGlow;
     // Looked up a little off the surface, along its normal: no acne on faces that the light
@@ -43,10 +47,10 @@ precision highp sampler2DShadow;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
+flat in vec4 vTint;
 in float vTextured;
 in float vGlow;
 in vec4 vLight;
-uniform vec4 uColor;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform int uShadows;
@@ -58,7 +62,7 @@ uniform vec3 uGround;
 uniform float uTexel;
 out vec4 fragColor;
 void main() {
-    vec3 base = mix(vColor.rgb, vColor.rgb * uColor.rgb, vColor.a);
+    vec3 base = mix(vColor.rgb, vColor.rgb * vTint.rgb, vColor.a);
     if (uTextured == 1) {
         vec4 t = texture(uTexture, vUv);
         base = mix(base, t.rgb, t.a * vTextured);
@@ -78,7 +82,7 @@ void main() {
         }
     }
     vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
-    fragColor = vec4(mix(base * (ambient + uSun * lit), base, vGlow), uColor.a);
+    fragColor = vec4(mix(base * (ambient + uSun * lit), base, vGlow), vTint.a);
 }
 )";
 
@@ -101,23 +105,28 @@ void main() {
     static constexpr const char* SpriteVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uMvp;
-uniform vec4 uUvRect;
+// Per instance (SpriteDrawer's layout): the quad's whole transform, its texture rectangle and
+// its colour.
+layout(location = 6) in mat4 aMvp;
+layout(location = 10) in vec4 aUvRect;
+layout(location = 11) in vec4 aTint;
 out vec2 vUv;
+flat out vec4 vTint;
 void main() {
-    gl_Position = uMvp * vec4(aPosition, 1.0);
-    vUv = uUvRect.xy + aUv * uUvRect.zw;
+    gl_Position = aMvp * vec4(aPosition, 1.0);
+    vUv = aUvRect.xy + aUv * aUvRect.zw;
+    vTint = aTint;
 }
 )";
 
     static constexpr const char* SpriteFragment = R"(
 precision highp float;
 in vec2 vUv;
+flat in vec4 vTint;
 uniform sampler2D uTexture;
-uniform vec4 uColor;
 out vec4 fragColor;
 void main() {
-    fragColor = texture(uTexture, vUv) * uColor;
+    fragColor = texture(uTexture, vUv) * vTint;
 }
 )";
 

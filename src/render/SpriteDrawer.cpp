@@ -1,5 +1,9 @@
 #include "render/SpriteDrawer.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+
 #include "render/Bitmap.h"
 #include "render/MeshBuilder.h"
 #include "render/ModelData.h"
@@ -29,10 +33,10 @@ engine::Status SpriteDrawer::Init() {
     }
     m_program = std::move(*p);
     const ShaderProgram& sp = m_program;
-    m_u = {sp.Uniform("uMvp"), sp.Uniform("uUvRect"), sp.Uniform("uTexture"), sp.Uniform("uColor")};
     sp.Use();
-    glUniform1i(m_u.texture, 0);
+    glUniform1i(sp.Uniform("uTexture"), 0);
     glUseProgram(0);
+    glGenBuffers(1, &m_instanceBuffer);
 
     ModelData::Model quad;
     ModelData::Part part;
@@ -48,7 +52,13 @@ engine::Status SpriteDrawer::Init() {
     return engine::Status::Success();
 }
 
-void SpriteDrawer::Draw(const SceneCollector::SpriteItem& s, const ViewMatrices& view) const {
+SpriteDrawer::~SpriteDrawer() {
+    if (m_instanceBuffer != 0) {
+        glDeleteBuffers(1, &m_instanceBuffer);
+    }
+}
+
+void SpriteDrawer::Draw(const SceneCollector::SpriteItem& s, const ViewMatrices& view) {
     Mat4 model = s.model;
     if (s.faceCamera) {
         const float w = s.width * s.fill;
@@ -56,14 +66,48 @@ void SpriteDrawer::Draw(const SceneCollector::SpriteItem& s, const ViewMatrices&
         model = Mat4::Trs(s.position, view.Rotation(), engine::Vec3::One()) *
                 Mat4::Trs({offset, 0, 0}, engine::Quat::Identity(), {w, s.height, 1});
     }
+    const GLuint texture = s.texture != 0 ? s.texture : m_white.Id();
+    const GpuMesh* quad = s.faceCamera ? &m_billboardQuad : &m_groundQuad;
+    if (texture != m_pendingTexture || quad != m_pendingQuad) {
+        Flush();
+        m_pendingTexture = texture;
+        m_pendingQuad = quad;
+    }
     const Mat4 mvp = view.ViewProjection() * model;
-    glUniformMatrix4fv(m_u.mvp, 1, GL_FALSE, mvp.m);
-    glUniform4f(m_u.uvRect, s.u0, 0, s.fill, 1);
-    glUniform4f(m_u.color, s.color.r, s.color.g, s.color.b, s.color.a);
-    glBindTexture(GL_TEXTURE_2D, s.texture != 0 ? s.texture : m_white.Id());
-    const GpuMesh& quad = s.faceCamera ? m_billboardQuad : m_groundQuad;
-    quad.Bind();
-    quad.Draw();
+    Instance& in = m_pending.emplace_back();
+    std::copy(std::begin(mvp.m), std::end(mvp.m), in.mvp);
+    const float uvRect[4] = {s.u0, 0, s.fill, 1};
+    std::copy(std::begin(uvRect), std::end(uvRect), in.uvRect);
+    const float tint[4] = {s.color.r, s.color.g, s.color.b, s.color.a};
+    std::copy(std::begin(tint), std::end(tint), in.tint);
+}
+
+void SpriteDrawer::Flush() {
+    if (m_pending.empty()) {
+        return;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_pending.size() * sizeof(Instance)),
+                 m_pending.data(), GL_STREAM_DRAW);
+    m_pendingQuad->Bind();
+    const GLsizei stride = sizeof(Instance);
+    auto attrib = [&](GLuint index, size_t at) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(at));
+        glVertexAttribDivisor(index, 1);
+    };
+    for (GLuint c = 0; c < 4; ++c) {
+        attrib(6 + c, offsetof(Instance, mvp) + c * 4 * sizeof(float));
+    }
+    attrib(10, offsetof(Instance, uvRect));
+    attrib(11, offsetof(Instance, tint));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, m_pendingTexture);
+    m_pendingQuad->DrawInstances(static_cast<GLsizei>(m_pending.size()));
+    m_pending.clear();
+    m_pendingTexture = 0;
+    m_pendingQuad = nullptr;
 }
 
 }  // namespace render

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "app/FrameStats.h"
 
@@ -44,6 +49,21 @@ TEST(FrameStats, EmptyListSummarisesAsZero) {
     EXPECT_DOUBLE_EQ(none.Percentile(99), 0);
     EXPECT_EQ(none.Summary(), "frames: 0, median: 0.00 ms, p99: 0.00 ms");
     EXPECT_EQ(Of({16.5, 17, 40}).Summary(), "frames: 3, median: 17.00 ms, p99: 40.00 ms");
+}
+
+TEST(FrameStats, WritesEverySampleInOrderOfArrival) {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("frame-times-" + std::to_string(::getpid()) + ".txt");
+    // The measurement tools cut a script's last frames from the list: the order must hold.
+    ASSERT_TRUE(Of({16.5, 9.25, 40}).Write(path.string()));
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "16.500\n9.250\n40.000\n");
+    std::filesystem::remove(path);
+
+    const auto refused = Of({1}).Write((path / "no-such-folder" / "t.txt").string());
+    EXPECT_FALSE(refused);
 }
 
 }  // namespace

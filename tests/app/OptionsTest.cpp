@@ -29,10 +29,12 @@ TEST(Options, AcceptsEveryDocumentedForm) {
     EXPECT_EQ(r->analyticsPath, "a.jsonl");
     EXPECT_TRUE(r->fromSplash);
 
-    auto game = ParseOptions({"--script", "s.txt", "--screenshot", "out.png", "--frame-stats"});
+    auto game = ParseOptions({"--script", "s.txt", "--screenshot", "out.png", "--frame-stats",
+                              "--frame-times", "times.txt"});
     ASSERT_TRUE(game) << game.ErrorMessage();
     EXPECT_EQ(game->mode, Options::Mode::Game);
     EXPECT_EQ(game->screenshotPath, "out.png");
+    EXPECT_EQ(game->frameTimesPath, "times.txt");
     EXPECT_FALSE(game->quality);
     EXPECT_FALSE(game->renderScale);
 
@@ -63,6 +65,8 @@ TEST(Options, RejectsBadCommandLines) {
         {{"script", "a", "b"}, "'b'"},
         {{"--screenshot", "x.png"}, "--script"},
         {{"script", "a", "--frame-stats"}, "window"},
+        {{"script", "a", "--frame-times", "t.txt"}, "window"},
+        {{"--frame-times"}, "--frame-times"},
         {{"--quality", "3"}, "--quality"},
         {{"--quality", "-1"}, "--quality"},
         {{"--quality", "1.5"}, "--quality"},

@@ -5,8 +5,11 @@
 //
 //   node page_test.mjs --site BUILD_WEB --toyfront NATIVE_TOYFRONT --pngcheck PNGCHECK
 //                      --script FILE --seed N --work DIR
-//   node page_test.mjs --site BUILD_WEB --measure [--battle FILE --quality N]
-//       prints the download size, the time to the first frame and the page's frame times
+//   node page_test.mjs --site BUILD_WEB --measure [--battle FILE [--quality 0,1,...] [--runs N]
+//                      [--toyfront NATIVE_TOYFRONT]]
+//       prints the download size, the time to the first frame and the battle's frame times in
+//       the page; with --toyfront, also in the native window under xvfb-run (Mesa's software
+//       GL), run for run in turn with the page's, and the ratio of the two medians
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -20,7 +23,7 @@ function options(argv) {
   for (let i = 0; i < argv.length; ++i) {
     const name = argv[i].replace(/^--/, '');
     if (name === 'measure') o.measure = true;
-    else o[name] = argv[++i];
+    else o[name.replace(/-(.)/g, (_, c) => c.toUpperCase())] = argv[++i];
   }
   return o;
 }
@@ -94,7 +97,8 @@ async function playScript(browser, base, o, script) {
   const errors = [];
   const query = new URLSearchParams({ seed: o.seed || '0', script });
   if (o.quality) query.set('quality', o.quality);
-  if (o.measure) query.set('frame-stats', '1');
+  if (o.measure) query.set('frame-times', '1');
+  if (o.renderScale) query.set('render-scale', o.renderScale);
   const page = await openPage(browser, `${base}/index.html?${query}`, errors);
   await page.waitForFunction('window.toyfront && window.toyfront.scriptRc !== null',
                              { timeout: 240000, polling: 200 });
@@ -235,7 +239,40 @@ async function check(o) {
 
 function median(values) {
   const s = [...values].sort((a, b) => a - b);
-  return s.length ? s[Math.floor(s.length / 2)] : NaN;
+  const n = s.length;
+  return n ? (n % 2 ? s[(n - 1) / 2] : (s[n / 2 - 1] + s[n / 2]) / 2) : NaN;
+}
+
+// Nearest rank, as the game's own frame statistics count it.
+function p99(values) {
+  const s = [...values].sort((a, b) => a - b);
+  return s.length ? s[Math.max(0, Math.ceil(0.99 * s.length) - 1)] : NaN;
+}
+
+// The frames the script plays after it taps the battle button: its last ones.
+function battleFrames(script) {
+  let frames = 0, counting = false;
+  for (const line of script.split('\n').map(l => l.trim())) {
+    if (/^tap\s+Battle_Btn\b/.test(line)) counting = true;
+    else if (counting && /^wait\s/.test(line)) frames += Math.round(Number(line.split(/\s+/)[1]) * 60);
+    else if (counting && /^frames\s/.test(line)) frames += Number(line.split(/\s+/)[1]);
+  }
+  if (!frames) throw new Error('the battle script waits for nothing after "tap Battle_Btn"');
+  return frames;
+}
+
+const fmt = ms => ms.toFixed(2).padStart(7);
+
+// The same script in the native window on a virtual display, at the same quality and scale.
+function nativeFrames(o, battle, quality, work) {
+  const times = path.join(work, 'native-times.txt');
+  const prefs = path.join(work, 'native.db');
+  for (const f of [times, prefs]) fs.rmSync(f, { force: true });
+  execFileSync('xvfb-run', ['-a', '-s', '-screen 0 1280x1024x24', o.toyfront, '--script', battle,
+                            '--prefs', prefs, '--quality', quality, '--render-scale',
+                            o.renderScale, '--frame-times', times],
+               { env: { ...process.env, LIBGL_ALWAYS_SOFTWARE: '1' }, stdio: 'ignore' });
+  return fs.readFileSync(times, 'utf8').split('\n').filter(Boolean).map(Number);
 }
 
 async function measure(o) {
@@ -261,10 +298,37 @@ async function measure(o) {
       await page.close();
     }
     console.log(`first frame: ${firsts.map(t => t.toFixed(0)).join(', ')} ms after the page began loading`);
-    if (o.battle) {
-      const run = await playScript(browser, base, o, fs.readFileSync(o.battle, 'utf8'));
-      const stats = await run.page.evaluate(() => Module.ccall('toyfront_frame_stats', 'string', [], []));
-      console.log(`page script frames: ${stats}`);
+    if (!o.battle) return;
+    const script = fs.readFileSync(o.battle, 'utf8');
+    const count = battleFrames(script);
+    const runs = Number(o.runs || 3);
+    o.renderScale = o.renderScale || '1';
+    console.log(`battle: the last ${count} frames of ${path.basename(o.battle)}, render scale ` +
+                `${o.renderScale}, ${runs} runs per host, median and p99 in ms`);
+    for (const quality of (o.quality || '1').split(',')) {
+      const pooled = { page: [], native: [] };
+      for (let run = 1; run <= runs; ++run) {
+        const line = [`quality ${quality} run ${run}:`];
+        const played = await playScript(browser, base, { ...o, quality }, script);
+        if (played.rc !== 0) throw new Error(`the page's script stopped with ${played.rc}`);
+        const page = (await played.page.evaluate(() => window.toyfront.frameTimes())).slice(-count);
+        await played.page.close();
+        pooled.page.push(...page);
+        line.push(`page ${fmt(median(page))} ${fmt(p99(page))}`);
+        if (o.toyfront) {
+          const native = nativeFrames(o, path.resolve(o.battle), quality, profile).slice(-count);
+          pooled.native.push(...native);
+          line.push(`  window ${fmt(median(native))} ${fmt(p99(native))}`);
+        }
+        console.log(line.join(''));
+      }
+      const summary = [`quality ${quality}, all runs: page ${fmt(median(pooled.page))} ` +
+                       `${fmt(p99(pooled.page))}`];
+      if (o.toyfront) {
+        summary.push(`  window ${fmt(median(pooled.native))} ${fmt(p99(pooled.native))}` +
+                     `  ratio of medians ${(median(pooled.page) / median(pooled.native)).toFixed(2)}`);
+      }
+      console.log(summary.join(''));
     }
   } finally {
     await browser.close();
