@@ -12,6 +12,7 @@
 #include "engine/World.h"
 #include "engine/physics/BodyEntry.h"
 #include "engine/physics/BulletMath.h"
+#include "engine/physics/BulletMemory.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ColliderEntry.h"
 #include "engine/physics/Contact.h"
@@ -21,6 +22,9 @@
 namespace engine {
 
 namespace {
+
+// Before main, so that no Bullet block predates the hook.
+[[maybe_unused]] const bool g_bulletMemory = (BulletMemory::Install(), true);
 
 // Points farther apart than this do not count as touching (Bullet keeps points a little
 // beyond contact so that resting stays stable).
