@@ -1,6 +1,7 @@
 #include "engine/World.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "engine/Log.h"
@@ -56,11 +57,12 @@ public:
     }
     void Seal() {
         std::sort(pairs.begin(), pairs.end(),
-                  [](const Pair& a, const Pair& b) { return a.first < b.first; });
+                  [](const Pair& a, const Pair& b) { return std::less<>{}(a.first, b.first); });
     }
     Object* Map(Object* target) override {
-        auto it = std::lower_bound(pairs.begin(), pairs.end(), target,
-                                   [](const Pair& p, Object* t) { return p.first < t; });
+        auto it =
+            std::lower_bound(pairs.begin(), pairs.end(), target,
+                             [](const Pair& p, Object* t) { return std::less<>{}(p.first, t); });
         return it != pairs.end() && it->first == target ? it->second : target;
     }
 
