@@ -27,16 +27,9 @@ app::ScriptCommand GreedyBot::Next(const BotView& view) {
     if (view.unlockUpgradedView) {
         return Tap("CloseUpgradedView");
     }
-    if (!view.unlockShown) {
-        m_claimed = false;
-    }
     if (view.unlockShown) {
         if (WatchesAds() && view.unlockClaim) {
-            m_claimed = true;
             return Video("ClaimButton");
-        }
-        if (m_claimed) {
-            return Wait(0.25);  // the evolved character is on its way
         }
         return view.unlockNoThanks ? Tap("NoThanksButton") : Wait(0.25);
     }

@@ -39,7 +39,6 @@ private:
     bool m_videoTapped = false;
     bool m_restartTapped = false;
     bool m_watching = false;
-    bool m_claimed = false;  // the shown unlock panel's claim was watched
 };
 
 }  // namespace sim

@@ -215,11 +215,9 @@ TEST(AdsBot, WatchesEveryVideoOfferedAndFallsBackWhenOneGivesNothing) {
     unlock.unlockClaim = true;
     unlock.unlockNoThanks = true;
     EXPECT_EQ(Show(bot.Next(unlock)), "tap ClaimButton");
-    EXPECT_EQ(Show(bot.Next(unlock)), "wait");
-    // Paid: the claim button goes, and the panel's no-thanks is not for a player who claimed.
-    unlock.unlockClaim = false;
-    EXPECT_EQ(Show(bot.Next(unlock)), "wait");
-    // The evolved character is shown; closing it comes first, whatever is under it.
+    EXPECT_EQ(Show(bot.Next(unlock)), "wait") << "the video plays";
+    // The evolved character comes with the reward and holds the game until it is closed
+    // through its own button, whatever is under it.
     BotView evolved = MainMenu();
     evolved.unlockUpgradedView = true;
     EXPECT_EQ(Show(bot.Next(evolved)), "tap CloseUpgradedView");
