@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstddef>
 #include <string>
 
@@ -8,6 +9,13 @@
 #include "../support/ShippedData.h"
 #include "app/GameSession.h"
 #include "engine/HeadlessHost.h"
+#include "engine/Ref.h"
+#include "engine/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsLayers.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 
 namespace {
 
@@ -90,6 +98,51 @@ TEST(FrameAllocations, AWarmNineAgainstNineFightAllocatesNothing) {
         FillArmies(f, 9, throwers);
         EXPECT_EQ(AllocationsOfAWarmFight(f, 8, 1200), 0u);
     }
+}
+
+// Bodies come and go all the time, as thrown shots do: each is instantiated from a template,
+// falls onto the ground beside another (compound against compound: their colliders sit off
+// their centres), rests a while and is destroyed. Once warm, a frame allocates nothing, the
+// physics library included.
+TEST(PhysicsAllocations, BodiesComingAndGoingAllocateNothingOnceWarm) {
+    engine::PhysicsLayers::Reset();
+    engine::World world;
+    world.AddSubsystem<engine::PhysicsWorld>();
+    auto ground = engine::SceneObject::Create("Ground");
+    ground->GetTransform().SetLocalPosition({0, -0.5f, 0});
+    ground->AddComponent<engine::BoxCollider>().size = {30, 1, 30};
+    world.Add(std::move(ground));
+
+    auto shot = engine::SceneObject::Create("Shot");
+    shot->AddComponent<engine::SphereCollider>().center = {0, 0.25f, 0};
+    shot->AddComponent<engine::BoxCollider>().center = {0, -0.1f, 0.2f};
+    shot->AddComponent<engine::Rigidbody>();
+
+    // Ten spots in touching pairs: each new body takes the spot of the oldest, which goes.
+    std::array<engine::Ref<engine::SceneObject>, 10> spots;
+    int frame = 0;
+    int made = 0;
+    auto step = [&] {
+        if (frame % 6 == 0) {
+            const int spot = made++ % 10;
+            world.Destroy(spots[static_cast<std::size_t>(spot)].Get());
+            const float x =
+                3.0f * static_cast<float>(spot / 2) + 0.45f * static_cast<float>(spot % 2);
+            spots[static_cast<std::size_t>(spot)] =
+                world.Instantiate(*shot, {x, 1, 0}, engine::Quat::Identity());
+        }
+        world.Step(1.0f / 60);
+        ++frame;
+    };
+    for (int i = 0; i < 300; ++i) {
+        step();
+    }
+    const std::size_t before = g_allocations;
+    for (int i = 0; i < 600; ++i) {
+        step();
+    }
+    EXPECT_EQ(g_allocations - before, 0u);
+    engine::PhysicsLayers::Reset();
 }
 
 }  // namespace
