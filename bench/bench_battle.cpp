@@ -48,7 +48,8 @@ void FillArmies(LevelFlowFixture& f, int perSide, bool throwers) {
 
 // One frame (logic and physics) of a battle in full fight. Nobody dies, so the frame stays
 // the same battle: every unit steers, touches, strikes and throws as in a real fight.
-// Arguments: units per side; 1 for a fifth of throwers, 0 for melee only.
+// Arguments: units per side (9 is the game's full grid); 1 for a fifth of throwers, 0 for
+// melee only.
 void BM_BattleFrame(benchmark::State& state) {
     const int perSide = static_cast<int>(state.range(0));
     const bool throwers = state.range(1) != 0;
@@ -80,14 +81,14 @@ void BM_BattleFrame(benchmark::State& state) {
     state.counters["bodies"] = engine::PhysicsWorld::Current()->BodyCount();
 }
 BENCHMARK(BM_BattleFrame)
-    ->ArgsProduct({{10, 50, 500}, {1, 0}})
+    ->ArgsProduct({{9, 10, 50, 500}, {1, 0}})
     ->ArgNames({"perSide", "throwers"})
     ->Unit(benchmark::kMicrosecond);
 
-// A whole 10 against 10 battle, from the battle button to the result reaching the level
-// flow. Building the field and tearing it down are not timed.
+// A whole battle (units per side: 9, the game's full grid, or 10), from the battle button to
+// the result reaching the level flow. Building the field and tearing it down are not timed.
 void BM_WholeBattle(benchmark::State& state) {
-    constexpr int PerSide = 10;
+    const int PerSide = static_cast<int>(state.range(0));
     int64_t frames = 0;
     int64_t battles = 0;
     std::size_t allocs = 0;
@@ -119,6 +120,6 @@ void BM_WholeBattle(benchmark::State& state) {
     state.counters["frames/battle"] = static_cast<double>(frames) / static_cast<double>(battles);
     state.counters["allocs/frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
 }
-BENCHMARK(BM_WholeBattle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeBattle)->Arg(9)->Arg(10)->ArgName("perSide")->Unit(benchmark::kMillisecond);
 
 }  // namespace

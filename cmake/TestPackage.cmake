@@ -33,7 +33,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "dpkg-deb -x failed: ${err}")
 endif()
 foreach(file usr/bin/toyfront usr/share/toyfront/levels.json usr/share/man/man6/toyfront.6
-             usr/share/doc/toyfront/copyright usr/share/applications/${APP_ID}.desktop
+             usr/libexec/toyfront/toyfront-desktop usr/share/doc/toyfront/copyright usr/share/applications/${APP_ID}.desktop
              usr/share/metainfo/${APP_ID}.metainfo.xml
              usr/share/icons/hicolor/48x48/apps/${APP_ID}.png
              usr/share/icons/hicolor/256x256/apps/${APP_ID}.png)
@@ -58,6 +58,16 @@ execute_process(COMMAND ${run} script ${script} --prefs ${WORKDIR}/first.db
                 WORKING_DIRECTORY ${WORKDIR} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "first level from the package failed (exit ${rc})\n${out}\n${err}")
+endif()
+
+# A window's script goes to the desktop program, which finds its data from its own folder: it
+# stops at the missing script, before it would open a window.
+execute_process(COMMAND ${run} --script ${WORKDIR}/missing.script --screenshot ${WORKDIR}/shot.png
+                WORKING_DIRECTORY ${WORKDIR} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(FIND "${err}" "missing.script" named)
+string(FIND "${err}" "not installed" lost)
+if(rc EQUAL 0 OR named EQUAL -1 OR NOT lost EQUAL -1)
+  message(FATAL_ERROR "the packaged desktop program did not take the window's script (exit ${rc})\n${err}")
 endif()
 
 # The run above used the package's data and nothing else: without one of its files it stops.

@@ -23,13 +23,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
-#include <sstream>
 #include <string>
 
 #include "app/DataLocator.h"
 #include "app/GameSession.h"
-#include "app/RandomPlayer.h"
-#include "app/ScriptRunner.h"
+#include "app/RandomPlaySession.h"
 #include "app/StateDump.h"
 #include "content/GameContent.h"
 #include "engine/Log.h"
@@ -54,14 +52,6 @@ struct Totals {
     long errors = 0;
 };
 
-app::ScriptCommand Set(const std::string& key, long long value) {
-    app::ScriptCommand c;
-    c.kind = app::ScriptCommand::Kind::Set;
-    c.args = {key, std::to_string(value)};
-    c.count = value;
-    return c;
-}
-
 bool OnScreen(const json& screens, const char* name) {
     for (const json& s : screens) {
         if (s == name) {
@@ -75,22 +65,19 @@ void PlaySession(const std::shared_ptr<content::GameContent>& content, const std
                  uint64_t seed, Clock::time_point end, Totals& totals) {
     std::mt19937_64 rng(seed);
     engine::LogCapture log;
-    app::GameSession::Settings settings;
-    settings.prefsPath = save;
-    settings.seed = seed;
-    app::GameSession session(content, settings);
-    std::ostringstream out;
-    std::ostringstream err;
-    app::ScriptRunner runner(session, out, err);
     const int levels = static_cast<int>(content->levels.size());
     const long long level = static_cast<long long>(rng() % static_cast<uint64_t>(levels + 10));
-    (void)runner.Run(
-        {Set("Tutorial", rng() % 10 == 0 ? 0 : 1), Set("LevelNo", level),
-         Set("VisibleLevelId", level), Set("Coins", static_cast<long long>(rng() % 300000))},
-        false);
-    session.Start(false);
+    const int32_t tutorial = rng() % 10 == 0 ? 0 : 1;
+    const int32_t coins = static_cast<int32_t>(rng() % 300000);
+    const uint64_t playerSeed = rng();
+    app::RandomPlaySession play(content, save, seed, playerSeed);
+    app::GameSession& session = play.Session();
+    play.PrepareSave({{"Tutorial", tutorial},
+                      {"LevelNo", static_cast<int32_t>(level)},
+                      {"VisibleLevelId", static_cast<int32_t>(level)},
+                      {"Coins", coins}});
+    play.Start();
 
-    app::RandomPlayer player(rng());
     int played = 0;
     bool inResult = false;
     bool fighting = false;
@@ -100,10 +87,7 @@ void PlaySession(const std::shared_ptr<content::GameContent>& content, const std
     double idle = 0;
     double last = session.World().GetClock().Time();
     while (played < LevelsPerSession && Clock::now() < end) {
-        // A command the screen refuses (a button still locked) is only a wasted move.
-        (void)runner.Run({player.Next(session)}, false);
-        err.str("");
-        out.str("");
+        play.Step();
         const double now = session.World().GetClock().Time();
         bool armyFighting = false;
         json screens = json::array();

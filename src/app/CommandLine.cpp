@@ -7,8 +7,8 @@
 
 #include "app/CheckAdIdsCommand.h"
 #include "app/DataLocator.h"
-#include "app/GameHost.h"
 #include "app/Options.h"
+#include "app/ScriptHost.h"
 #include "app/Version.h"
 #include "app/sim/SimCommand.h"
 #include "content/CollectionLoader.h"
@@ -17,7 +17,7 @@
 
 namespace app {
 
-int RunCommandLine(int argc, char** argv) {
+int RunCommandLine(int argc, char** argv, DesktopRunner desktop) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     engine::Result<Options> parsed = ParseOptions(args);
     if (!parsed) {
@@ -69,7 +69,15 @@ int RunCommandLine(int argc, char** argv) {
                     return 2;
                 }
             }
-            return RunGame(options);
+            if (options.mode == Options::Mode::Game || options.realHttp) {
+                return desktop(options);
+            }
+            engine::Result<std::string> found = DataLocator::Find();
+            if (!found) {
+                std::fprintf(stderr, "toyfront: %s\n", found.ErrorMessage().c_str());
+                return 1;
+            }
+            return ScriptHost::Run(options, *found, {});
     }
     return 0;
 }

@@ -1,7 +1,9 @@
 #include "app/DataLocator.h"
 
+#ifdef __EMSCRIPTEN__
 #include <SDL_filesystem.h>
 #include <SDL_stdinc.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "app/BuildInfo.h"
+#include "app/DesktopLauncher.h"
 
 namespace app {
 
@@ -35,11 +38,22 @@ DataLocator::Sources DataLocator::System() {
     if (const char* env = std::getenv("TOYFRONT_DATA")) {
         s.environment = env;
     }
-    // SDL reads the executable's own link, so a symlink or a PATH lookup cannot mislead it.
+#ifdef __EMSCRIPTEN__
     if (char* base = SDL_GetBasePath()) {
         s.executableDir = base;
         SDL_free(base);
     }
+#else
+    // The executable's own link, so that a symlink or a PATH lookup cannot mislead it.
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        s.executableDir = self.parent_path().string();
+        if (self.filename() == DesktopLauncher::ProgramName) {
+            s.installedRelative = TOYFRONT_DESKTOP_INSTALLED_DATA_RELATIVE;
+        }
+    }
+#endif
     return s;
 }
 
@@ -55,7 +69,9 @@ engine::Result<std::string> DataLocator::Locate(const Sources& sources) {
     if (!sources.executableDir.empty()) {
         const fs::path exe(sources.executableDir);
         candidates.push_back(exe / "data");
-        candidates.push_back(exe / TOYFRONT_INSTALLED_DATA_RELATIVE);
+        candidates.push_back(exe / (sources.installedRelative.empty()
+                                        ? std::string(TOYFRONT_INSTALLED_DATA_RELATIVE)
+                                        : sources.installedRelative));
     }
     std::string looked;
     for (const fs::path& c : candidates) {

@@ -19,6 +19,9 @@ public:
         std::optional<std::string> environment;
         // The executable's folder; empty when unknown.
         std::string executableDir;
+        // The installed data folder relative to it; empty: the main program's
+        // (`../share/toyfront`). The desktop program, installed elsewhere, has its own.
+        std::string installedRelative;
     };
 
     static Sources System();

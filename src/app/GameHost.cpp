@@ -7,20 +7,16 @@
 #include "app/DataLocator.h"
 #include "app/DesktopHost.h"
 #include "app/GameSession.h"
-#include "app/ProcessMemory.h"
 #include "app/Profiler.h"
 #include "app/ReplayRecorder.h"
-#include "app/SceneCounts.h"
-#include "app/ScriptParser.h"
+#include "app/ScriptHost.h"
 #include "app/ScriptRunner.h"
 #include "app/ScriptSession.h"
 #include "app/StateDump.h"
-#include "app/StatsReport.h"
 #include "app/Version.h"
 #include "content/TestAdSettingsLoader.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Log.h"
-#include "engine/Printable.h"
 #include "engine/audio/AudioBackend.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/NetworkReachability.h"
@@ -33,23 +29,6 @@
 namespace app {
 
 namespace {
-GameSession::Settings SettingsFrom(const Options& options, bool defaultSave) {
-    GameSession::Settings s;
-    s.prefsPath = options.prefsPath.empty() && defaultSave ? engine::PrefStore::DefaultPath()
-                                                           : options.prefsPath;
-    s.analyticsPath = options.analyticsPath;
-    s.seed = options.seed.value_or(0);
-    return s;
-}
-
-engine::Result<std::shared_ptr<content::GameContent>> LoadContent(const std::string& dataDir) {
-    auto content = content::GameContent::Load(dataDir);
-    if (!content) {
-        std::fprintf(stderr, "toyfront: broken data: %s\n", content.ErrorMessage().c_str());
-    }
-    return content;
-}
-
 engine::Result<std::unique_ptr<DesktopHost>> OpenWindow(const Options& options,
                                                         const std::string& dataDir) {
     auto host = DesktopHost::Open(options, dataDir);
@@ -59,123 +38,56 @@ engine::Result<std::unique_ptr<DesktopHost>> OpenWindow(const Options& options,
     return host;
 }
 
-bool OpenTrace(Profiler& profiler, const Options& options) {
-    if (options.tracePath.empty()) {
-        return true;
-    }
-    if (engine::Status s = profiler.OpenTrace(options.tracePath); !s) {
-        std::fprintf(stderr, "toyfront: %s\n", s.ErrorMessage().c_str());
-        return false;
-    }
-    return true;
-}
+// The desktop window as the script host sees it.
+class ScriptDesktopWindow : public ScriptWindow {
+public:
+    ScriptDesktopWindow(std::unique_ptr<DesktopHost> host, const Options& options)
+        : m_host(std::move(host)), m_options(options) {}
 
-// On standard error, so that a script's standard output stays its dumps.
-void PrintStats(const Profiler& profiler, engine::World& world, std::optional<uint64_t> drawCalls) {
-    std::fputs(StatsReport::Format(profiler.Frames(), SceneCounts::Of(world), ProcessMemory::Now(),
-                                   drawCalls)
-                   .c_str(),
-               stderr);
-}
-
-bool FinishTrace(Profiler& profiler) {
-    if (engine::Status s = profiler.Finish(); !s) {
-        std::fprintf(stderr, "toyfront: %s\n", s.ErrorMessage().c_str());
-        return false;
+    void Prepare(ScriptSession& run) override {
+        m_host->ApplyDisplay();
+        // In the window the warning takes the system's way in.
+        run.Runner().SetLowMemorySender([this] { m_host->SendLowMemory(); });
+        platform::SdlDeviceInfo::Choices choices = m_host->QualityChoices(m_options);
+        GameSession& session = run.Session();
+        session.Device().SetFixedQuality(choices.qualityLevel, choices.renderScale);
+        if (choices.maxQualityLevel) {
+            session.Device().SetMaxQualityLevel(*choices.maxQualityLevel);
+        }
     }
-    return true;
-}
+    void PresentFrame(engine::World& world) override { m_host->PresentScriptFrame(world); }
+    uint64_t LastDrawCalls() const override { return m_host->LastDrawCalls(); }
+    engine::Status SaveScreenshot(engine::World& world, const std::string& path) override {
+        return m_host->SaveScreenshot(world, path);
+    }
+    std::string StatsSummary() const override { return m_host->Stats().Summary(); }
 
-// A script headless, or in the window (options.mode Game with a script file): the same
-// runner, the same 1/60 s frames, the scripted ad service, so both runs play alike.
+private:
+    std::unique_ptr<DesktopHost> m_host;
+    const Options& m_options;
+};
+
 int RunScript(const Options& options, const std::string& dataDir) {
-    const bool inWindow = options.mode == Options::Mode::Game;
-    auto commands = ScriptParser::ParseFile(options.scriptFile);
-    if (!commands) {
-        std::fprintf(stderr, "toyfront: %s: %s\n",
-                     engine::Printable(options.scriptFile, 256).c_str(),
-                     commands.ErrorMessage().c_str());
-        return ScriptRunner::BadCommand;
-    }
-    auto content = LoadContent(dataDir);
-    if (!content) {
-        return 1;
-    }
-    auto adSettings = content::TestAdSettingsLoader::LoadFile(dataDir);
-    if (!adSettings) {
-        std::fprintf(stderr, "toyfront: broken data: %s\n", adSettings.ErrorMessage().c_str());
-        return 1;
-    }
-    std::unique_ptr<DesktopHost> window;
-    if (inWindow) {
+    ScriptHost::Desktop desktop;
+    desktop.openWindow = [&]() -> engine::Result<std::unique_ptr<ScriptWindow>> {
         auto opened = OpenWindow(options, dataDir);
         if (!opened) {
-            return 1;
+            return engine::Error{opened.ErrorMessage()};
         }
-        window = std::move(*opened);
-    }
-    Profiler profiler(options.stats);
-    if (!OpenTrace(profiler, options)) {
-        return 1;
-    }
-    int rc = ScriptRunner::Done;
-    {
-        // The network stays scripted even then: a local test server needs no outside route.
-        std::unique_ptr<platform::CurlHttpClient> http;
-        GameSession::Settings settings = SettingsFrom(options, false);
-        settings.showToasts = inWindow;
-        if (options.realHttp) {
-            http = std::make_unique<platform::CurlHttpClient>();
-            // The script's frames wait for the answers, so they land where scripted ones would.
-            http->SetWaitForAnswers(true);
-            settings.httpClient = http.get();
-        }
-        ScriptSession run(*content, settings, std::cout, std::cerr);
-        GameSession& session = run.Session();
-        session.Ads().SetPrivacyPolicyUrl(adSettings->privacyPolicyUrl);
-        if (window) {
-            window->ApplyDisplay();
-            // In the window the warning takes the system's way in.
-            run.Runner().SetLowMemorySender([&] { window->SendLowMemory(); });
-            platform::SdlDeviceInfo::Choices choices = window->QualityChoices(options);
-            session.Device().SetFixedQuality(choices.qualityLevel, choices.renderScale);
-            if (choices.maxQualityLevel) {
-                session.Device().SetMaxQualityLevel(*choices.maxQualityLevel);
-            }
-        }
-        run.Runner().SetAfterFrame([&] {
-            if (window) {
-                window->PresentScriptFrame(session.World());
-            }
-            profiler.EndFrame();
-        });
-        rc = run.Run(*commands, inWindow || options.fromSplash);
-        if (rc != ScriptRunner::Done) {
-            std::cerr << "toyfront: " << engine::Printable(options.scriptFile, 256) << " stopped\n";
-        }
-        if (options.stats) {
-            PrintStats(profiler, session.World(),
-                       window ? std::optional<uint64_t>(window->LastDrawCalls()) : std::nullopt);
-        }
-        if (window && !options.screenshotPath.empty()) {
-            if (engine::Status s = window->SaveScreenshot(session.World(), options.screenshotPath);
-                !s) {
-                std::fprintf(stderr, "toyfront: %s\n", s.ErrorMessage().c_str());
-                rc = rc == ScriptRunner::Done ? 1 : rc;
-            }
-        }
-    }
-    if (window && options.frameStats) {
-        std::printf("%s\n", window->Stats().Summary().c_str());
-    }
-    if (!FinishTrace(profiler)) {
-        rc = rc == ScriptRunner::Done ? 1 : rc;
-    }
-    return rc;
+        return std::unique_ptr<ScriptWindow>(
+            std::make_unique<ScriptDesktopWindow>(std::move(*opened), options));
+    };
+    desktop.realHttp = []() -> std::unique_ptr<platform::HttpClient> {
+        auto http = std::make_unique<platform::CurlHttpClient>();
+        // The script's frames wait for the answers, so they land where scripted ones would.
+        http->SetWaitForAnswers(true);
+        return http;
+    };
+    return ScriptHost::Run(options, dataDir, desktop);
 }
 
 int RunWindowGame(const Options& options, const std::string& dataDir) {
-    auto content = LoadContent(dataDir);
+    auto content = ScriptHost::LoadContent(dataDir);
     if (!content) {
         return 1;
     }
@@ -205,7 +117,7 @@ int RunWindowGame(const Options& options, const std::string& dataDir) {
     platform::SdlDeviceInfo device((*window)->QualityChoices(options));
     platform::SdlUrlOpener browser;
     platform::TestReviewClient reviews;
-    GameSession::Settings settings = SettingsFrom(options, true);
+    GameSession::Settings settings = ScriptHost::SettingsFrom(options, true);
     // A recorded play meets what its replay will: the scripted ads, network, device, browser
     // and review flow, the script's calendar, and the log kept for the final state.
     settings.adService = recorder ? nullptr : &ads;
@@ -230,7 +142,7 @@ int RunWindowGame(const Options& options, const std::string& dataDir) {
         return std::move(*mixer);
     };
     Profiler profiler(options.stats);
-    if (!OpenTrace(profiler, options)) {
+    if (!ScriptHost::OpenTrace(profiler, options)) {
         return 1;
     }
     int rc = 0;
@@ -267,13 +179,13 @@ int RunWindowGame(const Options& options, const std::string& dataDir) {
             rc = 1;
         }
         if (options.stats) {
-            PrintStats(profiler, session.World(), (*window)->LastDrawCalls());
+            ScriptHost::PrintStats(profiler, session.World(), (*window)->LastDrawCalls());
         }
     }
     if (options.frameStats) {
         std::printf("%s\n", (*window)->Stats().Summary().c_str());
     }
-    if (!FinishTrace(profiler)) {
+    if (!ScriptHost::FinishTrace(profiler)) {
         rc = rc == 0 ? 1 : rc;
     }
     return rc;

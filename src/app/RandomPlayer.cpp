@@ -37,7 +37,8 @@ ScriptCommand RandomPlayer::Next(GameSession& session) {
     json state = json::object();
     for (const auto& [name, section] : StateDump::Sections()) {
         if (name == "screens" || name == "grid" || name == "buttons" || name == "battle" ||
-            name == "newUnlock" || name == "collection" || name == "reward" || name == "settings") {
+            name == "newUnlock" || name == "collection" || name == "reward" || name == "settings" ||
+            name == "rating") {
             state[name] = section(session);
         }
     }
@@ -69,6 +70,17 @@ ScriptCommand RandomPlayer::NextFor(const json& state) {
     }
     if (Shown(state["settings"])) {
         return Chance(30) ? Tap(Chance(50) ? "SoundBtn" : "VibBtn") : Tap("CloseSettings");
+    }
+    // The rating panel covers the whole screen; left open, it holds every move below it.
+    const json& rating = state["rating"];
+    if (Shown(rating)) {
+        if (rating.value("submitVisible", false) && Chance(50)) {
+            return Tap("RateSubmit");
+        }
+        if (Chance(30)) {
+            return Tap("RateLater");
+        }
+        return Tap("Star_" + std::to_string(1 + m_rng() % 5));
     }
     if (OnScreen(state, "LevelCompleteScreen")) {
         const json& reward = state["reward"];

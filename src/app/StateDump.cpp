@@ -349,14 +349,20 @@ json Buttons(GameSession&) {
     return out;
 }
 
+// The first live component of type T, active or not.
+template <class T>
+const T* FindLive(GameSession& s) {
+    const T* found = nullptr;
+    s.World().FirstLiveObject([&](engine::SceneObject& o) {
+        found = o.GetComponent<T>();
+        return found != nullptr;
+    });
+    return found;
+}
+
 // The reward multiplier panel of the level-complete screen; null before it has been shown.
 json Reward(GameSession& s) {
-    const ui::UI_XRewardPanel* panel = nullptr;
-    s.World().ForEachLiveObject([&](engine::SceneObject& o) {
-        if (const auto* p = o.GetComponent<ui::UI_XRewardPanel>(); p && !panel) {
-            panel = p;
-        }
-    });
+    const ui::UI_XRewardPanel* panel = FindLive<ui::UI_XRewardPanel>(s);
     if (!panel) {
         return nullptr;
     }
@@ -452,12 +458,7 @@ json Tutorial(GameSession&) {
 
 // The stored settings and the sprites the panel's toggles show; null without a panel.
 json Settings(GameSession& s) {
-    const ui::SettingsPanel* panel = nullptr;
-    s.World().ForEachLiveObject([&](engine::SceneObject& o) {
-        if (const auto* p = o.GetComponent<ui::SettingsPanel>(); p && !panel) {
-            panel = p;
-        }
-    });
+    const ui::SettingsPanel* panel = FindLive<ui::SettingsPanel>(s);
     if (!panel) {
         return nullptr;
     }
@@ -484,18 +485,6 @@ json LevelLabel(GameSession& s) {
         }
     });
     return label ? json(label->text) : json(nullptr);
-}
-
-// The first live component of type T, active or not.
-template <class T>
-const T* FindLive(GameSession& s) {
-    const T* found = nullptr;
-    s.World().ForEachLiveObject([&](engine::SceneObject& o) {
-        if (const T* c = o.GetComponent<T>(); c && !found) {
-            found = c;
-        }
-    });
-    return found;
 }
 
 bool Shown(const engine::SceneObject* o) {
@@ -584,11 +573,10 @@ json InGameAd(GameSession& s) {
 // with the time scale and sound pause it may hold; null before the gameplay scene.
 json AdBlocker(GameSession& s) {
     const monetization::AdBlockerDetector* d = nullptr;
-    s.World().ForEachLiveObject([&](engine::SceneObject& o) {
-        if (const auto* c = o.GetComponent<monetization::AdBlockerDetector>();
-            c && !c->IsDuplicate() && !d) {
-            d = c;
-        }
+    s.World().FirstLiveObject([&](engine::SceneObject& o) {
+        d = o.GetComponent<monetization::AdBlockerDetector>();
+        d = d && !d->IsDuplicate() ? d : nullptr;
+        return d != nullptr;
     });
     if (!d) {
         return nullptr;

@@ -270,8 +270,8 @@ void BuildCoinTexts(SceneObject& ui, const engine::DataNode& uiData, const engin
 void BuildCoinFlyOut(SceneObject& ui, const engine::DataNode& uiData, const engine::DataNode& data,
                      ui::UI_XRewardPanel& rewardPanel) {
     engine::DataNode c = data.Child("coinFlyOut");
-    c.AllowOnly({"layer", "template", "from", "to", "counters", "CoinCount", "FlightSeconds",
-                 "Stagger", "Spread"});
+    c.AllowOnly({"layer", "template", "from", "to", "counters", "lift", "CoinCount",
+                 "FlightSeconds", "Stagger", "Spread"});
     SceneObject& layer = NodeBuilder::Require(ui, c.String("layer"), uiData);
     auto& fly = layer.AddComponent<ui::CoinFlyOut>();
     fly.rewardPanel = &rewardPanel;
@@ -284,6 +284,9 @@ void BuildCoinFlyOut(SceneObject& ui, const engine::DataNode& uiData, const engi
     for (const engine::DataNode& n : c.Array("counters")) {
         const std::string name = n.Json().is_string() ? n.Json().get<std::string>() : "";
         fly.Counters.emplace_back(&RequireComponent<ui::UIUpdate>(ui, name, uiData));
+    }
+    if (c.Has("lift")) {
+        fly.Lift = &NodeBuilder::Require(ui, c.String("lift"), uiData);
     }
     fly.CoinCount = c.IntIn("CoinCount", 0, 100);
     fly.FlightSeconds = c.FloatIn("FlightSeconds", 0.05f, 10);

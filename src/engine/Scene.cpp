@@ -7,7 +7,7 @@ namespace engine {
 SceneObject& Scene::AddRoot(std::unique_ptr<SceneObject> root) {
     SceneObject& ref = *root;
     root->m_parent = nullptr;
-    root->m_transform.Moved();
+    root->m_transform.Reattached();
     m_roots.push_back(std::move(root));
     ref.SetSceneRecursive(this);
     m_world->RefreshTree(ref);
@@ -21,7 +21,7 @@ void Scene::AddRoots(std::vector<std::unique_ptr<SceneObject>> roots) {
     for (auto& r : roots) {
         added.push_back(r.get());
         r->m_parent = nullptr;
-        r->m_transform.Moved();
+        r->m_transform.Reattached();
         r->SetSceneRecursive(this);
         m_roots.push_back(std::move(r));
     }

@@ -41,7 +41,7 @@ void SceneObject::SetActive(bool active) {
 SceneObject& SceneObject::AddChild(std::unique_ptr<SceneObject> child) {
     SceneObject& ref = *child;
     child->m_parent = this;
-    child->m_transform.Moved();
+    child->m_transform.Reattached();
     m_children.push_back(std::move(child));
     ref.SetSceneRecursive(m_scene);
     if (m_scene) {
@@ -96,7 +96,7 @@ std::unique_ptr<SceneObject> SceneObject::DetachFromOwner() {
             std::unique_ptr<SceneObject> owned = std::move(*it);
             list.erase(it);
             m_parent = nullptr;
-            m_transform.Moved();
+            m_transform.Reattached();
             return owned;
         }
     }

@@ -53,8 +53,19 @@ void Transform::SetRotation(const Quat& q) {
 }
 
 Vec3 Transform::LossyScale() const {
-    const Transform* p = Parent();
-    return p ? Vec3::Scale(p->LossyScale(), m_localScale) : m_localScale;
+    if (!m_scaleKept) {
+        const Transform* p = Parent();
+        m_worldScale = p ? Vec3::Scale(p->LossyScale(), m_localScale) : m_localScale;
+        m_scaleKept = true;
+    }
+    return m_worldScale;
+}
+
+void Transform::ForgetScale() {
+    m_scaleKept = false;
+    for (const auto& child : m_owner->Children()) {
+        child->GetTransform().Rescaled();
+    }
 }
 
 Vec3 Transform::TransformPoint(const Vec3& local) const {

@@ -33,6 +33,7 @@ public:
     const Vec3& LocalScale() const { return m_localScale; }
     void SetLocalScale(const Vec3& s) {
         m_localScale = s;
+        Rescaled();
         Moved();
     }
     Vec3 LocalEulerAngles() const { return m_localRotation.EulerAngles(); }
@@ -93,6 +94,18 @@ private:
     }
     void ForgetWorld();
     void KeepWorld() const;
+    // The lossy scale is kept the same way, apart: moving or turning leaves it alone.
+    void Rescaled() {
+        if (m_scaleKept) {
+            ForgetScale();
+        }
+    }
+    void ForgetScale();
+    // A new parent (or none): both the pose and the scale come from a new chain.
+    void Reattached() {
+        Rescaled();
+        Moved();
+    }
 
     SceneObject* m_owner;
     Vec3 m_localPosition;
@@ -101,6 +114,8 @@ private:
     mutable bool m_worldKept = false;
     mutable Vec3 m_worldPosition;
     mutable Quat m_worldRotation;
+    mutable bool m_scaleKept = false;
+    mutable Vec3 m_worldScale;
 };
 
 }  // namespace engine

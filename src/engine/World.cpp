@@ -357,13 +357,8 @@ void World::ForEachLiveObject(const std::function<void(SceneObject&)>& fn) const
 }
 
 SceneObject* World::FindWithTag(std::string_view tag) const {
-    SceneObject* found = nullptr;
-    ForEachLiveObject([&](SceneObject& o) {
-        if (!found && o.m_tag == tag && o.ActiveInHierarchy()) {
-            found = &o;
-        }
-    });
-    return found;
+    return FirstLiveObject(
+        [&](const SceneObject& o) { return o.m_tag == tag && o.ActiveInHierarchy(); });
 }
 
 std::vector<SceneObject*> World::FindAllWithTag(std::string_view tag) const {

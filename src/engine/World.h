@@ -110,17 +110,34 @@ public:
     template <class T>
     T* FindObjectOfType() const {
         T* found = nullptr;
-        ForEachLiveObject([&](SceneObject& o) {
-            if (!found && o.ActiveInHierarchy()) {
-                found = o.GetComponent<T>();
-            }
+        FirstLiveObject([&](SceneObject& o) {
+            found = o.ActiveInHierarchy() ? o.GetComponent<T>() : nullptr;
+            return found != nullptr;
         });
         return found;
     }
     void ForEachLiveObject(const std::function<void(SceneObject&)>& fn) const;
+    // The first live object, in ForEachLiveObject's order, that `match` accepts; the walk stops
+    // there.
+    template <class Match>
+    SceneObject* FirstLiveObject(Match&& match) const {
+        for (Scene* scene : {m_activeScene.get(), m_persistent.get()}) {
+            for (size_t i = 0; i < scene->m_roots.size(); ++i) {
+                if (SceneObject* found = FirstInTree(*scene->m_roots[i], match)) {
+                    return found;
+                }
+            }
+        }
+        return nullptr;
+    }
 
     // One frame of `unscaledDelta` seconds of real time, in the engine's frame order.
     void Step(float unscaledDelta);
+    // Runs OnStart for every running component that has not started. The frame does it after
+    // its input; pointer events and presses from outside a frame (a script's tap) do it
+    // first, so that a press in the first frame of a new scene meets no component that has
+    // not restored its state yet.
+    void StartPending();
     // Runs OnQuit everywhere and commits the store; the host then tears the world down.
     void Quit();
     bool QuitRequested() const { return m_quitRequested; }
@@ -134,6 +151,20 @@ public:
 private:
     friend class Component;
 
+    template <class Match>
+    static SceneObject* FirstInTree(SceneObject& o, Match& match) {
+        if (match(o)) {
+            return &o;
+        }
+        const auto& children = o.Children();
+        for (size_t i = 0; i < children.size(); ++i) {
+            if (SceneObject* found = FirstInTree(*children[i], match)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+
     struct SubsystemEntry {
         std::type_index type;
         std::unique_ptr<Subsystem> system;
@@ -143,7 +174,6 @@ private:
     void Unregister(Component& c);
     void ForEachRunning(void (Component::*hook)());
     void ForEachRunning(int hookIndex, void (Component::*hook)());
-    void StartPending();
     void ProcessDestroys();
     void ProcessSceneLoad();
     void TearDown(std::vector<std::unique_ptr<SceneObject>>& roots);

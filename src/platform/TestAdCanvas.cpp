@@ -8,6 +8,7 @@
 #include "engine/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiBuilder.h"
 
 namespace platform {
 
@@ -15,7 +16,6 @@ namespace {
 
 constexpr engine::Color Backdrop{0.0f, 0.0f, 0.0f, 0.75f};
 constexpr engine::Color CardColor{0.96f, 0.96f, 0.94f, 1.0f};
-constexpr engine::Color Ink{0.12f, 0.12f, 0.14f, 1.0f};
 constexpr engine::Color BannerColor{0.18f, 0.2f, 0.26f, 1.0f};
 constexpr engine::Color AcceptColor{0.2f, 0.62f, 0.32f, 1.0f};
 constexpr engine::Color LinkColor{0.85f, 0.88f, 0.95f, 1.0f};
@@ -24,53 +24,26 @@ constexpr engine::Color BarBack{0.8f, 0.8f, 0.8f, 1.0f};
 constexpr engine::Color BarFill{0.95f, 0.7f, 0.15f, 1.0f};
 
 using Object = std::unique_ptr<engine::SceneObject>;
+using UI = engine::UiBuilder;
 
-engine::RectTransform& Rect(engine::SceneObject& o, engine::Vec2 anchor, engine::Vec2 position,
-                            engine::Vec2 size) {
-    auto& rect = o.AddComponent<engine::RectTransform>();
-    rect.anchorMin = rect.anchorMax = anchor;
-    rect.SetAnchoredPosition(position);
-    rect.sizeDelta = size;
-    return rect;
-}
-
-engine::SceneObject& Child(engine::SceneObject& parent, const char* name) {
-    return parent.AddChild(engine::SceneObject::Create(name));
-}
+constexpr float ButtonFont = 44.0f;
 
 engine::Text& Label(engine::SceneObject& parent, const char* name, std::string text,
-                    engine::Vec2 position, engine::Vec2 size, float fontSize,
-                    engine::Color color = Ink) {
-    engine::SceneObject& o = Child(parent, name);
-    Rect(o, {0.5f, 0.5f}, position, size);
-    auto& label = o.AddComponent<engine::Text>();
-    label.text = std::move(text);
-    label.fontSize = fontSize;
-    label.color = color;
-    return label;
+                    engine::Vec2 position, engine::Vec2 size, float fontSize) {
+    return UI::Label(parent, name, std::move(text), position, size, fontSize, TestAdCanvas::Ink);
 }
 
 engine::Button& PlainButton(engine::SceneObject& parent, const char* name, const char* caption,
                             engine::Vec2 position, engine::Vec2 size, engine::Color color,
                             engine::Color captionColor) {
-    engine::SceneObject& o = Child(parent, name);
-    Rect(o, {0.5f, 0.5f}, position, size);
-    o.AddComponent<engine::Image>().color = color;
-    auto& button = o.AddComponent<engine::Button>();
-    button.colors = engine::Button::Colors{};
-    Label(o, "Label", caption, {0, 0}, size, 44.0f, captionColor);
-    return button;
+    return UI::TextButton(parent, name, caption, position, size, ButtonFont, color, captionColor);
 }
 
-// A full-screen layer whose backdrop takes every press, with a centred card on it.
+// A full-screen layer whose backdrop takes every press, with a centred card on it; hidden.
 engine::SceneObject& Layer(engine::SceneObject& root, const char* name, const char* cardName,
                            engine::Vec2 cardSize, engine::SceneObject*& card) {
-    engine::SceneObject& layer = Child(root, name);
-    layer.AddComponent<engine::RectTransform>().SetStretch();
-    layer.AddComponent<engine::Image>().color = Backdrop;  // raycast target by default
-    card = &Child(layer, cardName);
-    Rect(*card, {0.5f, 0.5f}, {0, 0}, cardSize);
-    card->AddComponent<engine::Image>().color = CardColor;
+    card = &UI::Card(root, name, Backdrop, cardName, cardSize, CardColor);
+    engine::SceneObject& layer = *card->Parent();
     layer.SetActive(false);
     return layer;
 }
@@ -85,7 +58,7 @@ void TestAdCanvas::Build(engine::World& world, float bannerHeight) {
     root->AddComponent<engine::RectTransform>().SetStretch();
 
     // Drawn first, so a full-screen card covers it.
-    engine::SceneObject& banner = Child(*root, "TestBanner");
+    engine::SceneObject& banner = UI::Child(*root, "TestBanner");
     {
         auto& rect = banner.AddComponent<engine::RectTransform>();
         rect.anchorMin = {0.0f, 0.0f};
@@ -93,8 +66,8 @@ void TestAdCanvas::Build(engine::World& world, float bannerHeight) {
         rect.pivot = {0.5f, 0.0f};
         rect.sizeDelta = {0.0f, bannerHeight};
         banner.AddComponent<engine::Image>().color = BannerColor;
-        engine::Text& label = Label(banner, "BannerLabel", "Test banner", {0, 0}, {0, 0}, 40.0f,
-                                    engine::Color::White());
+        engine::Text& label = UI::Label(banner, "BannerLabel", "Test banner", {0, 0}, {0, 0}, 40.0f,
+                                        engine::Color::White());
         label.GetSceneObject().GetComponent<engine::RectTransform>()->SetStretch();
         banner.SetActive(false);
     }
@@ -110,10 +83,10 @@ void TestAdCanvas::Build(engine::World& world, float bannerHeight) {
     engine::SceneObject& rewarded = Layer(*root, "TestRewarded", "RewardedCard", {900, 1400}, card);
     Label(*card, "AdTitle", "Rewarded test ad", {0, 250}, {800, 160}, 80.0f);
     {
-        engine::SceneObject& back = Child(*card, "ProgressBack");
-        Rect(back, {0.5f, 0.5f}, {0, 0}, {700, 50});
+        engine::SceneObject& back = UI::Child(*card, "ProgressBack");
+        UI::Place(back, {0, 0}, {700, 50});
         back.AddComponent<engine::Image>().color = BarBack;
-        engine::SceneObject& fill = Child(back, "Progress");
+        engine::SceneObject& fill = UI::Child(back, "Progress");
         fill.AddComponent<engine::RectTransform>().SetStretch();
         auto& bar = fill.AddComponent<engine::Image>();
         bar.color = BarFill;

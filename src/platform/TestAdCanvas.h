@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/Color.h"
 #include "engine/Ref.h"
 #include "engine/SceneObject.h"
 #include "engine/ui/Button.h"
@@ -22,6 +23,8 @@ class TestAdCanvas {
 public:
     // Above the scene fader's canvas.
     static constexpr int SortingOrder = 2000;
+    // The text colour of the test overlays (the review dialog's too).
+    static constexpr engine::Color Ink{0.12f, 0.12f, 0.14f, 1.0f};
 
     // Builds the tree in the world's active scene and marks it to survive loads.
     void Build(engine::World& world, float bannerHeight);

@@ -2,55 +2,27 @@
 
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "engine/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
+#include "engine/ui/UiBuilder.h"
+#include "platform/TestAdCanvas.h"
 
 namespace platform {
 
 namespace {
 
+// Lighter than the test ads' backdrop and card: a dialog over the game, not a full-screen ad.
 constexpr engine::Color Backdrop{0.0f, 0.0f, 0.0f, 0.6f};
 constexpr engine::Color CardColor{0.98f, 0.98f, 0.97f, 1.0f};
-constexpr engine::Color Ink{0.12f, 0.12f, 0.14f, 1.0f};
 constexpr engine::Color Quiet{0.4f, 0.4f, 0.44f, 1.0f};
 constexpr engine::Color SubmitColor{0.16f, 0.5f, 0.86f, 1.0f};
 constexpr engine::Color NotNowColor{0.88f, 0.88f, 0.9f, 1.0f};
+constexpr engine::Vec2 ButtonSize{340, 120};
+constexpr float ButtonFont = 44.0f;
 
-engine::SceneObject& Child(engine::SceneObject& parent, const std::string& name) {
-    return parent.AddChild(engine::SceneObject::Create(name));
-}
-
-void Place(engine::SceneObject& o, engine::Vec2 position, engine::Vec2 size) {
-    auto& rect = o.AddComponent<engine::RectTransform>();
-    rect.anchorMin = rect.anchorMax = {0.5f, 0.5f};
-    rect.SetAnchoredPosition(position);
-    rect.sizeDelta = size;
-}
-
-void Label(engine::SceneObject& parent, const char* name, std::string text, engine::Vec2 position,
-           engine::Vec2 size, float fontSize, engine::Color color) {
-    engine::SceneObject& o = Child(parent, name);
-    Place(o, position, size);
-    auto& label = o.AddComponent<engine::Text>();
-    label.text = std::move(text);
-    label.fontSize = fontSize;
-    label.color = color;
-}
-
-engine::Button& TextButton(engine::SceneObject& parent, const char* name, const char* caption,
-                           engine::Vec2 position, engine::Color color, engine::Color ink) {
-    engine::SceneObject& o = Child(parent, name);
-    Place(o, position, {340, 120});
-    o.AddComponent<engine::Image>().color = color;
-    auto& button = o.AddComponent<engine::Button>();
-    button.colors = engine::Button::Colors{};
-    Label(o, "Label", caption, {0, 0}, {340, 120}, 44.0f, ink);
-    return button;
-}
+using UI = engine::UiBuilder;
 
 }  // namespace
 
@@ -61,26 +33,25 @@ void TestReviewDialog::Build(engine::World& world) {
     canvas.matchWidthOrHeight = 0.5f;
     root->AddComponent<engine::RectTransform>().SetStretch();
 
-    engine::SceneObject& layer = Child(*root, "ReviewDialog");
-    layer.AddComponent<engine::RectTransform>().SetStretch();
-    layer.AddComponent<engine::Image>().color = Backdrop;  // takes every press
-    engine::SceneObject& card = Child(layer, "ReviewCard");
-    Place(card, {0, 0}, {880, 760});
-    card.AddComponent<engine::Image>().color = CardColor;
-    Label(card, "ReviewTitle", "Rate Toyfront", {0, 270}, {800, 110}, 64.0f, Ink);
-    Label(card, "ReviewText", "Test store: nothing is sent.", {0, 170}, {800, 70}, 36.0f, Quiet);
+    engine::SceneObject& card =
+        UI::Card(*root, "ReviewDialog", Backdrop, "ReviewCard", {880, 760}, CardColor);
+    engine::SceneObject& layer = *card.Parent();
+    UI::Label(card, "ReviewTitle", "Rate Toyfront", {0, 270}, {800, 110}, 64.0f, TestAdCanvas::Ink);
+    UI::Label(card, "ReviewText", "Test store: nothing is sent.", {0, 170}, {800, 70}, 36.0f,
+              Quiet);
     for (int i = 0; i < StarCount; ++i) {
-        engine::SceneObject& star = Child(card, "ReviewStar_" + std::to_string(i + 1));
-        Place(star, {(static_cast<float>(i) - 2.0f) * 150.0f, 20}, {130, 130});
+        engine::SceneObject& star = UI::Child(card, "ReviewStar_" + std::to_string(i + 1));
+        UI::Place(star, {(static_cast<float>(i) - 2.0f) * 150.0f, 20}, {130, 130});
         auto& image = star.AddComponent<engine::Image>();
         image.sprite = DarkStar;
         image.preserveAspect = true;
         m_starImages[static_cast<size_t>(i)] = &image;
         m_starButtons[static_cast<size_t>(i)] = &star.AddComponent<engine::Button>();
     }
-    m_notNow = &TextButton(card, "ReviewNotNow", "Not now", {-190, -240}, NotNowColor, Ink);
-    m_submit = &TextButton(card, "ReviewSubmit", "Submit", {190, -240}, SubmitColor,
-                           engine::Color::White());
+    m_notNow = &UI::TextButton(card, "ReviewNotNow", "Not now", {-190, -240}, ButtonSize,
+                               ButtonFont, NotNowColor, TestAdCanvas::Ink);
+    m_submit = &UI::TextButton(card, "ReviewSubmit", "Submit", {190, -240}, ButtonSize, ButtonFont,
+                               SubmitColor, engine::Color::White());
     layer.SetActive(false);
 
     m_layer = &layer;

@@ -43,7 +43,21 @@ int CoinFlyOut::CoinsFlying() const {
     return n;
 }
 
+void CoinFlyOut::LiftCounter() {
+    engine::SceneObject* counter = Lift.Get();
+    engine::Transform* beside = GetTransform().Parent();
+    if (!counter || !beside || counter->GetTransform().Parent() == beside) {
+        return;
+    }
+    // Its old parent and this layer's both fill the canvas (as the HUD does), so its anchors
+    // place it where it was.
+    engine::Transform& t = counter->GetTransform();
+    t.SetParent(beside, false);
+    t.SetSiblingIndex(GetTransform().GetSiblingIndex());
+}
+
 void CoinFlyOut::Play(int32_t from, int32_t to) {
+    LiftCounter();
     for (const auto& counter : Counters) {
         if (UIUpdate* c = counter.Get()) {
             c->CountUp(from, to);

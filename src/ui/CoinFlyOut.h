@@ -26,6 +26,9 @@ public:
     engine::Ref<engine::RectTransform> To;
     // The counters that count up as the coins land.
     std::vector<engine::Ref<UIUpdate>> Counters;
+    // The counter the coins land on, lifted out of the HUD above the screens' dim backdrop
+    // for the payoff (just below the coins); null: it stays where it is.
+    engine::Ref<engine::SceneObject> Lift;
     int32_t CoinCount = 10;
     float FlightSeconds = 0.6f;
     // Between one coin's start and the next.
@@ -48,6 +51,7 @@ public:
                           engine::MakeField("From", &CoinFlyOut::From),
                           engine::MakeField("To", &CoinFlyOut::To),
                           engine::MakeField("Counters", &CoinFlyOut::Counters),
+                          engine::MakeField("Lift", &CoinFlyOut::Lift),
                           engine::MakeField("CoinCount", &CoinFlyOut::CoinCount),
                           engine::MakeField("FlightSeconds", &CoinFlyOut::FlightSeconds),
                           engine::MakeField("Stagger", &CoinFlyOut::Stagger),
@@ -57,6 +61,8 @@ public:
 private:
     // A point of the canvas (canvas units) as a position on this layer.
     engine::Vec3 OnLayer(engine::Vec2 canvasPoint) const;
+    // Moves Lift beside this layer, just before it.
+    void LiftCounter();
 
     engine::EventSubscription m_paid;
     std::vector<engine::Ref<engine::SceneObject>> m_coins;

@@ -1,5 +1,9 @@
 #include "ui/UI_CoinsText.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "battle/BattleReferee.h"
 #include "battle/ObjProperties.h"
 #include "battle/PlayerController.h"
@@ -105,8 +109,44 @@ engine::Vec2 UI_CoinsText::Place(UI_CoinTextPrefeb& text, const engine::Vec3& wo
         corner = layer->WorldRect().Min();
     }
     rect->anchorMin = rect->anchorMax = engine::Vec2{0.0f, 0.0f};
-    rect->SetAnchoredPosition(onCanvas - corner);
-    return pixels;
+    const engine::Vec2 wanted = onCanvas - corner;
+    const engine::Vec2 placed = Unstacked(text, wanted);
+    rect->SetAnchoredPosition(placed);
+    return pixels + engine::Vec2{0.0f, (placed.y - wanted.y) * canvas->ScaleFactor()};
+}
+
+engine::Vec2 UI_CoinsText::Unstacked(const UI_CoinTextPrefeb& text, engine::Vec2 position) const {
+    // Hits on one big target (a boss) land within the scatter of each other: a text that
+    // would cover one still showing goes above it instead, one text height at a time.
+    std::vector<const engine::RectTransform*> showing;
+    auto consider = [&](const engine::Ref<UI_CoinTextPrefeb>& other) {
+        const UI_CoinTextPrefeb* o = other.Get();
+        if (o && o != &text && o->GetSceneObject().ActiveInHierarchy()) {
+            if (const auto* r = o->GetSceneObject().GetComponent<engine::RectTransform>()) {
+                showing.push_back(r);
+            }
+        }
+    };
+    std::for_each(Pool.begin(), Pool.end(), consider);
+    std::for_each(m_extra.begin(), m_extra.end(), consider);
+    // Each move clears one text, so as many moves as texts settle it.
+    for (size_t moves = 0; moves <= showing.size(); ++moves) {
+        const engine::RectTransform* covered = nullptr;
+        for (const engine::RectTransform* r : showing) {
+            const engine::Vec2 at = r->AnchoredPosition();
+            const engine::Vec2 size = r->sizeDelta;
+            if (std::abs(at.x - position.x) < size.x * 0.5f &&
+                std::abs(at.y - position.y) < size.y) {
+                covered = r;
+                break;
+            }
+        }
+        if (!covered) {
+            break;
+        }
+        position.y = covered->AnchoredPosition().y + covered->sizeDelta.y;
+    }
+    return position;
 }
 
 void UI_CoinsText::Spawn(engine::Vec3 worldPoint, std::string text) {

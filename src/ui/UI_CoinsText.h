@@ -75,6 +75,8 @@ public:
 private:
     UI_CoinTextPrefeb* MakeText();
     engine::Vec2 Place(UI_CoinTextPrefeb& text, const engine::Vec3& worldPoint);
+    // The layer position nearest `position`, upwards, where the text covers no other showing.
+    engine::Vec2 Unstacked(const UI_CoinTextPrefeb& text, engine::Vec2 position) const;
 
     std::vector<engine::Ref<UI_CoinTextPrefeb>> m_extra;
     bool m_warnedNoCamera = false;

@@ -84,25 +84,32 @@ TEST(Options, RejectsBadCommandLines) {
     }
 }
 
-// The real program: a bad command line prints one line and exits with 2.
-TEST(Options, ProgramExitsWithTwoOnBadCommandLine) {
-    std::string cmd = std::string(TOYFRONT_BINARY) + " --no-such-flag 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
+// The program run with `args` (shell words after its path): what it printed on its standard
+// output, and its exit status as the shell reports it.
+struct Ran {
     std::string out;
+    int status = -1;
+};
+
+Ran RunProgram(const std::string& args) {
+    Ran ran;
+    const std::string cmd = std::string(TOYFRONT_BINARY) + " " + args;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (p == nullptr) {
+        ADD_FAILURE() << "cannot run " << cmd;
+        return ran;
+    }
     std::array<char, 256> buf{};
     while (fgets(buf.data(), buf.size(), p)) {
-        out += buf.data();
+        ran.out += buf.data();
     }
-    int status = pclose(p);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2);
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
-    EXPECT_NE(out.find("--no-such-flag"), std::string::npos);
+    ran.status = pclose(p);
+    return ran;
 }
 
-// Whatever a typo points --prefs at stays as it was: only a save is ever opened as one.
-TEST(Options, ProgramRefusesAPrefsPathThatIsNotASave) {
+// The real program: a bad command line prints one line and exits with 2. Whatever a typo
+// points --prefs at stays as it was: only a save is ever opened as one.
+TEST(Options, ProgramRefusesABadCommandLineWithOneLineAndExitTwo) {
     namespace fs = std::filesystem;
     const fs::path dir =
         fs::temp_directory_path() / ("toyfront_prefs_arg_" + std::to_string(::getpid()));
@@ -112,32 +119,24 @@ TEST(Options, ProgramRefusesAPrefsPathThatIsNotASave) {
     std::ofstream(dir / "notes.txt") << "gold=100\n";
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     std::ofstream(dir / "play.script") << "wait 0.1\n";
+    const std::string script = "script '" + (dir / "play.script").string() + "' --prefs '";
     struct Case {
-        const char* name;
+        std::string args;
         const char* problem;
     };
     const Case cases[] = {
-        {"folder", "not a regular file"},
-        {"notes.txt", "not a save file (not an SQLite database)"},
-        {"pipe", "not a regular file"},
+        {"--no-such-flag", "--no-such-flag"},
+        {script + (dir / "folder").string() + "'", "not a regular file"},
+        {script + (dir / "notes.txt").string() + "'", "not a save file (not an SQLite database)"},
+        {script + (dir / "pipe").string() + "'", "not a regular file"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string cmd = std::string(TOYFRONT_BINARY) + " script '" +
-                                (dir / "play.script").string() + "' --prefs '" +
-                                (dir / c.name).string() + "' 2>&1";
-        FILE* p = popen(cmd.c_str(), "r");
-        ASSERT_NE(p, nullptr);
-        std::string out;
-        std::array<char, 256> buf{};
-        while (fgets(buf.data(), buf.size(), p)) {
-            out += buf.data();
-        }
-        int status = pclose(p);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 2);
-        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
-        EXPECT_NE(out.find(c.problem), std::string::npos) << out;
+        SCOPED_TRACE(c.args);
+        const Ran ran = RunProgram(c.args + " 2>&1");
+        ASSERT_TRUE(WIFEXITED(ran.status));
+        EXPECT_EQ(WEXITSTATUS(ran.status), 2);
+        EXPECT_EQ(std::count(ran.out.begin(), ran.out.end(), '\n'), 1) << ran.out;
+        EXPECT_NE(ran.out.find(c.problem), std::string::npos) << ran.out;
     }
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) {
@@ -153,16 +152,9 @@ TEST(Options, ProgramRefusesAPrefsPathThatIsNotASave) {
 
 TEST(Options, ProgramPrintsVersionAndHelp) {
     for (const char* flag : {"--version", "--help"}) {
-        std::string cmd = std::string(TOYFRONT_BINARY) + " " + flag;
-        FILE* p = popen(cmd.c_str(), "r");
-        ASSERT_NE(p, nullptr);
-        std::string out;
-        std::array<char, 256> buf{};
-        while (fgets(buf.data(), buf.size(), p)) {
-            out += buf.data();
-        }
-        EXPECT_EQ(pclose(p), 0);
-        EXPECT_NE(out.find("toyfront"), std::string::npos) << flag;
+        const Ran ran = RunProgram(flag);
+        EXPECT_EQ(ran.status, 0) << flag;
+        EXPECT_NE(ran.out.find("toyfront"), std::string::npos) << flag;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "../support/ShippedData.h"
 #include "../support/ShippedDataCopy.h"
 #include "app/CommandLine.h"
+#include "app/GameHost.h"
 #include "app/Options.h"
 #include "content/GameContent.h"
 #include "ui/UI_UpgradePanel.h"
@@ -48,7 +49,7 @@ public:
         for (auto& a : args) {
             argv.push_back(a.data());
         }
-        return app::RunCommandLine(static_cast<int>(argv.size()), argv.data());
+        return app::RunCommandLine(static_cast<int>(argv.size()), argv.data(), &app::RunGame);
     }
 
 private:

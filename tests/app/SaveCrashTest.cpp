@@ -27,8 +27,7 @@
 #include <vector>
 
 #include "app/GameSession.h"
-#include "app/RandomPlayer.h"
-#include "app/ScriptRunner.h"
+#include "app/RandomPlaySession.h"
 #include "content/GameContent.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
@@ -77,27 +76,19 @@ void WriteAll(int fd, const std::string& bytes) {
 [[noreturn]] void PlayUntilKilled(const std::shared_ptr<content::GameContent>& content,
                                   const std::string& path, uint64_t seed, int reportFd) {
     engine::LogCapture quiet;
-    app::GameSession::Settings settings;
-    settings.prefsPath = path;
-    settings.seed = seed;
-    app::GameSession session(content, settings);
-    std::ostringstream out;
-    std::ostringstream err;
-    app::ScriptRunner runner(session, out, err);
+    app::RandomPlaySession play(content, path, seed, seed);
+    app::GameSession& session = play.Session();
     uint64_t commits = session.World().Prefs().CommitCount();
-    runner.SetAfterFrame([&] {
+    play.Runner().SetAfterFrame([&] {
         engine::PrefStore& prefs = session.World().Prefs();
         if (prefs.CommitCount() != commits && prefs.PendingCount() == 0) {
             commits = prefs.CommitCount();
             WriteAll(reportFd, Encode(ToMap(prefs.All())));
         }
     });
-    session.Start(false);
-    app::RandomPlayer player(seed);
+    play.Start();
     for (;;) {
-        (void)runner.Run({player.Next(session)}, false);
-        out.str("");
-        err.str("");
+        play.Step();
         quiet.Entries();
         engine::Log::ClearCaptured();
     }

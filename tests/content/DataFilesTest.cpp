@@ -39,6 +39,30 @@ json* FindNode(json& node, const std::string& name) {
     return nullptr;
 }
 
+// What loading the copy stops with, or "" when it loads.
+std::string LoadError(const ShippedDataCopy& data) {
+    engine::World world;
+    auto loaded = content::GameContent::Load(data.Dir().string());
+    return loaded ? "" : loaded.ErrorMessage();
+}
+
+// One change to one shipped file, and the message the load must stop with.
+struct Broken {
+    const char* name;
+    const char* file;
+    std::function<void(json&)> change;
+    const char* message;
+};
+
+void ExpectEachRefused(const std::vector<Broken>& cases) {
+    for (const Broken& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShippedDataCopy data;
+        data.Edit(c.file, c.change);
+        EXPECT_EQ(LoadError(data), c.message);
+    }
+}
+
 TEST(DataFiles, ShippedFilesLoadWithWhatTheLevelFlowNeeds) {
     auto loaded = testsupport::ShippedContent();
     ASSERT_TRUE(loaded);
@@ -85,13 +109,7 @@ TEST(DataFiles, ShippedLevelsRiseWithABossEveryFifthLevel) {
 }
 
 TEST(DataFiles, BrokenValuesStopLoadingWithFileFieldAndProblem) {
-    struct Case {
-        const char* name;
-        const char* file;
-        std::function<void(json&)> change;
-        const char* message;
-    };
-    const Case cases[] = {
+    ExpectEachRefused({
         {"band_upside_down", "levels.json",
          [](json& j) {
              j["levels"][3]["MeleePlayer"]["MinLevel"] = 5;
@@ -141,28 +159,13 @@ TEST(DataFiles, BrokenValuesStopLoadingWithFileFieldAndProblem) {
          [](json& j) { (*FindNode(j["ui"], "Restart_Btn"))["button"]["onClick"] = "Retry"; },
          "gameplay.json: ui.children[5].children[1].button.onClick: no operation named 'Retry' "
          "to bind"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ShippedDataCopy data;
-        data.Edit(c.file, c.change);
-        engine::World world;
-        auto loaded = content::GameContent::Load(data.Dir().string());
-        ASSERT_FALSE(loaded);
-        EXPECT_EQ(loaded.ErrorMessage(), c.message);
-    }
+    });
 }
 
 // Every file refuses what its loader does not read (a misspelt optional field would silently
 // fall back to its default) and numbers no game value comes near.
 TEST(DataFiles, UnknownFieldsAndNumbersOutOfRangeAreRefusedInEveryFile) {
-    struct Case {
-        const char* name;
-        const char* file;
-        std::function<void(json&)> change;
-        const char* message;
-    };
-    const Case cases[] = {
+    ExpectEachRefused({
         {"levels_root", "levels.json", [](json& j) { j["level"] = 1; },
          "levels.json: level: unknown field"},
         {"levels_level", "levels.json", [](json& j) { j["levels"][2]["IsBoss"] = true; },
@@ -244,16 +247,7 @@ TEST(DataFiles, UnknownFieldsAndNumbersOutOfRangeAreRefusedInEveryFile) {
              j["ui"]["canvas"]["referenceResolution"] = {1080, -1};
          },
          "gameplay.json: ui.canvas.referenceResolution: needs a width and a height of at least 1"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ShippedDataCopy data;
-        data.Edit(c.file, c.change);
-        engine::World world;
-        auto loaded = content::GameContent::Load(data.Dir().string());
-        ASSERT_FALSE(loaded);
-        EXPECT_EQ(loaded.ErrorMessage(), c.message);
-    }
+    });
 }
 
 TEST(DataFiles, UnreadableFilesNameTheFile) {
@@ -276,10 +270,7 @@ TEST(DataFiles, UnreadableFilesNameTheFile) {
         SCOPED_TRACE(c.name);
         ShippedDataCopy data;
         c.breakIt(data);
-        engine::World world;
-        auto loaded = content::GameContent::Load(data.Dir().string());
-        ASSERT_FALSE(loaded);
-        EXPECT_EQ(loaded.ErrorMessage(), c.message);
+        EXPECT_EQ(LoadError(data), c.message);
     }
 }
 
@@ -288,9 +279,7 @@ TEST(DataFiles, AByteOrderMarkBeforeAFileIsSkipped) {
     std::ifstream in(data.Dir() / "levels.json");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     data.WriteText("levels.json", "\xef\xbb\xbf" + text);
-    engine::World world;
-    auto loaded = content::GameContent::Load(data.Dir().string());
-    EXPECT_TRUE(loaded) << loaded.ErrorMessage();
+    EXPECT_EQ(LoadError(data), "");
 }
 
 TEST(DataFiles, TheProgramRefusesToStartOnBrokenData) {

@@ -105,7 +105,13 @@ Quat FreshRotation(const engine::Transform& t) {
     return p ? FreshRotation(*p) * t.LocalRotation() : t.LocalRotation();
 }
 
-TEST(Transform, AWorldPoseReadBeforeAChangeAboveItFollowsTheChange) {
+// The scale up the chain, multiplied afresh from the local ones.
+Vec3 FreshScale(const engine::Transform& t) {
+    const engine::Transform* p = t.Parent();
+    return p ? Vec3::Scale(FreshScale(*p), t.LocalScale()) : t.LocalScale();
+}
+
+TEST(Transform, AWorldPoseAndScaleReadBeforeAChangeAboveItFollowTheChange) {
     engine::World world;
     SceneObject& top = world.Add(SceneObject::Create("top"));
     SceneObject& other = world.Add(SceneObject::Create("other"));
@@ -158,10 +164,24 @@ TEST(Transform, AWorldPoseReadBeforeAChangeAboveItFollowsTheChange) {
          [&] {
              top.GetTransform().SetLocalPosition({0, -3, 0});
          }},
+        {"mid shrinks",
+         [&] {
+             m.SetLocalScale({0.5f, 0.25f, 3});
+         }},
+        {"the leaf grows",
+         [&] {
+             t.SetLocalScale({1.5f, 1.5f, 1.5f});
+         }},
+        {"mid under another parent again", [&] { m.SetParent(&other.GetTransform()); }},
+        {"the other parent grows",
+         [&] {
+             other.GetTransform().SetLocalScale({3, 1, 1});
+         }},
     };
     for (const Change& c : changes) {
         (void)t.Position();
         (void)t.Rotation();
+        (void)t.LossyScale();
         c.apply();
         // The same arithmetic as a fresh walk up the chain, to the bit.
         const Vec3 fresh = t.Parent()->TransformPoint(t.LocalPosition());
@@ -171,6 +191,10 @@ TEST(Transform, AWorldPoseReadBeforeAChangeAboveItFollowsTheChange) {
         const Quat q = FreshRotation(t);
         EXPECT_TRUE(t.Rotation().x == q.x && t.Rotation().y == q.y && t.Rotation().z == q.z &&
                     t.Rotation().w == q.w)
+            << c.name;
+        const Vec3 scale = FreshScale(t);
+        EXPECT_TRUE(t.LossyScale().x == scale.x && t.LossyScale().y == scale.y &&
+                    t.LossyScale().z == scale.z)
             << c.name;
     }
 }

@@ -209,6 +209,32 @@ TEST_F(Lifecycle, FindByTagSkipsInactive) {
     EXPECT_EQ(world.FindWithTag("AI"), nullptr);
 }
 
+// The finds stop at the first match, which must stay the first of the whole walk: a root's
+// children come before the next root, an inactive match is passed over.
+TEST_F(Lifecycle, FindsTakeTheFirstMatchInTreeOrder) {
+    auto first = SceneObject::Create("first");
+    SceneObject& hidden = first->AddChild(SceneObject::Create("hidden"));
+    hidden.SetTag("Target");
+    hidden.SetActive(false);
+    SceneObject& nested =
+        first->AddChild(SceneObject::Create("holder")).AddChild(SceneObject::Create("nested"));
+    nested.SetTag("Target");
+    auto later = SceneObject::Create("later");
+    later->SetTag("Target");
+    world.Add(std::move(first));
+    world.Add(std::move(later));
+    ASSERT_NE(world.FindWithTag("Target"), nullptr);
+    EXPECT_EQ(world.FindWithTag("Target")->Name(), "nested");
+    std::vector<std::string> seen;
+    SceneObject* found = world.FirstLiveObject([&](SceneObject& o) {
+        seen.push_back(o.Name());
+        return o.CompareTag("Target");
+    });
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->Name(), "hidden");
+    EXPECT_EQ(seen, (std::vector<std::string>{"first", "hidden"}));
+}
+
 }  // namespace
 
 namespace {

@@ -249,6 +249,49 @@ TEST_F(CoinTexts, ATextSitsWithinTenPixelsOfItsHitOnScreen) {
     EXPECT_NEAR(camera->WorldToScreenPoint({0, 0, 10}).x, 540.0f, 0.5f);
 }
 
+TEST_F(CoinTexts, TextsOverOneSpotStackUpInsteadOfCoveringEachOther) {
+    const Vec3 exact = camera->WorldToScreenPoint({0, 0, 10});
+    auto offset = [&](const UI_CoinsText::Request& r) {
+        return Vec2{r.screenPoint.x - exact.x, r.screenPoint.y - exact.y};
+    };
+    // A burst over one target, as on a boss: every text shows, none covers another.
+    for (int i = 0; i < 4; ++i) {
+        Hit("30K");
+        host.StepFrame();
+    }
+    std::vector<engine::Rect> rects;
+    for (const auto& slot : fly->Pool) {
+        if (slot && slot->GetSceneObject().ActiveSelf()) {
+            rects.push_back(
+                slot->GetSceneObject().GetComponent<engine::RectTransform>()->WorldRect());
+        }
+    }
+    ASSERT_EQ(rects.size(), 4u);
+    for (size_t a = 0; a < rects.size(); ++a) {
+        for (size_t b = a + 1; b < rects.size(); ++b) {
+            const Vec2 apart = rects[a].Center() - rects[b].Center();
+            EXPECT_TRUE(std::abs(apart.x) >= rects[a].Size().x * 0.5f ||
+                        std::abs(apart.y) >= rects[a].Size().y - 1e-3f)
+                << a << " and " << b << " overlap";
+        }
+    }
+    // Upwards from the hit, never sideways.
+    for (const auto& r : requests.Values()) {
+        EXPECT_LE(std::abs(offset(r).x), UI_CoinsText::Scatter + 1e-3f);
+        EXPECT_GE(offset(r).y, -UI_CoinsText::Scatter - 1e-3f);
+    }
+    // A hit far to the side keeps its own place.
+    fly->Spawn({3, 0, 10}, "1K");
+    const Vec3 side = camera->WorldToScreenPoint({3, 0, 10});
+    const UI_CoinsText::Request& far = requests.Values().back();
+    EXPECT_LE(Vec2(far.screenPoint.x - side.x, far.screenPoint.y - side.y).Length(),
+              UI_CoinsText::Scatter + 1e-3f);
+    // Once the burst is off, the spot is free again.
+    host.AdvanceSeconds(1.0);
+    Hit("30K");
+    EXPECT_LE(offset(requests.Values().back()).Length(), UI_CoinsText::Scatter + 1e-3f);
+}
+
 TEST_F(CoinTexts, WithoutATemplateAHitIsOnlyNoted) {
     fly->Prefeb = nullptr;
     Hit("5K");

@@ -52,6 +52,8 @@ Status Fail(std::string reason) {
 }  // namespace
 
 Status ButtonPresser::PressButtonByName(World& world, std::string_view name) {
+    // As a frame's input would: a scene loaded since the last frame has started.
+    world.StartPending();
     std::vector<std::string_view> parts = SplitPath(name);
     for (std::string_view part : parts) {
         if (part.empty()) {

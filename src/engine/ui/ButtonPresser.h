@@ -15,7 +15,7 @@ public:
     // told apart by their parents' names: "Parent/NAME" (or a longer path) must match the
     // last elements of the object's path. Fails, with the reason as the message and in the
     // log, when no active button matches, when several do, or when the match is not
-    // interactable.
+    // interactable. Components that have not started start first, as before a frame's input.
     static Status PressButtonByName(World& world, std::string_view name);
 };
 

@@ -71,6 +71,10 @@ void UiInput::OnInput(World& world) {
     // Events queued by handlers while these run belong to the next frame.
     std::vector<Queued> events;
     events.swap(m_queue);
+    if (!events.empty()) {
+        // A scene loaded at the end of the last frame starts before a press can reach it.
+        world.StartPending();
+    }
     for (const Queued& e : events) {
         switch (e.kind) {
             case Kind::Press:

@@ -245,6 +245,37 @@ TEST(ButtonClick, ACopyKeepsItsFieldsButIsNotPressed) {
 
 // ---- Pressing by name ----
 
+// Records its start, as a game component restores its state from the save there.
+struct StartProbe : Cloneable<StartProbe> {
+    explicit StartProbe(Clicks* log) : log(log) {}
+    void OnStart() override { log->push_back("start"); }
+    Clicks* log;
+};
+
+// A click in the first frame of new objects, through the pointer or by name, comes after they
+// have started: before, a purchase in the frame a level loaded met a grid not yet restored.
+TEST(ButtonClick, AClickInTheFirstFrameComesAfterTheStart) {
+    for (const bool byName : {false, true}) {
+        SCOPED_TRACE(byName ? "by name" : "through the pointer");
+        World world;
+        UiInput& ui = world.AddSubsystem<UiInput>();
+        Clicks clicks;
+        auto canvas = SceneObject::Create("Canvas");
+        canvas->AddComponent<Canvas>();
+        AddButton(*canvas, "Buy", &clicks, {100, 100, 200, 100});
+        canvas->AddComponent<StartProbe>(&clicks);
+        world.Add(std::move(canvas));
+        if (byName) {
+            ASSERT_TRUE(ButtonPresser::PressButtonByName(world, "Buy").Ok());
+        } else {
+            ui.QueuePress({150, 150});
+            ui.QueueRelease({150, 150});
+        }
+        world.Step(Frame);
+        EXPECT_EQ(clicks, (Clicks{"start", "Canvas/Buy"}));
+    }
+}
+
 TEST(ButtonPressByName, FindsOneActiveButtonOrSaysWhy) {
     // Ui
     //  |- Menu:   Play, Close, Retry
