@@ -1,30 +1,16 @@
 #include <benchmark/benchmark.h>
 
-#include <LinearMath/btAlignedAllocator.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <optional>
 
 #include "../tests/flow/LevelFlowFixture.h"
 
-// Every heap allocation of the game goes through operator new, and the physics library's
-// through its own allocator hook; both are counted so a case can report them per frame.
+// Every heap allocation goes through operator new and is counted, the physics library's too
+// (its blocks come from the engine's block pool, which takes its chunks from operator new);
+// the pool tells which of them were the physics library's, so a case reports both per frame.
 #include "AllocationCounter.h"
-
-namespace {
-std::size_t g_physicsAllocations = 0;
-
-void* PhysicsAlloc(size_t size) {
-    ++g_physicsAllocations;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void PhysicsFree(void* p) {
-    std::free(p);
-}
-}  // namespace
+#include "engine/physics/BulletMemory.h"
 
 namespace {
 
@@ -33,12 +19,6 @@ using battle::PlayerWeapon;
 using battletest::FixtureOptions;
 using battletest::Look;
 using flowtest::LevelFlowFixture;
-
-// Installed before any physics object exists, so every block it frees came from it.
-[[maybe_unused]] const bool g_physicsHooked = [] {
-    btAlignedAllocSetCustom(PhysicsAlloc, PhysicsFree);
-    return true;
-}();
 
 constexpr int Level = 2;
 
@@ -86,16 +66,17 @@ void BM_BattleFrame(benchmark::State& state) {
     f.Seconds(6);
 
     const std::size_t allocsBefore = g_allocations;
-    const std::size_t physicsBefore = g_physicsAllocations;
+    const std::size_t physicsBefore = engine::BulletMemory::HeapAllocations();
     int64_t frames = 0;
     for (auto _ : state) {
         f.host.StepFrame();
         ++frames;
     }
+    const std::size_t physics = engine::BulletMemory::HeapAllocations() - physicsBefore;
     state.counters["allocs/frame"] =
-        static_cast<double>(g_allocations - allocsBefore) / static_cast<double>(frames);
+        static_cast<double>(g_allocations - allocsBefore - physics) / static_cast<double>(frames);
     state.counters["physicsAllocs/frame"] =
-        static_cast<double>(g_physicsAllocations - physicsBefore) / static_cast<double>(frames);
+        static_cast<double>(physics) / static_cast<double>(frames);
     state.counters["units"] = 2.0 * perSide;
     state.counters["bodies"] = engine::PhysicsWorld::Current()->BodyCount();
 }

@@ -8,6 +8,7 @@
 
 #include "engine/Fields.h"
 #include "engine/Object.h"
+#include "engine/RoutineFramePool.h"
 #include "engine/RoutineHandle.h"
 
 namespace engine {
@@ -49,6 +50,13 @@ public:
     Component(const Component& other);
     Component& operator=(const Component&) = delete;
     ~Component() override;
+
+    // Components come and go with every instantiated object; the thread's block pool keeps
+    // that off the heap.
+    static void* operator new(std::size_t size) { return RoutineFramePool::Allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept {
+        RoutineFramePool::Release(block, size);
+    }
 
     // A copy of this component with all its fields (Refs still pointing at the originals).
     virtual std::unique_ptr<Component> Clone() const = 0;

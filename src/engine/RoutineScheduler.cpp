@@ -65,6 +65,8 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     } else {
         index = static_cast<uint32_t>(m_tasks.size());
         m_tasks.emplace_back();
+        // Never more free slots than slots: the free list grows only when the slots do.
+        m_freeTasks.reserve(m_tasks.capacity());
     }
     Task& t = m_tasks[index];
     t.root = coroutine;

@@ -8,6 +8,8 @@
 
 #include "engine/Component.h"
 #include "engine/Object.h"
+#include "engine/PoolAllocator.h"
+#include "engine/RoutineFramePool.h"
 #include "engine/Transform.h"
 
 namespace engine {
@@ -20,9 +22,20 @@ class World;
 // components get no hooks, and Instantiate copies it into the scene.
 class SceneObject : public Object {
 public:
+    // Its components, in the order they were added; the list's room comes from the block pool.
+    using ComponentList =
+        std::vector<std::unique_ptr<Component>, PoolAllocator<std::unique_ptr<Component>>>;
+
     explicit SceneObject(std::string name = "SceneObject");
     SceneObject(const SceneObject&) = delete;
     ~SceneObject() override;
+
+    // Objects come and go with every instantiation; the thread's block pool keeps that off the
+    // heap.
+    static void* operator new(std::size_t size) { return RoutineFramePool::Allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept {
+        RoutineFramePool::Release(block, size);
+    }
 
     // A detached object (a template until it is added to a scene or to a parent in one).
     static std::unique_ptr<SceneObject> Create(std::string name = "SceneObject");
@@ -113,7 +126,7 @@ public:
         }
         return nullptr;
     }
-    const std::vector<std::unique_ptr<Component>>& Components() const { return m_components; }
+    const ComponentList& Components() const { return m_components; }
 
     // Hierarchy (Transform offers the same through its spatial view).
     SceneObject* Parent() const { return m_parent; }
@@ -161,7 +174,7 @@ private:
     SceneObject* m_parent = nullptr;
     Scene* m_scene = nullptr;
     std::vector<std::unique_ptr<SceneObject>> m_children;
-    std::vector<std::unique_ptr<Component>> m_components;
+    ComponentList m_components;
 };
 
 }  // namespace engine

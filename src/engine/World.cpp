@@ -1,6 +1,8 @@
 #include "engine/World.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "engine/Log.h"
 #include "engine/Ref.h"
@@ -10,6 +12,8 @@
 namespace engine {
 
 namespace {
+constexpr std::size_t ScratchRoom = 64;
+
 // The newest live world of this thread; each links to the one made before it.
 constinit thread_local World* g_current = nullptr;
 
@@ -26,17 +30,65 @@ Component* Resolve(Handle h) {
     return static_cast<Component*>(HandleTable::Resolve(h));
 }
 
+// Originals to their copies: filled while a tree is copied, then sorted to be looked up. Its
+// lists are borrowed from the thread's spares, so copying a tree in a warm game (a projectile,
+// an effect) leaves the heap alone.
 class CloneMap : public RefVisitor {
 public:
-    std::unordered_map<Object*, Object*> map;
+    using Pair = std::pair<Object*, Object*>;
+
+    CloneMap() {
+        if (!Spares().empty()) {
+            pairs.swap(Spares().back());
+            Spares().pop_back();
+        }
+    }
+    ~CloneMap() override {
+        pairs.clear();
+        copies.clear();
+        Spares().push_back(std::move(pairs));
+        CopySpares().push_back(std::move(copies));
+    }
+    CloneMap(const CloneMap&) = delete;
+    CloneMap& operator=(const CloneMap&) = delete;
+
+    void Add(const Object* original, Object* copy) {
+        pairs.emplace_back(const_cast<Object*>(original), copy);
+    }
+    void Seal() {
+        std::sort(pairs.begin(), pairs.end(),
+                  [](const Pair& a, const Pair& b) { return std::less<>{}(a.first, b.first); });
+    }
     Object* Map(Object* target) override {
-        auto it = map.find(target);
-        return it == map.end() ? target : it->second;
+        auto it =
+            std::lower_bound(pairs.begin(), pairs.end(), target,
+                             [](const Pair& p, Object* t) { return std::less<>{}(p.first, t); });
+        return it != pairs.end() && it->first == target ? it->second : target;
+    }
+
+    std::vector<Pair> pairs;
+    std::vector<SceneObject*> copies = TakeCopies();
+
+private:
+    static std::vector<std::vector<Pair>>& Spares() {
+        thread_local std::vector<std::vector<Pair>> spares;
+        return spares;
+    }
+    static std::vector<std::vector<SceneObject*>>& CopySpares() {
+        thread_local std::vector<std::vector<SceneObject*>> spares;
+        return spares;
+    }
+    static std::vector<SceneObject*> TakeCopies() {
+        std::vector<SceneObject*> list;
+        if (!CopySpares().empty()) {
+            list.swap(CopySpares().back());
+            CopySpares().pop_back();
+        }
+        return list;
     }
 };
 
-std::unique_ptr<SceneObject> CopyTree(const SceneObject& src, CloneMap& map,
-                                      std::vector<SceneObject*>& copies) {
+std::unique_ptr<SceneObject> CopyTree(const SceneObject& src, CloneMap& map) {
     auto dst = SceneObject::Create(src.Name());
     dst->SetTag(src.Tag());
     dst->SetLayer(src.Layer());
@@ -46,16 +98,16 @@ std::unique_ptr<SceneObject> CopyTree(const SceneObject& src, CloneMap& map,
     t.SetLocalPosition(st.LocalPosition());
     t.SetLocalRotation(st.LocalRotation());
     t.SetLocalScale(st.LocalScale());
-    map.map[const_cast<SceneObject*>(&src)] = dst.get();
-    map.map[const_cast<Transform*>(&st)] = &t;
-    copies.push_back(dst.get());
+    map.Add(&src, dst.get());
+    map.Add(&st, &t);
+    map.copies.push_back(dst.get());
     for (const auto& c : src.Components()) {
         std::unique_ptr<Component> copy = c->Clone();
-        map.map[c.get()] = copy.get();
+        map.Add(c.get(), copy.get());
         dst->AddComponent(std::move(copy));
     }
     for (const auto& child : src.Children()) {
-        dst->AddChild(CopyTree(*child, map, copies));
+        dst->AddChild(CopyTree(*child, map));
     }
     return dst;
 }
@@ -70,6 +122,10 @@ World::World()
     m_previous = g_current;
     g_current = this;
     WorldContext::t_current = &m_context;
+    // The destroy lists trade places with the lent lists each frame: all start with some room,
+    // so a warm frame's few destroys never grow one.
+    m_pendingObjectDestroys.reserve(ScratchRoom);
+    m_pendingComponentDestroys.reserve(ScratchRoom);
 }
 
 World::~World() {
@@ -203,7 +259,7 @@ void World::BuildScene(int buildIndex) {
 
 std::vector<Handle>& World::LendScratch() {
     if (m_scratchLent == m_scratch.size()) {
-        m_scratch.emplace_back();
+        m_scratch.emplace_back().reserve(ScratchRoom);
     }
     std::vector<Handle>& list = m_scratch[m_scratchLent++];
     list.clear();
@@ -244,9 +300,9 @@ SceneObject& World::Add(std::unique_ptr<SceneObject> object, Transform* parent) 
 
 std::unique_ptr<SceneObject> World::Clone(const SceneObject& original) {
     CloneMap map;
-    std::vector<SceneObject*> copies;
-    std::unique_ptr<SceneObject> copy = CopyTree(original, map, copies);
-    for (SceneObject* o : copies) {
+    std::unique_ptr<SceneObject> copy = CopyTree(original, map);
+    map.Seal();
+    for (SceneObject* o : map.copies) {
         o->VisitRefs(map);
         for (const auto& c : o->Components()) {
             c->VisitRefs(map);

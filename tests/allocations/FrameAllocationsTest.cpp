@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstddef>
 #include <string>
 
@@ -8,6 +9,13 @@
 #include "../support/ShippedData.h"
 #include "app/GameSession.h"
 #include "engine/HeadlessHost.h"
+#include "engine/Ref.h"
+#include "engine/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsLayers.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 
 namespace {
 
@@ -37,39 +45,104 @@ using battletest::FixtureOptions;
 using battletest::Look;
 using flowtest::LevelFlowFixture;
 
-// Nine against nine in full melee: once the fronts have met, a frame of the game (steering,
-// strikes, hit texts and their tweens, effects, sounds) allocates nothing. Nobody dies, so
-// the fight goes on for as long as the test watches it.
-TEST(FrameAllocations, AWarmNineAgainstNineMeleeFightAllocatesNothing) {
-    constexpr int perSide = 9;
-    FixtureOptions o;
-    o.physics = true;
-    o.look = Look::Attackers;
-    o.playerCells = perSide;
-    o.enemyCells = perSide;
-    o.columns = perSide;
-    o.seed = 42;
-    o.recordEvents = false;
-    LevelFlowFixture f(o);
+// Both armies at the same level, with health no blow ends: nobody dies, so the fight goes on
+// for as long as a test watches it. With `throwers`, every fifth unit throws.
+void FillArmies(LevelFlowFixture& f, int perSide, bool throwers) {
     for (auto* list : {&f.controller->ToysList_Melee, &f.controller->ToysList_Projectile}) {
         for (battle::Toys& toy : *list) {
             toy.health = 1000000000;
         }
     }
     for (int i = 0; i < perSide; ++i) {
-        f.Place(PlayerType::Player, PlayerWeapon::Melee, 2, f.PlayerCell(i));
-        f.Place(PlayerType::AI, PlayerWeapon::Melee, 2, f.EnemyCell(i));
+        const PlayerWeapon weapon =
+            throwers && i % 5 == 4 ? PlayerWeapon::Projectile : PlayerWeapon::Melee;
+        f.Place(PlayerType::Player, weapon, 2, f.PlayerCell(i));
+        f.Place(PlayerType::AI, weapon, 2, f.EnemyCell(i));
     }
+}
+
+FixtureOptions Field(int perSide, int columns) {
+    FixtureOptions o;
+    o.physics = true;
+    o.look = Look::Attackers;
+    o.playerCells = perSide;
+    o.enemyCells = perSide;
+    o.columns = columns;
+    o.seed = 42;
+    o.recordEvents = false;
+    return o;
+}
+
+// Heap allocations of the game and of the physics library (whose blocks come from the block
+// pool) over `frames` frames of a fight that has been going for `warmSeconds`.
+std::size_t AllocationsOfAWarmFight(LevelFlowFixture& f, double warmSeconds, int frames) {
     f.Seconds(1);
     f.controller->StartFight();
-    f.Seconds(16);
+    f.Seconds(warmSeconds);
     // The fixture's own notes of what was asked for grow with the fight; the game keeps none.
     f.soundRequests.Stop();
     f.effectRequests.Stop();
-
     const std::size_t before = g_allocations;
-    f.host.StepFrames(600);
+    f.host.StepFrames(frames);
+    return g_allocations - before;
+}
+
+// Nine against nine in full fight: once the fronts have met, a frame of the game (steering,
+// strikes, throws and the projectiles' flights and impacts, hit texts and their tweens,
+// effects, sounds) and of the physics (new and ended pairs of bodies, projectiles joining and
+// leaving) allocates nothing, for a long window after a short warm-up.
+TEST(FrameAllocations, AWarmNineAgainstNineFightAllocatesNothing) {
+    for (bool throwers : {false, true}) {
+        SCOPED_TRACE(throwers ? "with throwers" : "melee");
+        LevelFlowFixture f(Field(9, 9));
+        FillArmies(f, 9, throwers);
+        EXPECT_EQ(AllocationsOfAWarmFight(f, 8, 1200), 0u);
+    }
+}
+
+// Bodies come and go all the time, as thrown shots do: each is instantiated from a template,
+// falls onto the ground beside another (compound against compound: their colliders sit off
+// their centres), rests a while and is destroyed. Once warm, a frame allocates nothing, the
+// physics library included.
+TEST(PhysicsAllocations, BodiesComingAndGoingAllocateNothingOnceWarm) {
+    engine::PhysicsLayers::Reset();
+    engine::World world;
+    world.AddSubsystem<engine::PhysicsWorld>();
+    auto ground = engine::SceneObject::Create("Ground");
+    ground->GetTransform().SetLocalPosition({0, -0.5f, 0});
+    ground->AddComponent<engine::BoxCollider>().size = {30, 1, 30};
+    world.Add(std::move(ground));
+
+    auto shot = engine::SceneObject::Create("Shot");
+    shot->AddComponent<engine::SphereCollider>().center = {0, 0.25f, 0};
+    shot->AddComponent<engine::BoxCollider>().center = {0, -0.1f, 0.2f};
+    shot->AddComponent<engine::Rigidbody>();
+
+    // Ten spots in touching pairs: each new body takes the spot of the oldest, which goes.
+    std::array<engine::Ref<engine::SceneObject>, 10> spots;
+    int frame = 0;
+    int made = 0;
+    auto step = [&] {
+        if (frame % 6 == 0) {
+            const int spot = made++ % 10;
+            world.Destroy(spots[static_cast<std::size_t>(spot)].Get());
+            const float x =
+                3.0f * static_cast<float>(spot / 2) + 0.45f * static_cast<float>(spot % 2);
+            spots[static_cast<std::size_t>(spot)] =
+                world.Instantiate(*shot, {x, 1, 0}, engine::Quat::Identity());
+        }
+        world.Step(1.0f / 60);
+        ++frame;
+    };
+    for (int i = 0; i < 300; ++i) {
+        step();
+    }
+    const std::size_t before = g_allocations;
+    for (int i = 0; i < 600; ++i) {
+        step();
+    }
     EXPECT_EQ(g_allocations - before, 0u);
+    engine::PhysicsLayers::Reset();
 }
 
 }  // namespace

@@ -50,6 +50,20 @@ struct BodyEntry {
     // Velocity used for the relative velocity of contacts: before the step for dynamic
     // bodies (the approach speed), the step's own motion for kinematic ones.
     Vec3 contactVelocity;
+
+    // As new, for another body to use; the lists keep their room.
+    void Reset() {
+        std::vector<ColliderEntry*> keptSolids = std::move(solids);
+        std::vector<ColliderEntry*> keptTriggers = std::move(triggers);
+        std::vector<ColliderEntry*> keptRebind = std::move(rebindSolids);
+        *this = BodyEntry{};
+        keptSolids.clear();
+        keptTriggers.clear();
+        keptRebind.clear();
+        solids = std::move(keptSolids);
+        triggers = std::move(keptTriggers);
+        rebindSolids = std::move(keptRebind);
+    }
 };
 
 }  // namespace engine

@@ -39,6 +39,9 @@ struct ColliderEntry {
     bool synced = false;
     Vec3 syncedPosition;
     Quat syncedRotation;
+
+    // As new, for another collider to use.
+    void Reset() { *this = ColliderEntry{}; }
 };
 
 }  // namespace engine

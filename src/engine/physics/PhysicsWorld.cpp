@@ -12,6 +12,7 @@
 #include "engine/World.h"
 #include "engine/physics/BodyEntry.h"
 #include "engine/physics/BulletMath.h"
+#include "engine/physics/BulletMemory.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ColliderEntry.h"
 #include "engine/physics/Contact.h"
@@ -21,6 +22,9 @@
 namespace engine {
 
 namespace {
+
+// Before main, so that no Bullet block predates the hook.
+[[maybe_unused]] const bool g_bulletMemory = (BulletMemory::Install(), true);
 
 // Points farther apart than this do not count as touching (Bullet keeps points a little
 // beyond contact so that resting stays stable).
@@ -337,7 +341,7 @@ struct PhysicsWorld::Impl {
         if (col.m_world) {
             return;
         }
-        auto e = std::make_unique<ColliderEntry>();
+        std::unique_ptr<ColliderEntry> e = Recycled(spareColliders);
         e->collider = &col;
         e->handle = col.GetHandle();
         e->serial = nextSerial++;
@@ -352,7 +356,7 @@ struct PhysicsWorld::Impl {
         if (rb.m_world) {
             return;
         }
-        auto e = std::make_unique<BodyEntry>();
+        std::unique_ptr<BodyEntry> e = Recycled(spareBodies);
         e->rigidbody = &rb;
         e->handle = rb.GetHandle();
         e->serial = nextSerial++;
@@ -375,7 +379,12 @@ struct PhysicsWorld::Impl {
         const SceneObject* own = sendEvents ? col.Owner() : nullptr;
         bool ownSideHears = own && own->ActiveInHierarchy() && !own->IsDestroyPending();
         WakePartners(*c);  // whatever rested on it must notice that it is gone
+        // Borrowed, as the exits sent below may bring another collider here.
         std::vector<EndedPair> gone;
+        if (!spareEnded.empty()) {
+            gone.swap(spareEnded.back());
+            spareEnded.pop_back();
+        }
         ++pairsVersion;
         std::erase_if(pairs, [&](const PairState& p) {
             if (p.a != c && p.b != c) {
@@ -402,13 +411,14 @@ struct PhysicsWorld::Impl {
         if (c->shape) {
             deadShapes.push_back(std::move(c->shape));
         }
-        std::erase_if(colliders,
-                      [c](const std::unique_ptr<ColliderEntry>& e) { return e.get() == c; });
+        Retire(colliders, spareColliders, c);
         if (sendEvents && !suppressEvents) {
             for (const EndedPair& e : gone) {
                 SendEnded(e);
             }
         }
+        gone.clear();
+        spareEnded.push_back(std::move(gone));
     }
 
     void LeaveBody(Rigidbody& rb) {
@@ -435,7 +445,33 @@ struct PhysicsWorld::Impl {
             c->objectDirty = true;
         }
         structureDirty = true;
-        std::erase_if(bodies, [b](const std::unique_ptr<BodyEntry>& e) { return e.get() == b; });
+        Retire(bodies, spareBodies, b);
+    }
+
+    // Entries of colliders and bodies that left are kept, emptied, for the next to join: a
+    // projectile thrown every second then costs no heap. Their lists keep their room.
+    template <class Entry>
+    static std::unique_ptr<Entry> Recycled(std::vector<std::unique_ptr<Entry>>& spares) {
+        if (spares.empty()) {
+            return std::make_unique<Entry>();
+        }
+        std::unique_ptr<Entry> e = std::move(spares.back());
+        spares.pop_back();
+        return e;
+    }
+
+    template <class Entry>
+    static void Retire(std::vector<std::unique_ptr<Entry>>& live,
+                       std::vector<std::unique_ptr<Entry>>& spares, Entry* gone) {
+        auto it = std::find_if(live.begin(), live.end(),
+                               [gone](const std::unique_ptr<Entry>& e) { return e.get() == gone; });
+        if (it == live.end()) {
+            return;
+        }
+        std::unique_ptr<Entry> e = std::move(*it);
+        live.erase(it);
+        e->Reset();
+        spares.push_back(std::move(e));
     }
 
     // ---- Before the step ----
@@ -1100,6 +1136,9 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<ColliderEntry>> colliders;
     std::vector<std::unique_ptr<BodyEntry>> bodies;
     std::vector<std::unique_ptr<btCollisionShape>> deadShapes;
+    std::vector<std::unique_ptr<ColliderEntry>> spareColliders;
+    std::vector<std::unique_ptr<BodyEntry>> spareBodies;
+    std::vector<std::vector<EndedPair>> spareEnded;
     uint64_t nextSerial = 1;
     bool structureDirty = false;
     bool scanned = false;

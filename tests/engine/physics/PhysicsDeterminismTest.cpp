@@ -63,4 +63,67 @@ TEST(PhysicsDeterminism, SamePileTwiceGivesBitIdenticalPoses) {
     EXPECT_TRUE(toppled) << "the pile really fell: the comparison is not of untouched boxes";
 }
 
+// The body dropped in ByItself, in a world where others have already come and gone: the
+// physics keeps the entries of bodies and colliders that leave for the next to join, and a
+// body on a kept entry must move exactly as a new one.
+SceneObject& DropLateBox(engine::World& world) {
+    auto o = SceneObject::Create("Late");
+    o->GetTransform().SetLocalPosition({0.2f, 1.5f, -0.1f});
+    o->GetTransform().SetLocalEulerAngles({20, 35, 10});
+    auto& box = o->AddComponent<engine::BoxCollider>();
+    box.center = {0, 0.3f, 0};
+    box.size = {1, 0.6f, 0.8f};
+    o->AddComponent<engine::Rigidbody>().mass = 2.0f;
+    return world.Add(std::move(o));
+}
+
+std::vector<Pose> RunLateBox(bool othersCameAndWent) {
+    engine::World world;
+    world.AddSubsystem<engine::PhysicsWorld>();
+    auto ground = SceneObject::Create("Ground");
+    ground->GetTransform().SetLocalPosition({0, -0.5f, 0});
+    ground->AddComponent<engine::BoxCollider>().size = {30, 1, 30};
+    world.Add(std::move(ground));
+    if (othersCameAndWent) {
+        // Kinematic, heavy, offset, resting and moving: whatever an entry could keep.
+        std::vector<SceneObject*> others;
+        for (int i = 0; i < 4; ++i) {
+            auto o = SceneObject::Create("Other" + std::to_string(i));
+            o->GetTransform().SetLocalPosition({0.3f * static_cast<float>(i), 0.5f, 0});
+            o->AddComponent<engine::BoxCollider>().center = {0, 0.2f * static_cast<float>(i), 0};
+            auto& body = o->AddComponent<engine::Rigidbody>();
+            body.mass = 5.0f + static_cast<float>(i);
+            body.drag = 0.5f;
+            body.SetKinematic(i % 2 == 0);
+            body.SetVelocity({1, 2, 0});
+            others.push_back(&world.Add(std::move(o)));
+        }
+        for (int i = 0; i < 30; ++i) {
+            world.Step(0.02f);
+        }
+        for (SceneObject* o : others) {
+            world.Destroy(o);
+        }
+        world.Step(0.02f);
+    }
+    SceneObject& late = DropLateBox(world);
+    std::vector<Pose> out;
+    for (int i = 0; i < 150; ++i) {
+        world.Step(0.02f);
+        out.push_back({late.GetTransform().Position(), late.GetTransform().Rotation()});
+    }
+    return out;
+}
+
+TEST(PhysicsDeterminism, ABodyJoiningAfterOthersLeftMovesAsInAFreshWorld) {
+    engine::PhysicsLayers::Reset();
+    std::vector<Pose> fresh = RunLateBox(false);
+    std::vector<Pose> late = RunLateBox(true);
+    ASSERT_EQ(fresh.size(), late.size());
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        ASSERT_EQ(std::memcmp(&fresh[i], &late[i], sizeof(Pose)), 0) << "step " << i;
+    }
+    EXPECT_LT(fresh.back().position.y, 0.6f) << "the box really fell";
+}
+
 }  // namespace
