@@ -14,7 +14,6 @@
 #include "app/ScriptSession.h"
 #include "app/StateDump.h"
 #include "app/Version.h"
-#include "content/TestAdSettingsLoader.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Log.h"
 #include "engine/audio/AudioBackend.h"
@@ -109,9 +108,8 @@ int RunWindowGame(const Options& options, const std::string& dataDir) {
     if (!window) {
         return 1;
     }
-    auto adSettings = content::TestAdSettingsLoader::LoadFile(dataDir);
+    auto adSettings = ScriptHost::LoadAdSettings(dataDir);
     if (!adSettings) {
-        std::fprintf(stderr, "toyfront: broken data: %s\n", adSettings.ErrorMessage().c_str());
         return 1;
     }
     // The window's game hears its sounds and sees test ads; scripts keep the recorder and the

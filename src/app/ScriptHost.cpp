@@ -36,6 +36,14 @@ engine::Result<std::shared_ptr<content::GameContent>> ScriptHost::LoadContent(
     return content;
 }
 
+engine::Result<platform::TestAdSettings> ScriptHost::LoadAdSettings(const std::string& dataDir) {
+    auto settings = content::TestAdSettingsLoader::LoadFile(dataDir);
+    if (!settings) {
+        std::fprintf(stderr, "toyfront: broken data: %s\n", settings.ErrorMessage().c_str());
+    }
+    return settings;
+}
+
 bool ScriptHost::OpenTrace(Profiler& profiler, const Options& options) {
     if (options.tracePath.empty()) {
         return true;
@@ -76,9 +84,8 @@ int ScriptHost::Run(const Options& options, const std::string& dataDir, const De
     if (!content) {
         return 1;
     }
-    auto adSettings = content::TestAdSettingsLoader::LoadFile(dataDir);
+    auto adSettings = LoadAdSettings(dataDir);
     if (!adSettings) {
-        std::fprintf(stderr, "toyfront: broken data: %s\n", adSettings.ErrorMessage().c_str());
         return 1;
     }
     std::unique_ptr<ScriptWindow> window;

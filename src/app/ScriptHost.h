@@ -9,6 +9,7 @@
 #include "app/Options.h"
 #include "app/ScriptWindow.h"
 #include "engine/Result.h"
+#include "platform/TestAdSettings.h"
 
 namespace content {
 class GameContent;
@@ -43,6 +44,8 @@ public:
     // Prints its own error.
     static engine::Result<std::shared_ptr<content::GameContent>> LoadContent(
         const std::string& dataDir);
+    // Prints its own error.
+    static engine::Result<platform::TestAdSettings> LoadAdSettings(const std::string& dataDir);
     // The trace and statistics options.
     static bool OpenTrace(Profiler& profiler, const Options& options);
     static bool FinishTrace(Profiler& profiler);

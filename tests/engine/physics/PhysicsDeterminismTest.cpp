@@ -20,14 +20,19 @@ struct Pose {
     Quat rotation;
 };
 
-// A loose pile of 20 boxes dropped onto a ground slab, stepped 300 times in a fresh world.
-std::vector<Pose> RunPile() {
-    engine::World world;
-    world.AddSubsystem<engine::PhysicsWorld>();
+// A 30 x 30 slab whose top is at height 0.
+void AddGround(engine::World& world) {
     auto ground = SceneObject::Create("Ground");
     ground->GetTransform().SetLocalPosition({0, -0.5f, 0});
     ground->AddComponent<engine::BoxCollider>().size = {30, 1, 30};
     world.Add(std::move(ground));
+}
+
+// A loose pile of 20 boxes dropped onto a ground slab, stepped 300 times in a fresh world.
+std::vector<Pose> RunPile() {
+    engine::World world;
+    world.AddSubsystem<engine::PhysicsWorld>();
+    AddGround(world);
     std::vector<SceneObject*> boxes;
     for (int i = 0; i < 20; ++i) {
         auto o = SceneObject::Create("Box" + std::to_string(i));
@@ -80,10 +85,7 @@ SceneObject& DropLateBox(engine::World& world) {
 std::vector<Pose> RunLateBox(bool othersCameAndWent) {
     engine::World world;
     world.AddSubsystem<engine::PhysicsWorld>();
-    auto ground = SceneObject::Create("Ground");
-    ground->GetTransform().SetLocalPosition({0, -0.5f, 0});
-    ground->AddComponent<engine::BoxCollider>().size = {30, 1, 30};
-    world.Add(std::move(ground));
+    AddGround(world);
     if (othersCameAndWent) {
         // Kinematic, heavy, offset, resting and moving: whatever an entry could keep.
         std::vector<SceneObject*> others;
