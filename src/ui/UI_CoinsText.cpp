@@ -115,10 +115,11 @@ engine::Vec2 UI_CoinsText::Place(UI_CoinTextPrefeb& text, const engine::Vec3& wo
     return pixels + engine::Vec2{0.0f, (placed.y - wanted.y) * canvas->ScaleFactor()};
 }
 
-engine::Vec2 UI_CoinsText::Unstacked(const UI_CoinTextPrefeb& text, engine::Vec2 position) const {
+engine::Vec2 UI_CoinsText::Unstacked(const UI_CoinTextPrefeb& text, engine::Vec2 position) {
     // Hits on one big target (a boss) land within the scatter of each other: a text that
     // would cover one still showing goes above it instead, one text height at a time.
-    std::vector<const engine::RectTransform*> showing;
+    std::vector<const engine::RectTransform*>& showing = m_showing;
+    showing.clear();
     auto consider = [&](const engine::Ref<UI_CoinTextPrefeb>& other) {
         const UI_CoinTextPrefeb* o = other.Get();
         if (o && o != &text && o->GetSceneObject().ActiveInHierarchy()) {

@@ -15,6 +15,7 @@
 #include "engine/Vec2.h"
 #include "engine/Vec3.h"
 #include "engine/WorldRef.h"
+#include "engine/ui/RectTransform.h"
 #include "ui/UI_CoinTextPrefeb.h"
 
 namespace ui {
@@ -76,9 +77,11 @@ private:
     UI_CoinTextPrefeb* MakeText();
     engine::Vec2 Place(UI_CoinTextPrefeb& text, const engine::Vec3& worldPoint);
     // The layer position nearest `position`, upwards, where the text covers no other showing.
-    engine::Vec2 Unstacked(const UI_CoinTextPrefeb& text, engine::Vec2 position) const;
+    engine::Vec2 Unstacked(const UI_CoinTextPrefeb& text, engine::Vec2 position);
 
     std::vector<engine::Ref<UI_CoinTextPrefeb>> m_extra;
+    // Kept across hits, so that placing a text allocates nothing once warm.
+    std::vector<const engine::RectTransform*> m_showing;
     bool m_warnedNoCamera = false;
     engine::EventSubscription m_hits;
 };
