@@ -18,6 +18,7 @@
 #include "engine/physics/Contact.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SingleChildCompoundAlgorithm.h"
 
 namespace engine {
 
@@ -278,6 +279,7 @@ struct PhysicsWorld::Impl {
     };
 
     explicit Impl(PhysicsWorld& owner) : self(owner) {
+        SingleChildCompoundAlgorithm::Install(dispatcher, config, compoundFunctions);
         world.getPairCache()->setOverlapFilterCallback(&filter);
         // Static objects are refreshed by hand when they move.
         world.setForceUpdateAllAabbs(false);
@@ -1127,6 +1129,7 @@ struct PhysicsWorld::Impl {
     PhysicsWorld& self;
     PairFilter filter;
     btDefaultCollisionConfiguration config;
+    SingleChildCompoundAlgorithm::Functions compoundFunctions;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
