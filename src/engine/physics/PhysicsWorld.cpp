@@ -11,6 +11,7 @@
 #include "engine/SceneObject.h"
 #include "engine/World.h"
 #include "engine/physics/BodyEntry.h"
+#include "engine/physics/BulletDynamicsWorld.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/BulletMemory.h"
 #include "engine/physics/Collider.h"
@@ -1133,7 +1134,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    BulletDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     // Registration order: the simulation and the events never depend on addresses.
     std::vector<std::unique_ptr<ColliderEntry>> colliders;

@@ -6,19 +6,29 @@
 #include <memory>
 #include <vector>
 
+#include "engine/physics/BulletDynamicsWorld.h"
 #include "engine/physics/SingleChildCompoundAlgorithm.h"
 
 using engine::SingleChildCompoundAlgorithm;
 
 namespace {
 
-// A Bullet world as the physics layer builds it, with or without the single-child algorithm.
+// A Bullet world as the physics layer builds it (its own world class and the single-child
+// compound algorithm), or plain Bullet.
 struct BulletScene {
-    explicit BulletScene(bool install) {
-        if (install) {
+    explicit BulletScene(bool ours) : dynamics(Make(ours)), world(*dynamics) {
+        if (ours) {
             SingleChildCompoundAlgorithm::Install(dispatcher, config, functions);
         }
         world.setGravity(btVector3(0, -9.81f, 0));
+    }
+    std::unique_ptr<btDiscreteDynamicsWorld> Make(bool ours) {
+        if (ours) {
+            return std::make_unique<engine::BulletDynamicsWorld>(&dispatcher, &broadphase, &solver,
+                                                                 &config);
+        }
+        return std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver,
+                                                         &config);
     }
     ~BulletScene() {
         for (auto& b : bodies) {
@@ -56,7 +66,8 @@ struct BulletScene {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+    btDiscreteDynamicsWorld& world;
     btBoxShape groundShape{btVector3(15, 0.5f, 15)};
     btCollisionObject ground;
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
@@ -64,8 +75,9 @@ struct BulletScene {
 };
 
 // A crowd of bodies dropped and pushed into each other: off-centre capsules, boxes and spheres
-// (some turned), a plain sphere, a two-part compound, on a static ground.
-void Populate(BulletScene& s) {
+// (some turned), a plain sphere, a two-part compound, on a static ground. With `sweeping`, the
+// sphere sweeps for continuous collision.
+void Populate(BulletScene& s, bool sweeping) {
     s.ground.setCollisionShape(&s.groundShape);
     s.ground.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     s.ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
@@ -86,7 +98,12 @@ void Populate(BulletScene& s) {
         b.setLinearVelocity(btVector3(i % 2 ? 1.5f : -1.5f, 0, 0.3f * fi - 1.5f));
     }
     auto sphere = std::make_unique<btSphereShape>(0.4f);
-    s.Add(sphere.get(), btVector3(0.1f, 6, 0.2f), 0, 2);
+    btRigidBody& ball = s.Add(sphere.get(), btVector3(0.1f, 6, 0.2f), 0, 2);
+    if (sweeping) {
+        ball.setCcdMotionThreshold(0.01f);
+        ball.setCcdSweptSphereRadius(0.2f);
+        ball.setLinearVelocity(btVector3(0, -30, 0));
+    }
     s.shapes.push_back(std::move(sphere));
     auto pair = std::make_unique<btCompoundShape>(false, 2);
     auto part = std::make_unique<btBoxShape>(btVector3(0.3f, 0.3f, 0.3f));
@@ -145,15 +162,18 @@ int PairsTakenOver(BulletScene& s) {
     return n;
 }
 
-// The algorithm must leave every contact, manifold and pose exactly as Bullet's own compound
-// algorithms make them: through bodies meeting, resting, parting (manifolds made and
-// dropped), against the ground, a plain sphere and a compound of two parts, and after a
-// compound shape changes under its pairs.
-TEST(SingleChildCompoundAlgorithm, StepsExactlyAsBulletsOwnCompoundAlgorithms) {
+// The shortcuts must leave every contact, manifold and pose exactly as plain Bullet makes them:
+// through bodies meeting, resting, parting (manifolds made and dropped), against the ground, a
+// plain sphere and a compound of two parts, after a compound shape changes under its pairs,
+// and with a body that sweeps (the world's skipped pass then runs in full).
+class BulletShortcuts : public testing::TestWithParam<bool> {};
+
+TEST_P(BulletShortcuts, StepExactlyAsPlainBullet) {
+    const bool sweeping = GetParam();
     BulletScene bullet(false);
     BulletScene ours(true);
-    Populate(bullet);
-    Populate(ours);
+    Populate(bullet, sweeping);
+    Populate(ours, sweeping);
     int mostTakenOver = 0;
     for (int step = 0; step < 900; ++step) {
         if (step == 450) {
@@ -182,5 +202,7 @@ TEST(SingleChildCompoundAlgorithm, StepsExactlyAsBulletsOwnCompoundAlgorithms) {
     }
     EXPECT_GT(mostTakenOver, 5);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sweeping, BulletShortcuts, testing::Bool());
 
 }  // namespace
