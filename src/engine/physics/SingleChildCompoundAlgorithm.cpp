@@ -44,8 +44,7 @@ btCollisionAlgorithm* SingleChildCompoundAlgorithm::CreateFunc::CreateCollisionA
 }
 
 void SingleChildCompoundAlgorithm::Install(btCollisionDispatcher& dispatcher,
-                                           btCollisionConfiguration& config,
-                                           Functions& functions) {
+                                           btCollisionConfiguration& config, Functions& functions) {
     const int compound = COMPOUND_SHAPE_PROXYTYPE;
     // Any non-compound shape gives the functions Bullet uses for a compound on either side.
     const int other = SPHERE_SHAPE_PROXYTYPE;
@@ -159,8 +158,7 @@ void SingleChildCompoundAlgorithm::processCollision(const btCollisionObjectWrapp
         btTransform orgTrans = colWrap->getWorldTransform();
         btTransform newChildWorldTrans = orgTrans * childTrans;
         childShape->getAabb(newChildWorldTrans, aabbMin0, aabbMax0);
-        otherWrap->getCollisionShape()->getAabb(otherWrap->getWorldTransform(), aabbMin1,
-                                                aabbMax1);
+        otherWrap->getCollisionShape()->getAabb(otherWrap->getWorldTransform(), aabbMin1, aabbMax1);
         haveBoxes = threshold == btScalar(0);
         btVector3 extend(threshold, threshold, threshold);
         btVector3 gateMin0 = aabbMin0 - extend;

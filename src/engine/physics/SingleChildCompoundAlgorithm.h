@@ -22,9 +22,9 @@ class SingleChildCompoundAlgorithm : public btActivatingCollisionAlgorithm {
 public:
     class CreateFunc : public btCollisionAlgorithmCreateFunc {
     public:
-        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
-                                                       const btCollisionObjectWrapper* body0,
-                                                       const btCollisionObjectWrapper* body1) override;
+        btCollisionAlgorithm* CreateCollisionAlgorithm(
+            btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
+            const btCollisionObjectWrapper* body1) override;
         // What Bullet would have used: taken for compounds this algorithm does not cover.
         btCollisionAlgorithmCreateFunc* fallback = nullptr;
     };

@@ -88,9 +88,15 @@ void Populate(BulletScene& s, bool sweeping) {
                           btVector3(0.05f * fi, 0.5f + 0.03f * fi, -0.04f * fi));
         btCollisionShape* child = nullptr;
         switch (i % 3) {
-            case 0: child = new btCapsuleShape(0.3f, 0.6f); break;
-            case 1: child = new btBoxShape(btVector3(0.3f, 0.4f, 0.25f)); break;
-            default: child = new btSphereShape(0.35f); break;
+            case 0:
+                child = new btCapsuleShape(0.3f, 0.6f);
+                break;
+            case 1:
+                child = new btBoxShape(btVector3(0.3f, 0.4f, 0.25f));
+                break;
+            default:
+                child = new btSphereShape(0.35f);
+                break;
         }
         btVector3 at(0.45f * static_cast<float>(i % 4) - 0.7f, 0.2f + 0.9f * fi,
                      0.4f * static_cast<float>(i % 3) - 0.4f);
