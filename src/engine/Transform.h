@@ -115,6 +115,9 @@ private:
     mutable Vec3 m_worldPosition;
     mutable Quat m_worldRotation;
     mutable bool m_scaleKept = false;
+    // Whether a child kept its pose since this one last forgot its own: a move walks the
+    // children only then, so moving a unit whose parts nobody reads touches none of them.
+    mutable bool m_childKept = false;
     mutable Vec3 m_worldScale;
 };
 
