@@ -1,5 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include <algorithm>
 #include <cmath>
 #include <compare>
@@ -249,7 +251,12 @@ struct PhysicsWorld::Impl {
     class RayCallback : public btCollisionWorld::ClosestRayResultCallback {
     public:
         RayCallback(const btVector3& from, const btVector3& to, int mask, bool triggers)
-            : ClosestRayResultCallback(from, to), m_mask(mask), m_triggers(triggers) {}
+            : ClosestRayResultCallback(from, to), m_mask(mask), m_triggers(triggers) {
+            // The default cast against a convex shape loses precision with the shape's size: on
+            // a wide box it puts the face a few centimetres off and misses a short ray that
+            // starts just above it.
+            m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+        }
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             ObjectTraits t = TraitsOf(o);
