@@ -20,6 +20,7 @@
 #include "engine/physics/Contact.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SizedSolver.h"
 
 namespace engine {
 
@@ -1136,7 +1137,7 @@ struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    SizedSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     // Registration order: the simulation and the events never depend on addresses.
@@ -1205,6 +1206,7 @@ void PhysicsWorld::OnPhysicsStep(World& world, float dt) {
         i.lastDt = dt;
     }
     i.Sync(i.lastDt);
+    i.solver.MakeRoom(i.world);
     i.world.stepSimulation(i.lastDt, 0, i.lastDt);
     i.WriteBack();
     i.Collect();
