@@ -12,6 +12,7 @@
 
 #include "app/BuildInfo.h"
 #include "app/DesktopLauncher.h"
+#include "app/ExecutablePath.h"
 
 namespace app {
 
@@ -44,10 +45,8 @@ DataLocator::Sources DataLocator::System() {
         SDL_free(base);
     }
 #else
-    // The executable's own link, so that a symlink or a PATH lookup cannot mislead it.
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
+    const fs::path self = ExecutablePath();
+    if (!self.empty()) {
         s.executableDir = self.parent_path().string();
         if (self.filename() == DesktopLauncher::ProgramName) {
             s.installedRelative = TOYFRONT_DESKTOP_INSTALLED_DATA_RELATIVE;

@@ -6,16 +6,15 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
 
 #include "app/BuildInfo.h"
+#include "app/ExecutablePath.h"
 
 namespace app {
 
 std::string DesktopLauncher::Find() {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) {
+    const std::filesystem::path self = ExecutablePath();
+    if (self.empty()) {
         return {};
     }
     const std::filesystem::path folder = self.parent_path();

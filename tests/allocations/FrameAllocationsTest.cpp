@@ -17,11 +17,13 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/ui/UiInput.h"
 
 namespace {
 
 // The gameplay scene waiting for the player with a full grid of both families: once its
-// first seconds have played, a frame allocates nothing, however long the player looks at it.
+// first seconds have played, a frame allocates nothing, however long the player looks at it
+// or moves the pointer over it.
 TEST(FrameAllocations, AnIdlePreparationFrameAllocatesNothing) {
     app::GameSession session(testsupport::ShippedContent(), {});
     engine::PrefStore& prefs = session.World().Prefs();
@@ -34,10 +36,21 @@ TEST(FrameAllocations, AnIdlePreparationFrameAllocatesNothing) {
     session.Start(false);
     engine::HeadlessHost host(session.World());
     host.AdvanceSeconds(3);
+    // A pointer drifting across the top of the screen, where nothing takes it.
+    auto drift = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            session.Input().QueueMove({10.0f + static_cast<float>(i % 50), 5.0f});
+            host.StepFrame();
+        }
+    };
+    drift(4);
 
-    const std::size_t before = g_allocations;
+    std::size_t before = g_allocations;
     host.StepFrames(120);
     EXPECT_EQ(g_allocations - before, 0u);
+    before = g_allocations;
+    drift(120);
+    EXPECT_EQ(g_allocations - before, 0u) << "moving the pointer";
 }
 
 using battle::PlayerType;

@@ -68,8 +68,10 @@ void UiInput::OnInput(World& world) {
     m_downThisFrame = false;
     m_upThisFrame = false;
     m_deltaBase = m_position;
-    // Events queued by handlers while these run belong to the next frame.
-    std::vector<Queued> events;
+    // Events queued by handlers while these run belong to the next frame. The two lists
+    // trade places and keep their room, so a pointer frame allocates nothing once warm.
+    std::vector<Queued>& events = m_running;
+    events.clear();
     events.swap(m_queue);
     if (!events.empty()) {
         // A scene loaded at the end of the last frame starts before a press can reach it.
@@ -92,6 +94,7 @@ void UiInput::OnInput(World& world) {
     // next question.
     m_currentTarget = nullptr;
     m_hoverWorld = m_hasPosition ? &world : nullptr;
+    events.clear();
 }
 
 SceneObject* UiInput::CurrentTarget() const {

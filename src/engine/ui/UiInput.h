@@ -56,6 +56,7 @@ private:
     void MoveTo(Vec2 p);
 
     std::vector<Queued> m_queue;
+    std::vector<Queued> m_running;  // the frame's events while they are applied
 
     bool m_downThisFrame = false;
     bool m_upThisFrame = false;
