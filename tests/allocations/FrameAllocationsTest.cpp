@@ -126,21 +126,26 @@ TEST(FrameAllocations, AWarmNineAgainstNineFightAllocatesNothing) {
     }
 }
 
-// Five hundred against five hundred, a fifth of them throwers, on a field wider than its
-// ground (shots thrown past the edge fall away and go). The fight keeps reaching new peaks of
-// contacts, pairs, shots in flight and hits for about twenty seconds; past them a frame of the
-// game and of the physics allocates nothing, for twenty seconds more. Left out of the sanitizer
-// build, where its 2,700 frames of a thousand units take minutes.
+// Five hundred against five hundred, melee, and with a fifth of them throwers, on a field wider
+// than its ground (shots thrown past the edge fall away and go). The fight keeps reaching new
+// peaks of contacts, pairs, shots in flight and hits for about twenty seconds; past them a
+// frame of the game and of the physics allocates nothing, for twenty seconds more. Left out of
+// the sanitizer build, where its 5,400 frames of a thousand units take many minutes.
 TEST(FrameAllocations, AWarmFiveHundredAgainstFiveHundredFightAllocatesNothing) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "too slow under the sanitizers";
 #endif
-    LevelFlowFixture f(Field(500, 25));
-    FillArmies(f, 500, true);
-    const Allocations a = AllocationsOfAWarmFight(f, 25, 1200);
-    EXPECT_EQ(a.game, 0u);
-    EXPECT_EQ(a.physics, 0u);
-    EXPECT_GT(engine::PhysicsWorld::Current()->BodyCount(), 1000) << "shots in flight";
+    for (bool throwers : {false, true}) {
+        SCOPED_TRACE(throwers ? "with throwers" : "melee");
+        LevelFlowFixture f(Field(500, 25));
+        FillArmies(f, 500, throwers);
+        const Allocations a = AllocationsOfAWarmFight(f, 25, 1200);
+        EXPECT_EQ(a.game, 0u);
+        EXPECT_EQ(a.physics, 0u);
+        if (throwers) {
+            EXPECT_GT(engine::PhysicsWorld::Current()->BodyCount(), 1000) << "shots in flight";
+        }
+    }
 }
 
 // Bodies come and go all the time, as thrown shots do: each is instantiated from a template,
