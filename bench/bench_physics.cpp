@@ -29,9 +29,11 @@ public:
     void OnContactExit(const engine::Contact&) override { ++*counter; }
 };
 
-// Standing capsules on a ground slab, in clusters of ten packed tightly enough to touch.
+// Standing capsules on a ground slab, in clusters of ten packed tightly enough to touch. With
+// `offCentre` each capsule sits above its object's origin, as a unit's does (its body is then a
+// compound of one child).
 struct Battlefield {
-    explicit Battlefield(int units) {
+    explicit Battlefield(int units, bool offCentre = false) {
         physics = &world.AddSubsystem<engine::PhysicsWorld>();
         auto ground = SceneObject::Create("Ground");
         ground->GetTransform().SetLocalPosition({0, -0.5f, 0});
@@ -47,10 +49,14 @@ struct Battlefield {
             float angle = 2 * std::numbers::pi_v<float> * static_cast<float>(slot) / 9;
             Vec3 offset = slot == 0 ? Vec3{} : Vec3{std::cos(angle), 0, std::sin(angle)} * 0.75f;
             auto o = SceneObject::Create("Unit");
-            o->GetTransform().SetLocalPosition(centre + offset + Vec3{0, 0.9f, 0});
+            const Vec3 lift{0, 0.9f, 0};
+            o->GetTransform().SetLocalPosition(centre + offset + (offCentre ? Vec3{} : lift));
             auto& capsule = o->AddComponent<engine::CapsuleCollider>();
             capsule.radius = 0.4f;
             capsule.height = 1.8f;
+            if (offCentre) {
+                capsule.center = lift;
+            }
             auto& rb = o->AddComponent<engine::Rigidbody>();
             rb.SetConstraints(engine::FreezeRotation);
             o->AddComponent<ContactCounter>().counter = &contacts;
@@ -99,9 +105,10 @@ void BM_PhysicsStepResting(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStepResting)->Arg(20)->Arg(100)->Arg(1000);
 
-// Units kept moving into each other: every body awake, every contact refreshed.
+// Units kept moving into each other: every body awake, every contact refreshed. Arguments:
+// units; 1 for capsules off their bodies' origins (the game's units), 0 for centred ones.
 void BM_PhysicsStepMarching(benchmark::State& state) {
-    Battlefield field(static_cast<int>(state.range(0)));
+    Battlefield field(static_cast<int>(state.range(0)), state.range(1) != 0);
     for (int i = 0; i < 50; ++i) {
         field.March();
         field.Step();
@@ -113,6 +120,8 @@ void BM_PhysicsStepMarching(benchmark::State& state) {
     }
     Report(state, field, before);
 }
-BENCHMARK(BM_PhysicsStepMarching)->Arg(20)->Arg(100)->Arg(1000);
+BENCHMARK(BM_PhysicsStepMarching)
+    ->ArgsProduct({{20, 100, 1000}, {0, 1}})
+    ->ArgNames({"units", "offCentre"});
 
 }  // namespace

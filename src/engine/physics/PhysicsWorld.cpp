@@ -13,6 +13,7 @@
 #include "engine/SceneObject.h"
 #include "engine/World.h"
 #include "engine/physics/BodyEntry.h"
+#include "engine/physics/BulletDynamicsWorld.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/BulletMemory.h"
 #include "engine/physics/Collider.h"
@@ -20,6 +21,7 @@
 #include "engine/physics/Contact.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SingleChildCompoundAlgorithm.h"
 #include "engine/physics/SizedSolver.h"
 
 namespace engine {
@@ -286,6 +288,7 @@ struct PhysicsWorld::Impl {
     };
 
     explicit Impl(PhysicsWorld& owner) : self(owner) {
+        SingleChildCompoundAlgorithm::Install(dispatcher, config, compoundFunctions);
         world.getPairCache()->setOverlapFilterCallback(&filter);
         // Static objects are refreshed by hand when they move.
         world.setForceUpdateAllAabbs(false);
@@ -1135,10 +1138,11 @@ struct PhysicsWorld::Impl {
     PhysicsWorld& self;
     PairFilter filter;
     btDefaultCollisionConfiguration config;
+    SingleChildCompoundAlgorithm::Functions compoundFunctions;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     SizedSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    BulletDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     // Registration order: the simulation and the events never depend on addresses.
     std::vector<std::unique_ptr<ColliderEntry>> colliders;
