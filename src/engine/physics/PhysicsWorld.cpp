@@ -988,19 +988,25 @@ struct PhysicsWorld::Impl {
 
     // ---- Event delivery ----
 
-    // Every component of the collider's object and of its rigid body's object, once each.
-    static void Gather(const Collider& col, const Rigidbody* rb, std::vector<Handle>& out) {
+    // Every component of the collider's object and of its rigid body's object, once each,
+    // that hears the event (the others' hooks do nothing).
+    static void Gather(const Collider& col, const Rigidbody* rb, Component::EventHook hook,
+                       std::vector<Handle>& out) {
         out.clear();
         const SceneObject* own = col.Owner();
         if (own) {
             for (const auto& c : own->Components()) {
-                out.push_back(c->GetHandle());
+                if (c->Hears(hook)) {
+                    out.push_back(c->GetHandle());
+                }
             }
         }
         const SceneObject* bodyObject = rb ? rb->Owner() : nullptr;
         if (bodyObject && bodyObject != own) {
             for (const auto& c : bodyObject->Components()) {
-                out.push_back(c->GetHandle());
+                if (c->Hears(hook)) {
+                    out.push_back(c->GetHandle());
+                }
             }
         }
     }
@@ -1037,7 +1043,8 @@ struct PhysicsWorld::Impl {
             }
         }
         ct.relativeVelocity = ContactVelocityOf(other) - ContactVelocityOf(me);
-        Gather(*me.collider, BodyOf(me), g.s->recipients);
+        Gather(*me.collider, BodyOf(me),
+               enter ? Component::ContactEnterHook : Component::ContactStayHook, g.s->recipients);
         if (enter) {
             Deliver(g.s->recipients, [&](Component& c) { c.OnContactEnter(ct); });
         } else {
@@ -1048,7 +1055,7 @@ struct PhysicsWorld::Impl {
     void SendTriggerEnter(ColliderEntry& me, ColliderEntry& other) {
         ScratchGuard g(*this);
         Collider* otherCollider = other.collider;
-        Gather(*me.collider, BodyOf(me), g.s->recipients);
+        Gather(*me.collider, BodyOf(me), Component::TriggerEnterHook, g.s->recipients);
         Deliver(g.s->recipients, [&](Component& c) { c.OnTriggerEnter(*otherCollider); });
     }
 
@@ -1071,7 +1078,8 @@ struct PhysicsWorld::Impl {
         ScratchGuard g(*this);
         Rigidbody* myBody = me->AttachedRigidbody();
         Rigidbody* otherBody = other->AttachedRigidbody();
-        Gather(*me, myBody, g.s->recipients);
+        Gather(*me, myBody, trigger ? Component::TriggerExitHook : Component::ContactExitHook,
+               g.s->recipients);
         if (trigger) {
             Deliver(g.s->recipients, [&](Component& c) { c.OnTriggerExit(*other); });
             return;
