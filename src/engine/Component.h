@@ -45,6 +45,15 @@ public:
         LateUpdateHook = 1 << 2,
     };
     static constexpr int FrameHookCount = 3;
+    // The physics event hooks, as bits of EventHooks().
+    enum EventHook : uint8_t {
+        ContactEnterHook = 1 << 0,
+        ContactStayHook = 1 << 1,
+        ContactExitHook = 1 << 2,
+        TriggerEnterHook = 1 << 3,
+        TriggerExitHook = 1 << 4,
+    };
+    static constexpr uint8_t AllEventHooks = 0x1f;
 
     Component() = default;
     Component(const Component& other);
@@ -95,6 +104,10 @@ public:
     // without any costs a frame nothing. Cloneable works it out; a class written by hand
     // gets every hook called.
     virtual uint8_t FrameHooks() const { return FixedUpdateHook | UpdateHook | LateUpdateHook; }
+    // The same for the physics events: a contact is handed only to the components that hear
+    // it. Until the component is registered, every one counts as heard.
+    virtual uint8_t EventHooks() const { return AllEventHooks; }
+    bool Hears(EventHook hook) const { return (m_eventHooks & hook) != 0; }
 
 private:
     friend class SceneObject;
@@ -107,7 +120,8 @@ private:
     bool m_started = false;
     bool m_destroyPending = false;
     bool m_registered = false;
-    uint8_t m_hooks = 0;  // FrameHooks() as registered
+    uint8_t m_hooks = 0;                   // FrameHooks() as registered
+    uint8_t m_eventHooks = AllEventHooks;  // EventHooks() as registered
     size_t m_registryIndex = 0;
     std::array<uint32_t, FrameHookCount> m_hookIndex{};
 };
@@ -150,6 +164,40 @@ constexpr uint8_t FrameHooksOf() {
     return bits;
 }
 
+// The same for the physics event hooks.
+template <class T>
+constexpr uint8_t EventHooksOf() {
+    using ContactHook = void (Component::*)(const Contact&);
+    using TriggerHook = void (Component::*)(Collider&);
+    uint8_t bits = 0;
+    if constexpr (!requires { &T::OnContactEnter; }) {
+        bits |= Component::ContactEnterHook;
+    } else if constexpr (!std::is_same_v<decltype(&T::OnContactEnter), ContactHook>) {
+        bits |= Component::ContactEnterHook;
+    }
+    if constexpr (!requires { &T::OnContactStay; }) {
+        bits |= Component::ContactStayHook;
+    } else if constexpr (!std::is_same_v<decltype(&T::OnContactStay), ContactHook>) {
+        bits |= Component::ContactStayHook;
+    }
+    if constexpr (!requires { &T::OnContactExit; }) {
+        bits |= Component::ContactExitHook;
+    } else if constexpr (!std::is_same_v<decltype(&T::OnContactExit), ContactHook>) {
+        bits |= Component::ContactExitHook;
+    }
+    if constexpr (!requires { &T::OnTriggerEnter; }) {
+        bits |= Component::TriggerEnterHook;
+    } else if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), TriggerHook>) {
+        bits |= Component::TriggerEnterHook;
+    }
+    if constexpr (!requires { &T::OnTriggerExit; }) {
+        bits |= Component::TriggerExitHook;
+    } else if constexpr (!std::is_same_v<decltype(&T::OnTriggerExit), TriggerHook>) {
+        bits |= Component::TriggerExitHook;
+    }
+    return bits;
+}
+
 }  // namespace detail
 
 // Implements Clone for a component class: `class Foo : public Cloneable<Foo> { ... };`
@@ -163,6 +211,7 @@ public:
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }
     uint8_t FrameHooks() const override { return detail::FrameHooksOf<Derived>(); }
+    uint8_t EventHooks() const override { return detail::EventHooksOf<Derived>(); }
     void VisitRefs(RefVisitor& v) override {
         Base::VisitRefs(v);
         if constexpr (detail::HasOwnFields<Derived, Base>()) {

@@ -7,7 +7,7 @@
 
 namespace engine {
 
-SceneObject::SceneObject(std::string name) : m_name(std::move(name)), m_transform(*this) {}
+SceneObject::SceneObject(std::string name) : m_transform(*this), m_name(std::move(name)) {}
 
 SceneObject::~SceneObject() {
     // Children and components go first, while this object's handle still resolves.

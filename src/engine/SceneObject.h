@@ -165,16 +165,18 @@ private:
     std::vector<std::unique_ptr<SceneObject>>& OwnerList();
     void SetSceneRecursive(Scene* scene);
 
-    std::string m_name;
-    std::string m_tag = "Untagged";
+    // What a frame reads first and together: the parent right before the pose, so that a walk
+    // up the chain reads two cache lines an object; the name and tag, for finds and dumps, last.
+    SceneObject* m_parent = nullptr;
+    Transform m_transform;
     int m_layer = 0;
     bool m_activeSelf = true;
     bool m_destroyPending = false;
-    Transform m_transform;
-    SceneObject* m_parent = nullptr;
-    Scene* m_scene = nullptr;
     std::vector<std::unique_ptr<SceneObject>> m_children;
     ComponentList m_components;
+    Scene* m_scene = nullptr;
+    std::string m_name;
+    std::string m_tag = "Untagged";
 };
 
 }  // namespace engine

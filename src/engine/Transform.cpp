@@ -9,6 +9,11 @@ namespace engine {
 
 void Transform::ForgetWorld() {
     m_worldKept = false;
+    // A child keeps its pose only after this one kept its own, so none is kept unless marked.
+    if (!m_childKept) {
+        return;
+    }
+    m_childKept = false;
     for (const auto& child : m_owner->Children()) {
         child->GetTransform().Moved();
     }
@@ -22,6 +27,7 @@ void Transform::KeepWorld() const {
     // to the bit.
     if (const Transform* p = Parent()) {
         p->KeepWorld();
+        p->m_childKept = true;
         m_worldPosition = p->TransformPoint(m_localPosition);
         m_worldRotation = p->m_worldRotation * m_localRotation;
     } else {

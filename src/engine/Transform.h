@@ -107,14 +107,19 @@ private:
         Moved();
     }
 
+    // In the order a walk up the chain reads them: the owner (for the parent), the local pose,
+    // then the kept world values behind their flags.
     SceneObject* m_owner;
     Vec3 m_localPosition;
     Quat m_localRotation;
     Vec3 m_localScale = Vec3::One();
     mutable bool m_worldKept = false;
+    mutable bool m_scaleKept = false;
+    // Whether a child kept its pose since this one last forgot its own: a move walks the
+    // children only then, so moving a unit whose parts nobody reads touches none of them.
+    mutable bool m_childKept = false;
     mutable Vec3 m_worldPosition;
     mutable Quat m_worldRotation;
-    mutable bool m_scaleKept = false;
     mutable Vec3 m_worldScale;
 };
 

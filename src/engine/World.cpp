@@ -406,6 +406,7 @@ void World::Register(Component& c) {
     c.m_registryIndex = m_registry.size();
     m_registry.push_back(&c);
     c.m_hooks = c.FrameHooks();
+    c.m_eventHooks = c.EventHooks();
     for (int k = 0; k < Component::FrameHookCount; ++k) {
         if (c.m_hooks & (1u << k)) {
             auto& list = m_hooked[static_cast<size_t>(k)];

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -196,6 +197,61 @@ TEST(Transform, AWorldPoseAndScaleReadBeforeAChangeAboveItFollowTheChange) {
         EXPECT_TRUE(t.LossyScale().x == scale.x && t.LossyScale().y == scale.y &&
                     t.LossyScale().z == scale.z)
             << c.name;
+    }
+}
+
+// Moves anywhere in a tree, with only some poses read in between (a unit's parts that nobody
+// reads, a sibling read while another is not): every pose read afterwards is the fresh one.
+TEST(Transform, KeptPosesDeepInATreeFollowMovesWhicheverWereReadBefore) {
+    engine::World world;
+    SceneObject& top = world.Add(SceneObject::Create("top"));
+    SceneObject& mid = top.AddChild(SceneObject::Create("mid"));
+    SceneObject& leafA = mid.AddChild(SceneObject::Create("leafA"));
+    SceneObject& leafB = mid.AddChild(SceneObject::Create("leafB"));
+    SceneObject& deep = leafB.AddChild(SceneObject::Create("deep"));
+    SceneObject& side = top.AddChild(SceneObject::Create("side"));
+    const std::vector<engine::Transform*> all = {&top.GetTransform(),   &mid.GetTransform(),
+                                                 &leafA.GetTransform(), &leafB.GetTransform(),
+                                                 &deep.GetTransform(),  &side.GetTransform()};
+    for (size_t i = 0; i < all.size(); ++i) {
+        all[i]->SetLocalPosition({static_cast<float>(i), 1, -static_cast<float>(i)});
+        all[i]->SetLocalEulerAngles({0, 15.0f * static_cast<float>(i), 5});
+    }
+
+    uint32_t state = 12345;
+    auto next = [&state](uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    for (int step = 0; step < 400; ++step) {
+        engine::Transform& moved = *all[next(static_cast<uint32_t>(all.size()))];
+        const float f = static_cast<float>(next(100)) * 0.1f;
+        switch (next(3)) {
+            case 0:
+                moved.SetLocalPosition({f, -f, 0.5f * f});
+                break;
+            case 1:
+                moved.SetPosition({-f, f, 2});
+                break;
+            default:
+                moved.SetRotation(Quat::Euler(0, 7 * f, f));
+                break;
+        }
+        // Some poses are read (and so kept) before the next move; the others are not.
+        for (engine::Transform* t : all) {
+            if (next(2) == 0) {
+                continue;
+            }
+            const engine::Transform* p = t->Parent();
+            const Vec3 fresh = p ? p->TransformPoint(t->LocalPosition()) : t->LocalPosition();
+            const Vec3 kept = t->Position();
+            ASSERT_TRUE(kept.x == fresh.x && kept.y == fresh.y && kept.z == fresh.z)
+                << "step " << step << ", " << t->GetSceneObject().Name();
+            const Quat q = FreshRotation(*t);
+            const Quat r = t->Rotation();
+            ASSERT_TRUE(r.x == q.x && r.y == q.y && r.z == q.z && r.w == q.w)
+                << "step " << step << ", " << t->GetSceneObject().Name();
+        }
     }
 }
 

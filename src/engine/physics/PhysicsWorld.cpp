@@ -1,5 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include <algorithm>
 #include <cmath>
 #include <compare>
@@ -20,6 +22,7 @@
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SingleChildCompoundAlgorithm.h"
+#include "engine/physics/SizedSolver.h"
 
 namespace engine {
 
@@ -251,7 +254,12 @@ struct PhysicsWorld::Impl {
     class RayCallback : public btCollisionWorld::ClosestRayResultCallback {
     public:
         RayCallback(const btVector3& from, const btVector3& to, int mask, bool triggers)
-            : ClosestRayResultCallback(from, to), m_mask(mask), m_triggers(triggers) {}
+            : ClosestRayResultCallback(from, to), m_mask(mask), m_triggers(triggers) {
+            // The default cast against a convex shape loses precision with the shape's size: on
+            // a wide box it puts the face a few centimetres off and misses a short ray that
+            // starts just above it.
+            m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+        }
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             ObjectTraits t = TraitsOf(o);
@@ -980,19 +988,25 @@ struct PhysicsWorld::Impl {
 
     // ---- Event delivery ----
 
-    // Every component of the collider's object and of its rigid body's object, once each.
-    static void Gather(const Collider& col, const Rigidbody* rb, std::vector<Handle>& out) {
+    // Every component of the collider's object and of its rigid body's object, once each,
+    // that hears the event (the others' hooks do nothing).
+    static void Gather(const Collider& col, const Rigidbody* rb, Component::EventHook hook,
+                       std::vector<Handle>& out) {
         out.clear();
         const SceneObject* own = col.Owner();
         if (own) {
             for (const auto& c : own->Components()) {
-                out.push_back(c->GetHandle());
+                if (c->Hears(hook)) {
+                    out.push_back(c->GetHandle());
+                }
             }
         }
         const SceneObject* bodyObject = rb ? rb->Owner() : nullptr;
         if (bodyObject && bodyObject != own) {
             for (const auto& c : bodyObject->Components()) {
-                out.push_back(c->GetHandle());
+                if (c->Hears(hook)) {
+                    out.push_back(c->GetHandle());
+                }
             }
         }
     }
@@ -1029,7 +1043,8 @@ struct PhysicsWorld::Impl {
             }
         }
         ct.relativeVelocity = ContactVelocityOf(other) - ContactVelocityOf(me);
-        Gather(*me.collider, BodyOf(me), g.s->recipients);
+        Gather(*me.collider, BodyOf(me),
+               enter ? Component::ContactEnterHook : Component::ContactStayHook, g.s->recipients);
         if (enter) {
             Deliver(g.s->recipients, [&](Component& c) { c.OnContactEnter(ct); });
         } else {
@@ -1040,7 +1055,7 @@ struct PhysicsWorld::Impl {
     void SendTriggerEnter(ColliderEntry& me, ColliderEntry& other) {
         ScratchGuard g(*this);
         Collider* otherCollider = other.collider;
-        Gather(*me.collider, BodyOf(me), g.s->recipients);
+        Gather(*me.collider, BodyOf(me), Component::TriggerEnterHook, g.s->recipients);
         Deliver(g.s->recipients, [&](Component& c) { c.OnTriggerEnter(*otherCollider); });
     }
 
@@ -1063,7 +1078,8 @@ struct PhysicsWorld::Impl {
         ScratchGuard g(*this);
         Rigidbody* myBody = me->AttachedRigidbody();
         Rigidbody* otherBody = other->AttachedRigidbody();
-        Gather(*me, myBody, g.s->recipients);
+        Gather(*me, myBody, trigger ? Component::TriggerExitHook : Component::ContactExitHook,
+               g.s->recipients);
         if (trigger) {
             Deliver(g.s->recipients, [&](Component& c) { c.OnTriggerExit(*other); });
             return;
@@ -1133,7 +1149,7 @@ struct PhysicsWorld::Impl {
     SingleChildCompoundAlgorithm::Functions compoundFunctions;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    SizedSolver solver;
     BulletDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     // Registration order: the simulation and the events never depend on addresses.
@@ -1202,6 +1218,7 @@ void PhysicsWorld::OnPhysicsStep(World& world, float dt) {
         i.lastDt = dt;
     }
     i.Sync(i.lastDt);
+    i.solver.MakeRoom(i.world);
     i.world.stepSimulation(i.lastDt, 0, i.lastDt);
     i.WriteBack();
     i.Collect();

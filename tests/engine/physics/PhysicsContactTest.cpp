@@ -242,6 +242,66 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Ground:enter:Box", "Box:enter:Ground", "Ground:exit:Box", "Box:exit:Ground"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Hears contact stays only; its other hooks are Component's own.
+class StayListener : public engine::Cloneable<StayListener> {
+public:
+    std::vector<std::string>* journal = nullptr;
+    void OnContactStay(const Contact& c) override {
+        journal->push_back("stay-only:" + c.other->Name());
+    }
+};
+
+// Events go only to the components that hear them, in component order; a component that a
+// hook enables in the middle of a delivery still hears that same event, as it always did.
+TEST_F(PhysicsContact, EachEventReachesTheComponentsThatHearItInTheirOrder) {
+    Ground();
+    auto o = SceneObject::Create("Box");
+    o->GetTransform().SetLocalPosition({0, 0.75f, 0});
+    o->AddComponent<engine::BoxCollider>();
+    o->AddComponent<engine::Rigidbody>();
+    o->AddComponent<StayListener>().journal = &journal;
+    enginetest::ContactProbe& first = Probe(*o, "first");
+    enginetest::ContactProbe& late = Probe(*o, "late");
+    late.SetEnabled(false);
+    first.onFirstEnter = [&late] { late.SetEnabled(true); };
+    world->Add(std::move(o));
+    ASSERT_GT(StepUntilEvent(100), 0);
+    Steps(2);
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{
+                  "Ground:enter:Box", "first:enter:Ground", "late:enter:Ground", "Ground:stay:Box",
+                  "stay-only:Ground", "first:stay:Ground", "late:stay:Ground", "Ground:stay:Box",
+                  "stay-only:Ground", "first:stay:Ground", "late:stay:Ground"}));
+}
+
+TEST(EventHooks, AClassHearsTheEventsItOrItsBasesOverride) {
+    using engine::Component;
+    struct Plain : engine::Cloneable<Plain> {};
+    struct FromStay : engine::Cloneable<FromStay, StayListener> {};
+    struct Hidden : engine::Cloneable<Hidden> {
+    private:
+        void OnTriggerExit(engine::Collider&) override {}
+    };
+    struct ByHand : Component {
+        std::unique_ptr<Component> Clone() const override { return nullptr; }
+    };
+    struct Case {
+        const char* name;
+        uint8_t hooks;
+        uint8_t expected;
+    };
+    for (const Case& c :
+         {Case{"plain", Plain().EventHooks(), 0},
+          Case{"stay only", StayListener().EventHooks(), Component::ContactStayHook},
+          Case{"inherited", FromStay().EventHooks(), Component::ContactStayHook},
+          // An override out of sight is taken to be one.
+          Case{"hidden", Hidden().EventHooks(), Component::TriggerExitHook},
+          Case{"every hook", enginetest::ContactProbe().EventHooks(), Component::AllEventHooks},
+          Case{"written by hand", ByHand().EventHooks(), Component::AllEventHooks}}) {
+        EXPECT_EQ(c.hooks, c.expected) << c.name;
+    }
+}
+
 TEST_F(PhysicsContact, DisabledColliderSendsExitAndLetsBodiesFall) {
     SceneObject& ground = Ground();
     SceneObject& box = Box("Box", {0, 0.5f, 0});
