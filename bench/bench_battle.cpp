@@ -62,8 +62,10 @@ void BM_BattleFrame(benchmark::State& state) {
     FillArmies(f, perSide, throwers);
     f.Seconds(1);
     f.controller->StartFight();
-    // The fronts meet after about three seconds; then every frame is a full fight.
-    f.Seconds(6);
+    // The fronts meet after about three seconds; then every frame is a full fight. A thousand
+    // units keep reaching new peaks of contacts, pairs and shots in flight for about twenty
+    // seconds more, so that fight is timed past them.
+    f.Seconds(perSide >= 500 ? 25 : 6);
 
     const std::size_t allocsBefore = g_allocations;
     const std::size_t physicsBefore = engine::BulletMemory::HeapAllocations();

@@ -1,5 +1,6 @@
 #include "app/WebHost.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 
@@ -16,6 +17,7 @@
 #include "content/GameContent.h"
 #include "content/TestAdSettingsLoader.h"
 #include "engine/Printable.h"
+#include "engine/QualitySettings.h"
 #include "engine/Zone.h"
 #include "engine/audio/AudioBackend.h"
 #include "platform/SdlDeviceInfo.h"
@@ -133,6 +135,14 @@ int WebHost::RunScript() {
         ScriptSession run(m_content, settings, std::cout, std::cerr);
         GameSession& session = run.Session();
         session.Ads().SetPrivacyPolicyUrl(m_privacyPolicyUrl);
+        // The page's ?quality and ?render-scale hold for the script as the window's --quality
+        // and --render-scale do (without this every script drew at the game's own level).
+        // Without them the game chooses, as in the headless runner, so that a seeded script
+        // ends in the same state in both.
+        if (m_options.renderScale) {
+            engine::QualitySettings::SetRenderScale(*m_options.renderScale);
+        }
+        session.Device().SetFixedQuality(m_options.quality, m_options.renderScale);
         m_commitsSeen = session.World().Prefs().CommitCount();
         if (m_saveChanged) {
             m_saveChanged();
@@ -145,9 +155,12 @@ int WebHost::RunScript() {
             NoteCommits(session);
             if (drawEach) {
                 m_window->PresentScriptFrame(session.World());
-                // WebGL queues its work: the frame is done when the GPU process says so.
+                // WebGL queues its work: the frame is done when the GPU process has drawn it.
+                // Chromium's finish() only flushes; reading a pixel back waits for everything
+                // before it, so that a frame's time includes its drawing.
                 engine::Zone finish("finish");
-                glFinish();
+                uint8_t pixel[4];
+                glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
             }
             m_profiler->EndFrame();
         });

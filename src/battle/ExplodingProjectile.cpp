@@ -21,6 +21,9 @@ namespace {
 
 constexpr float LookRotationAge = 0.05f;
 constexpr float MissileRemoveDelay = 5.0f;
+// Far under any ground a battle is fought on: a shot down here has missed everything (it left
+// the ground's edge) and would fall for ever.
+constexpr float LostBelow = -10.0f;
 
 // The rotation that turns `from` onto `to` (both non-zero).
 engine::Quat FromToRotation(const engine::Vec3& from, const engine::Vec3& to) {
@@ -79,6 +82,11 @@ void ExplodingProjectile::OnFixedUpdate() {
         return;
     }
     engine::Transform& self = GetTransform();
+    if (self.Position().y < LostBelow) {
+        // Nothing to hit down here: it goes without an effect or a blow.
+        engine::World::Current().Destroy(&GetSceneObject());
+        return;
+    }
     engine::Rigidbody* body = thisRigidbody.Get();
 
     if (Missile) {

@@ -1,5 +1,6 @@
 #include "engine/RoutineFramePool.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 
@@ -22,6 +23,10 @@ namespace {
 constexpr std::size_t Granule = 32;
 constexpr std::size_t ClassCount = RoutineFramePool::MaxPooledSize / Granule;
 constexpr std::size_t ChunkBytes = 32 * 1024;
+// Each chunk of a size class is twice the last, up to this: a class that keeps reaching new
+// peaks (a battle of a thousand units does for a minute) takes fewer and fewer chunks, while
+// a quiet class never holds more than one small chunk.
+constexpr std::size_t MaxChunkBytes = 1024 * 1024;
 // Keeps the blocks after a chunk's header aligned for any frame.
 constexpr std::size_t ChunkHeader = alignof(std::max_align_t);
 
@@ -41,6 +46,8 @@ constinit thread_local FreeBlock* g_free[ClassCount];
 constinit thread_local Chunk* g_chunks;
 constinit thread_local std::size_t g_inUse;
 constinit thread_local std::size_t g_reserved;
+// The size of each class's next chunk; 0 before its first.
+constinit thread_local std::size_t g_nextChunk[ClassCount];
 
 // Gives the thread's chunks back when the thread ends, if no block is still out (a frame that
 // outlives its thread keeps the pool alive, as the process-wide pool always stayed).
@@ -55,6 +62,9 @@ struct ChunkReaper {
         }
         for (FreeBlock*& list : g_free) {
             list = nullptr;
+        }
+        for (std::size_t& next : g_nextChunk) {
+            next = 0;
         }
         g_reserved = 0;
     }
@@ -80,7 +90,10 @@ std::size_t ClassOf(std::size_t size) {
 
 void Refill(std::size_t sizeClass) {
     const std::size_t blockSize = (sizeClass + 1) * Granule;
-    const std::size_t count = (ChunkBytes - ChunkHeader) / blockSize;
+    std::size_t& next = g_nextChunk[sizeClass];
+    const std::size_t chunkBytes = next == 0 ? ChunkBytes : next;
+    next = std::min(2 * chunkBytes, MaxChunkBytes);
+    const std::size_t count = (chunkBytes - ChunkHeader) / blockSize;
     const std::size_t bytes = ChunkHeader + count * blockSize;
     // Registers the thread's cleanup with its first chunk.
     thread_local ChunkReaper reaper;

@@ -65,8 +65,18 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     } else {
         index = static_cast<uint32_t>(m_tasks.size());
         m_tasks.emplace_back();
-        // Never more free slots than slots: the free list grows only when the slots do.
-        m_freeTasks.reserve(m_tasks.capacity());
+        // Never more free slots than slots, and a routine waits in one list at a time: the
+        // free list and the waiting lists grow only when the slots do, not when a frame
+        // happens to wake or queue more routines than any before.
+        const std::size_t room = m_tasks.capacity();
+        for (auto* list : {&m_gameHeap, &m_realHeap}) {
+            list->reserve(room);
+        }
+        for (auto* list : {&m_nextFrame, &m_conditions, &m_due, &m_frameNow, &m_conditionsNow,
+                           &m_frameKept, &m_conditionsKept}) {
+            list->reserve(room);
+        }
+        m_freeTasks.reserve(room);
     }
     Task& t = m_tasks[index];
     t.root = coroutine;

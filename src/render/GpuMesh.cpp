@@ -40,6 +40,7 @@ GpuMesh::GpuMesh(GpuMesh&& other) noexcept
     : m_vao(std::exchange(other.m_vao, 0)),
       m_vbo(std::exchange(other.m_vbo, 0)),
       m_count(std::exchange(other.m_count, 0)),
+      m_instanceLayout(std::exchange(other.m_instanceLayout, nullptr)),
       m_boundsMin(other.m_boundsMin),
       m_boundsMax(other.m_boundsMax) {}
 
@@ -49,6 +50,7 @@ GpuMesh& GpuMesh::operator=(GpuMesh&& other) noexcept {
         m_vao = std::exchange(other.m_vao, 0);
         m_vbo = std::exchange(other.m_vbo, 0);
         m_count = std::exchange(other.m_count, 0);
+        m_instanceLayout = std::exchange(other.m_instanceLayout, nullptr);
         m_boundsMin = other.m_boundsMin;
         m_boundsMax = other.m_boundsMax;
     }
@@ -64,6 +66,7 @@ void GpuMesh::Release() {
     }
     m_vao = m_vbo = 0;
     m_count = 0;
+    m_instanceLayout = nullptr;
 }
 
 }  // namespace render

@@ -23,6 +23,10 @@ public:
     // False for an empty (default or moved-from) mesh.
     bool Valid() const { return m_vao != 0; }
     void Bind() const { glBindVertexArray(m_vao); }
+    // The drawer whose per-instance attributes (locations 6 and up) the vertex array holds:
+    // a drawer points them once, as each call costs a browser's WebGL dearly. Null for none.
+    const void* InstanceLayout() const { return m_instanceLayout; }
+    void SetInstanceLayout(const void* owner) const { m_instanceLayout = owner; }
     // Draws the bound vertex array's triangles: Bind() this mesh first.
     void Draw() const {
         DrawStats::CountDraw();
@@ -42,6 +46,7 @@ private:
     GLuint m_vao = 0;
     GLuint m_vbo = 0;
     GLsizei m_count = 0;
+    mutable const void* m_instanceLayout = nullptr;
     engine::Vec3 m_boundsMin;
     engine::Vec3 m_boundsMax;
 };

@@ -113,10 +113,10 @@ void MeshDrawer::Draw(const SceneCollector::MeshItem* items, size_t count,
             in.tint[3] = item.color.a;
         }
     }
+    // Each group's instances in a fresh store of the one instance buffer, which every mesh's
+    // vertex array points at from its start: the pointers are set once per vertex array, not
+    // once per call.
     glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(Instance)),
-                 m_instances.data(), GL_STREAM_DRAW);
-
     bool mirrored = false;
     GLuint boundTexture = 0;
     for (size_t g = 0; g < m_groups.size(); ++g) {
@@ -134,23 +134,29 @@ void MeshDrawer::Draw(const SceneCollector::MeshItem* items, size_t count,
             }
             boundTexture = group.texture;
         }
+        const size_t instances = m_groupStart[g + 1] - m_groupStart[g];
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances * sizeof(Instance)),
+                     m_instances.data() + m_groupStart[g], GL_STREAM_DRAW);
         const GpuMesh& mesh = meshes[static_cast<size_t>(group.mesh)];
         mesh.Bind();
-        PointInstances(m_groupStart[g] * sizeof(Instance));
-        mesh.DrawInstances(static_cast<GLsizei>(m_groupStart[g + 1] - m_groupStart[g]));
+        if (mesh.InstanceLayout() != this) {
+            PointInstances();
+            mesh.SetInstanceLayout(this);
+        }
+        mesh.DrawInstances(static_cast<GLsizei>(instances));
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glFrontFace(GL_CW);
 }
 
-// The instance attributes of the bound vertex array, from `offset` in the instance buffer
+// The instance attributes of the bound vertex array, from the start of the instance buffer
 // (bound): the model matrix's four columns, the normal matrix's three, the colour.
-void MeshDrawer::PointInstances(size_t offset) {
+void MeshDrawer::PointInstances() {
     const GLsizei stride = sizeof(Instance);
     auto attrib = [&](GLuint index, GLint size, size_t at) {
         glEnableVertexAttribArray(index);
         glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(offset + at));
+                              reinterpret_cast<const void*>(at));
         glVertexAttribDivisor(index, 1);
     };
     for (GLuint c = 0; c < 4; ++c) {

@@ -51,7 +51,7 @@ private:
         float normal[9];
         float tint[4];
     };
-    void PointInstances(size_t offset);
+    void PointInstances();
 
     struct Group {
         int mesh;

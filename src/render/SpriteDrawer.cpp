@@ -45,6 +45,27 @@ engine::Status SpriteDrawer::Init() {
     MeshData ground = MeshBuilder::Build(quad);
     m_billboardQuad = GpuMesh(BillboardQuad(ground));
     m_groundQuad = GpuMesh(ground);
+    // Both quads read their instances from the start of the one instance buffer, each run
+    // in a fresh store of it: the pointers are set here once.
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+    const GLsizei stride = sizeof(Instance);
+    for (const GpuMesh* q : {&m_billboardQuad, &m_groundQuad}) {
+        q->Bind();
+        auto attrib = [&](GLuint index, size_t at) {
+            glEnableVertexAttribArray(index);
+            glVertexAttribPointer(index, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(at));
+            glVertexAttribDivisor(index, 1);
+        };
+        for (GLuint c = 0; c < 4; ++c) {
+            attrib(6 + c, offsetof(Instance, mvp) + c * 4 * sizeof(float));
+        }
+        attrib(10, offsetof(Instance, uvRect));
+        attrib(11, offsetof(Instance, tint));
+        q->SetInstanceLayout(this);
+    }
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
 
     Bitmap one(1, 1);
     one.Set(0, 0, engine::Color::White());
@@ -89,20 +110,8 @@ void SpriteDrawer::Flush() {
     glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_pending.size() * sizeof(Instance)),
                  m_pending.data(), GL_STREAM_DRAW);
-    m_pendingQuad->Bind();
-    const GLsizei stride = sizeof(Instance);
-    auto attrib = [&](GLuint index, size_t at) {
-        glEnableVertexAttribArray(index);
-        glVertexAttribPointer(index, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(at));
-        glVertexAttribDivisor(index, 1);
-    };
-    for (GLuint c = 0; c < 4; ++c) {
-        attrib(6 + c, offsetof(Instance, mvp) + c * 4 * sizeof(float));
-    }
-    attrib(10, offsetof(Instance, uvRect));
-    attrib(11, offsetof(Instance, tint));
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    m_pendingQuad->Bind();
     glBindTexture(GL_TEXTURE_2D, m_pendingTexture);
     m_pendingQuad->DrawInstances(static_cast<GLsizei>(m_pending.size()));
     m_pending.clear();

@@ -421,13 +421,10 @@ void UiRenderer::Flush(const Viewport& target) {
                 static_cast<float>(target.height));
     glBindVertexArray(m_vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    size_t bytes = m_vertices.size() * sizeof(UiVertex);
-    if (bytes > m_vboCapacity) {
-        m_vboCapacity = std::max(bytes, m_vboCapacity * 2);
-    }
-    // A fresh store each frame (orphaning): the driver need not wait for last frame's draws.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vboCapacity), nullptr, GL_DYNAMIC_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m_vertices.data());
+    // A fresh store each frame (orphaning), filled in the same call: the driver need not wait
+    // for last frame's draws.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(UiVertex)),
+                 m_vertices.data(), GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
     GLuint bound = 0;
     for (const Batch& b : m_batches) {

@@ -91,7 +91,6 @@ private:
     GLint m_targetUniform = -1;
     GLuint m_vao = 0;
     GLuint m_vbo = 0;
-    size_t m_vboCapacity = 0;
 
     std::vector<CanvasEntry> m_canvases;
     std::vector<UiVertex> m_vertices;

@@ -161,7 +161,7 @@ void UI_CoinsText::Spawn(engine::Vec3 worldPoint, std::string text) {
             }
         }
     }
-    if (!coinText) {
+    if (!coinText && PoolSize + m_extra.size() < MaxTexts) {
         coinText = MakeText();
         if (coinText) {
             m_extra.emplace_back(coinText);

@@ -25,6 +25,9 @@ namespace ui {
 class UI_CoinsText : public engine::Cloneable<UI_CoinsText> {
 public:
     static constexpr size_t PoolSize = 5;
+    // Texts showing at once, at most: the game's busiest battle shows far fewer, and a crowd
+    // of hundreds would only cover each other. A hit beyond it shows none.
+    static constexpr size_t MaxTexts = 64;
     // A text grows, holds and shrinks, and is switched off this long after its hit.
     static constexpr float TextLifetime = 0.9f;
     // Largest random shift of a text from its hit's screen point, in pixels.

@@ -12,6 +12,7 @@
 #include "engine/Ref.h"
 #include "engine/World.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/BulletMemory.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -86,9 +87,15 @@ FixtureOptions Field(int perSide, int columns) {
     return o;
 }
 
-// Heap allocations of the game and of the physics library (whose blocks come from the block
-// pool) over `frames` frames of a fight that has been going for `warmSeconds`.
-std::size_t AllocationsOfAWarmFight(LevelFlowFixture& f, double warmSeconds, int frames) {
+struct Allocations {
+    std::size_t game = 0;
+    // The physics library's, whose blocks come from the block pool: those the pool could not
+    // serve from blocks it already had.
+    std::size_t physics = 0;
+};
+
+// Heap allocations over `frames` frames of a fight that has been going for `warmSeconds`.
+Allocations AllocationsOfAWarmFight(LevelFlowFixture& f, double warmSeconds, int frames) {
     f.Seconds(1);
     f.controller->StartFight();
     f.Seconds(warmSeconds);
@@ -96,8 +103,12 @@ std::size_t AllocationsOfAWarmFight(LevelFlowFixture& f, double warmSeconds, int
     f.soundRequests.Stop();
     f.effectRequests.Stop();
     const std::size_t before = g_allocations;
+    const std::size_t physicsBefore = engine::BulletMemory::HeapAllocations();
     f.host.StepFrames(frames);
-    return g_allocations - before;
+    Allocations a;
+    a.physics = engine::BulletMemory::HeapAllocations() - physicsBefore;
+    a.game = g_allocations - before - a.physics;
+    return a;
 }
 
 // Nine against nine in full fight: once the fronts have met, a frame of the game (steering,
@@ -109,7 +120,31 @@ TEST(FrameAllocations, AWarmNineAgainstNineFightAllocatesNothing) {
         SCOPED_TRACE(throwers ? "with throwers" : "melee");
         LevelFlowFixture f(Field(9, 9));
         FillArmies(f, 9, throwers);
-        EXPECT_EQ(AllocationsOfAWarmFight(f, 8, 1200), 0u);
+        const Allocations a = AllocationsOfAWarmFight(f, 8, 1200);
+        EXPECT_EQ(a.game, 0u);
+        EXPECT_EQ(a.physics, 0u);
+    }
+}
+
+// Five hundred against five hundred, melee, and with a fifth of them throwers, on a field wider
+// than its ground (shots thrown past the edge fall away and go). The fight keeps reaching new
+// peaks of contacts, pairs, shots in flight and hits for about twenty seconds; past them a
+// frame of the game and of the physics allocates nothing, for twenty seconds more. Left out of
+// the sanitizer build, where its 5,400 frames of a thousand units take many minutes.
+TEST(FrameAllocations, AWarmFiveHundredAgainstFiveHundredFightAllocatesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the sanitizers";
+#endif
+    for (bool throwers : {false, true}) {
+        SCOPED_TRACE(throwers ? "with throwers" : "melee");
+        LevelFlowFixture f(Field(500, 25));
+        FillArmies(f, 500, throwers);
+        const Allocations a = AllocationsOfAWarmFight(f, 25, 1200);
+        EXPECT_EQ(a.game, 0u);
+        EXPECT_EQ(a.physics, 0u);
+        if (throwers) {
+            EXPECT_GT(engine::PhysicsWorld::Current()->BodyCount(), 1000) << "shots in flight";
+        }
     }
 }
 

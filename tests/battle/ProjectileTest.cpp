@@ -144,6 +144,24 @@ TEST(Projectile, DamageGoesToTheTargetWhateverTheShotHits) {
     }
 }
 
+// A shot thrown past the ground's edge meets nothing and would fall for ever: once far below
+// the ground it goes, leaving no effect and dealing no blow.
+TEST(Projectile, AShotPastTheGroundsEdgeGoesWithoutABlow) {
+    CombatFixture f;
+    ObjProperties& thrower = f.Place(f.MakeTemplate({.weapon = PlayerWeapon::Projectile}),
+                                     PlayerType::Player, {0, 0, 96}, 100, 10);
+    ObjProperties& target = f.Place(f.MakeTemplate(), PlayerType::AI, {0, 0, 140}, 1000, 10);
+    CombatFixture::Pair(thrower, target);
+    thrower.player->StartAttacking();
+    f.Run(2 * Frame);
+    engine::Ref<engine::SceneObject> shot(LiveNamed(f, "Projectile").at(0));
+    const double thrown = f.Now();
+    ASSERT_TRUE(f.RunUntil([&] { return shot.Get() == nullptr; }, 4.0f)) << "still falling";
+    EXPECT_LT(f.Now() - thrown, 2.0) << "ends soon after it passes far below the ground";
+    EXPECT_TRUE(f.impactSpawns.empty());
+    EXPECT_EQ(target.health, 1000);
+}
+
 // The target is fixed when the projectile leaves: re-pairing the thrower mid-flight changes
 // nothing for the projectile already on its way.
 TEST(Projectile, TargetIsFixedAtTheThrow) {

@@ -292,6 +292,28 @@ TEST_F(CoinTexts, TextsOverOneSpotStackUpInsteadOfCoveringEachOther) {
     EXPECT_LE(offset(requests.Values().back()).Length(), UI_CoinsText::Scatter + 1e-3f);
 }
 
+// A crowd of hits (hundreds of units fighting at once) shows at most MaxTexts texts: the hits
+// beyond are only noted, and no more texts are made for them, then or later.
+TEST_F(CoinTexts, ACrowdOfHitsShowsNoMoreThanTheMostTexts) {
+    const int crowd = static_cast<int>(UI_CoinsText::MaxTexts) + 20;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const std::size_t noted = requests.Values().size();
+        for (int i = 0; i < crowd; ++i) {
+            Hit();
+        }
+        host.StepFrame();
+        EXPECT_EQ(requests.Values().size(), noted + static_cast<std::size_t>(crowd));
+        EXPECT_EQ(Texts(), static_cast<int>(UI_CoinsText::MaxTexts));
+        int active = 0;
+        for (const auto& child : fly->GetSceneObject().Children()) {
+            active += child->ActiveSelf();
+        }
+        EXPECT_EQ(active, static_cast<int>(UI_CoinsText::MaxTexts));
+        host.AdvanceSeconds(1.0);
+    }
+}
+
 TEST_F(CoinTexts, WithoutATemplateAHitIsOnlyNoted) {
     fly->Prefeb = nullptr;
     Hit("5K");

@@ -231,6 +231,17 @@ async function check(o) {
     const kept2 = await after.evaluate(() => FS.readdir('/save'));
     if (!kept2.includes('prefs.db.damaged-1')) fail('the set-aside copy was not kept: ' + kept2);
     if (errors.length) fail('the page reported errors: ' + errors.join(' | '));
+    await after.close();
+
+    // A script's ?quality and ?render-scale hold as the window's options do (the measured
+    // battles rest on them), both away from the levels the game would choose itself.
+    const fixed = await playScript(browser, base, { quality: '2', renderScale: '0.75' },
+                                   'wait 0.5\ndump');
+    const perf = lastDump(fixed.output)?.performance;
+    if (fixed.rc !== 0 || !perf || perf.quality !== 2 || perf.renderScale !== 0.75) {
+      fail('the page did not play at ?quality=2&render-scale=0.75: ' + JSON.stringify(perf));
+    }
+    await fixed.page.close();
   } finally {
     await browser.close();
     server.close();

@@ -1,5 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include <algorithm>
 #include <cmath>
 #include <compare>
@@ -20,6 +22,7 @@
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SingleChildCompoundAlgorithm.h"
+#include "engine/physics/SizedSolver.h"
 
 namespace engine {
 
@@ -251,7 +254,12 @@ struct PhysicsWorld::Impl {
     class RayCallback : public btCollisionWorld::ClosestRayResultCallback {
     public:
         RayCallback(const btVector3& from, const btVector3& to, int mask, bool triggers)
-            : ClosestRayResultCallback(from, to), m_mask(mask), m_triggers(triggers) {}
+            : ClosestRayResultCallback(from, to), m_mask(mask), m_triggers(triggers) {
+            // The default cast against a convex shape loses precision with the shape's size: on
+            // a wide box it puts the face a few centimetres off and misses a short ray that
+            // starts just above it.
+            m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+        }
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             ObjectTraits t = TraitsOf(o);
@@ -1161,7 +1169,7 @@ struct PhysicsWorld::Impl {
     SingleChildCompoundAlgorithm::Functions compoundFunctions;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    SizedSolver solver;
     BulletDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     // Registration order: the simulation and the events never depend on addresses.
@@ -1230,6 +1238,7 @@ void PhysicsWorld::OnPhysicsStep(World& world, float dt) {
         i.lastDt = dt;
     }
     i.Sync(i.lastDt);
+    i.solver.MakeRoom(i.world);
     i.world.stepSimulation(i.lastDt, 0, i.lastDt);
     i.WriteBack();
     i.Collect();

@@ -233,6 +233,36 @@ TEST_F(RaycastTest, SeesObjectsAsGameCodeLeftThemBeforeAnyStep) {
     EXPECT_EQ(hit.transform, &cell.GetTransform());
 }
 
+// A falling shot casts a short ray between its last two positions. Crossing the top of a wide,
+// thin ground, that ray must meet it however wide the ground is and however close above the top
+// the ray starts: a miss lets the shot fall for ever.
+TEST_F(RaycastTest, AShortRayThroughTheTopOfAWideGroundHitsIt) {
+    struct Case {
+        Vec3 size;
+        float above;  // how far above the top the ray starts
+    };
+    const Case cases[] = {{{14, 0.1f, 30}, 0.057f},  {{40, 1, 60}, 0.057f},
+                          {{1000, 1, 1000}, 0.057f}, {{1000, 1, 1000}, 0.004f},
+                          {{1000, 1, 1000}, 0.2f},   {{4000, 2, 4000}, 0.03f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "ground " << c.size.x << " x " << c.size.y << " x "
+                                        << c.size.z << ", " << c.above << " above");
+        SceneObject& ground = Shape<engine::BoxCollider>("Ground", {0, -c.size.y / 2, 0},
+                                                         [&](auto& b) { b.size = c.size; });
+        for (const Vec3 at : {Vec3{-5.28f, 0, -0.53f}, Vec3{6.01f, 0, -13.05f}, Vec3{0, 0, 0}}) {
+            const Vec3 from{at.x, c.above, at.z};
+            const Vec3 travel{0.22f, -c.above - 0.033f, 0.094f};
+            RaycastHit hit;
+            ASSERT_TRUE(Physics::Raycast(from, travel.Normalized(), hit, travel.Magnitude()))
+                << "from " << from.x << ", " << from.y << ", " << from.z;
+            EXPECT_EQ(hit.transform, &ground.GetTransform());
+            EXPECT_NEAR(hit.point.y, 0, 1e-3f);
+        }
+        world->Destroy(&ground);
+        Steps(1);
+    }
+}
+
 TEST(RaycastWithoutPhysics, FindsNothing) {
     engine::World world;
     RaycastHit hit;
