@@ -21,6 +21,10 @@ void Transform::ForgetWorld() {
 }
 
 void Transform::WatchChanges() const {
+    if (m_watched) {
+        return;
+    }
+    m_watched = true;
     for (const Transform* p = Parent(); p && !p->m_childWatched; p = p->Parent()) {
         p->m_childWatched = true;
     }

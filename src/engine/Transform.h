@@ -98,6 +98,7 @@ private:
     // so forgetting can stop at a subtree that has nothing kept.
     void Moved() {
         ++m_changes;
+        m_watched = false;
         if (m_worldKept || m_childWatched) {
             ForgetWorld();
         }
@@ -134,6 +135,7 @@ private:
     // Whether a descendant read its change count since this one last moved: the same walk as
     // for kept poses, kept apart because readers of the count need not keep a pose.
     mutable bool m_childWatched = false;
+    mutable bool m_watched = false;  // the chain above is marked: reading again walks nothing
     uint32_t m_changes = 0;
     mutable Vec3 m_worldPosition;
     mutable Quat m_worldRotation;

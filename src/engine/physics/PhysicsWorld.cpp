@@ -535,7 +535,7 @@ struct PhysicsWorld::Impl {
             }
             c.scaleChanges = changes;
             c.scaleRead = true;
-        } else {
+        } else if (c.scaleRead) {
             c.scaleRead = false;
         }
         Vec3 scale = t.LossyScale();
