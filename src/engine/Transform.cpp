@@ -10,12 +10,23 @@ namespace engine {
 void Transform::ForgetWorld() {
     m_worldKept = false;
     // A child keeps its pose only after this one kept its own, so none is kept unless marked.
-    if (!m_childKept) {
+    if (!m_childKept && !m_childWatched) {
         return;
     }
     m_childKept = false;
+    m_childWatched = false;
     for (const auto& child : m_owner->Children()) {
         child->GetTransform().Moved();
+    }
+}
+
+void Transform::WatchChanges() const {
+    if (m_watched) {
+        return;
+    }
+    m_watched = true;
+    for (const Transform* p = Parent(); p && !p->m_childWatched; p = p->Parent()) {
+        p->m_childWatched = true;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "engine/Object.h"
@@ -80,6 +81,14 @@ public:
     void SetAsLastSibling();
     bool IsChildOf(const Transform& ancestor) const;
 
+    // Changes whenever the world pose or lossy scale may have changed (this object or one above
+    // it moved, turned, rescaled or changed parent). Reading it asks for the signal: from then
+    // on, a move above this object walks down to it, whatever the kept poses.
+    uint32_t ChangeCount() const {
+        WatchChanges();
+        return m_changes;
+    }
+
 private:
     friend class SceneObject;
     friend class Scene;
@@ -88,12 +97,17 @@ private:
     // object or one above it moves or changes parent. A kept pose implies a kept parent pose,
     // so forgetting can stop at a subtree that has nothing kept.
     void Moved() {
-        if (m_worldKept) {
+        ++m_changes;
+        m_watched = false;
+        if (m_worldKept || m_childWatched) {
             ForgetWorld();
         }
     }
     void ForgetWorld();
     void KeepWorld() const;
+    // A watched descendant implies a watched chain up to the root, so marking stops at the
+    // first ancestor already marked.
+    void WatchChanges() const;
     // The lossy scale is kept the same way, apart: moving or turning leaves it alone.
     void Rescaled() {
         if (m_scaleKept) {
@@ -118,6 +132,11 @@ private:
     // Whether a child kept its pose since this one last forgot its own: a move walks the
     // children only then, so moving a unit whose parts nobody reads touches none of them.
     mutable bool m_childKept = false;
+    // Whether a descendant read its change count since this one last moved: the same walk as
+    // for kept poses, kept apart because readers of the count need not keep a pose.
+    mutable bool m_childWatched = false;
+    mutable bool m_watched = false;  // the chain above is marked: reading again walks nothing
+    uint32_t m_changes = 0;
     mutable Vec3 m_worldPosition;
     mutable Quat m_worldRotation;
     mutable Vec3 m_worldScale;

@@ -42,6 +42,7 @@ struct BodyEntry {
     Quat writtenRotation;
     btVector3 writtenOrigin{0, 0, 0};
     btQuaternion writtenBasis{0, 0, 0, 1};
+    uint32_t writtenChanges = 0;  // the transform's change count then
 
     // Velocity used for the relative velocity of contacts: before the step for dynamic
     // bodies (the approach speed), the step's own motion for kinematic ones.

@@ -36,6 +36,11 @@ struct ColliderEntry {
     ColliderShape builtShape;
     Vec3 syncedPosition;
     Quat syncedRotation;
+    // The transform's change count when its pose (synced) and its scale (scaleRead) were last
+    // read: while it stands, neither is read again.
+    uint32_t syncedChanges = 0;
+    uint32_t scaleChanges = 0;
+    bool scaleRead = false;
 
     // Pose of the shape relative to the body's object (attached) or to its own object (static).
     btTransform local = btTransform::getIdentity();

@@ -525,9 +525,21 @@ struct PhysicsWorld::Impl {
             structureDirty = true;
         }
         ColliderShape s = col.Shape();
-        Vec3 scale = o.GetTransform().LossyScale();
-        if (c.shape && s == c.builtShape && col.center == c.builtCenter &&
-            !ScaleChanged(scale, c.builtScale)) {
+        const Transform& t = o.GetTransform();
+        bool same = c.shape && s == c.builtShape && col.center == c.builtCenter;
+        if (same && !c.body) {
+            // A static collider's scale changes only with its transform's change count.
+            uint32_t changes = t.ChangeCount();
+            if (c.scaleRead && changes == c.scaleChanges) {
+                return;
+            }
+            c.scaleChanges = changes;
+            c.scaleRead = true;
+        } else if (c.scaleRead) {
+            c.scaleRead = false;
+        }
+        Vec3 scale = t.LossyScale();
+        if (same && !ScaleChanged(scale, c.builtScale)) {
             return;
         }
         if (c.shape) {
@@ -711,24 +723,27 @@ struct PhysicsWorld::Impl {
             reAdd = true;
         }
         btRigidBody& body = *b.body;
-        Vec3 p = t.Position();
-        Quat q = t.Rotation();
         if (b.kinematic) {
-            btTransform pose = ToBt(p, q);
+            btTransform pose = ToBt(t.Position(), t.Rotation());
             if (!(pose == body.getWorldTransform())) {
                 body.setWorldTransform(pose);
             }
-        } else if (!b.written || !(p == b.writtenPosition) || !(q == b.writtenRotation)) {
-            // Moved by game code since the last write-back: a teleport.
-            btTransform pose = ToBt(p, q);
-            body.setWorldTransform(pose);
-            body.setInterpolationWorldTransform(pose);
-            body.activate(true);
-            b.written = true;
-            b.writtenPosition = p;
-            b.writtenRotation = q;
-            b.writtenOrigin = pose.getOrigin();
-            b.writtenBasis = pose.getRotation();
+        } else if (uint32_t changes = t.ChangeCount(); !b.written || changes != b.writtenChanges) {
+            b.writtenChanges = changes;
+            Vec3 p = t.Position();
+            Quat q = t.Rotation();
+            if (!b.written || !(p == b.writtenPosition) || !(q == b.writtenRotation)) {
+                // Moved by game code since the last write-back: a teleport.
+                btTransform pose = ToBt(p, q);
+                body.setWorldTransform(pose);
+                body.setInterpolationWorldTransform(pose);
+                body.activate(true);
+                b.written = true;
+                b.writtenPosition = p;
+                b.writtenRotation = q;
+                b.writtenOrigin = pose.getOrigin();
+                b.writtenBasis = pose.getRotation();
+            }
         }
         if (reAdd) {
             RemoveBody(b);
@@ -797,14 +812,18 @@ struct PhysicsWorld::Impl {
             moved = true;
         } else {
             const Transform& t = c.collider->GetTransform();
-            Vec3 p = t.Position();
-            Quat q = t.Rotation();
-            if (!c.synced || !(p == c.syncedPosition) || !(q == c.syncedRotation)) {
-                c.object->setWorldTransform(ToBt(p, q) * c.local);
-                c.synced = true;
-                c.syncedPosition = p;
-                c.syncedRotation = q;
-                moved = true;
+            uint32_t changes = t.ChangeCount();
+            if (!c.synced || changes != c.syncedChanges) {
+                c.syncedChanges = changes;
+                Vec3 p = t.Position();
+                Quat q = t.Rotation();
+                if (!c.synced || !(p == c.syncedPosition) || !(q == c.syncedRotation)) {
+                    c.object->setWorldTransform(ToBt(p, q) * c.local);
+                    c.synced = true;
+                    c.syncedPosition = p;
+                    c.syncedRotation = q;
+                    moved = true;
+                }
             }
         }
         if (!c.inWorld) {
@@ -856,6 +875,7 @@ struct PhysicsWorld::Impl {
             b.written = true;
             b.writtenPosition = t.Position();
             b.writtenRotation = t.Rotation();
+            b.writtenChanges = t.ChangeCount();
             b.writtenOrigin = w.getOrigin();
             b.writtenBasis = q;
         }
