@@ -120,19 +120,29 @@ build_deps() {
     mark_built emcache
   fi
 
-  echo "== web: zlib, SQLite, Bullet and SDL2 (in parallel; logs in $log)"
+  echo "== web: zlib and freetype, SQLite, Bullet and SDL2 (in parallel; logs in $log)"
   (
-    built zlib && exit 0
-    # zlib: its sources as they are, into one static library.
-    mkdir -p "$build/zlib" && cd "$build/zlib"
-    # The game deflates PNG files in memory: no gz* file functions.
-    for c in adler32 compress crc32 deflate infback inffast inflate inftrees trees uncompr zutil; do
-      step "zlib $c" emcc $cflags -DZ_HAVE_UNISTD_H -c "$zlib/$c.c" -o "$c.o"
-    done
-    emar rcs "$prefix/lib/libz.a" ./*.o
-    cp "$zlib/zlib.h" "$zlib/zconf.h" "$prefix/include/"
-    mark_built zlib
-  ) >"$log/zlib.txt" 2>&1 &
+    if ! built zlib; then
+      # zlib: its sources as they are, into one static library.
+      mkdir -p "$build/zlib" && cd "$build/zlib"
+      # The game deflates PNG files in memory: no gz* file functions.
+      for c in adler32 compress crc32 deflate infback inffast inflate inftrees trees uncompr zutil; do
+        step "zlib $c" emcc $cflags -DZ_HAVE_UNISTD_H -c "$zlib/$c.c" -o "$c.o"
+      done
+      emar rcs "$prefix/lib/libz.a" ./*.o
+      cp "$zlib/zlib.h" "$zlib/zconf.h" "$prefix/include/"
+      mark_built zlib
+    fi >"$log/zlib.txt" 2>&1
+    built freetype && exit 0
+    # freetype: TrueType outlines only; its compressed fonts go through the zlib above (its
+    # own copy would clash with it).
+    step "freetype configure" emcmake cmake -S "$ft" -B "$build/freetype" "${cm[@]}" \
+      -DFT_REQUIRE_ZLIB=ON "-DZLIB_LIBRARY=$prefix/lib/libz.a" \
+      "-DZLIB_INCLUDE_DIR=$prefix/include" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+      -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+    step "freetype build" cmake --build "$build/freetype" -j "$jobs" --target install
+    mark_built freetype
+  ) >"$log/freetype.txt" 2>&1 &
   local zlib_pid=$!
   (
     built sqlite && exit 0
@@ -193,7 +203,7 @@ build_deps() {
   local sdl_pid=$!
 
   local failed=()
-  wait $zlib_pid || failed+=(zlib)
+  wait $zlib_pid || failed+=(zlib freetype)
   wait $sqlite_pid || failed+=(sqlite)
   wait $bullet_pid || failed+=(bullet)
   wait $sdl_pid || failed+=(sdl2)
@@ -203,18 +213,9 @@ build_deps() {
     return 1
   fi
 
-  echo "== web: freetype, SDL2_ttf and SDL2_mixer"
+  echo "== web: SDL2_ttf and SDL2_mixer"
   (
-    # freetype: TrueType outlines only; its compressed fonts go through the zlib above (its
-    # own copy would clash with it). SDL2_ttf on top of it.
-    if ! built freetype; then
-      step "freetype configure" emcmake cmake -S "$ft" -B "$build/freetype" "${cm[@]}" \
-        -DFT_REQUIRE_ZLIB=ON "-DZLIB_LIBRARY=$prefix/lib/libz.a" \
-        "-DZLIB_INCLUDE_DIR=$prefix/include" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-        -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-      step "freetype build" cmake --build "$build/freetype" -j "$jobs" --target install
-      mark_built freetype
-    fi
+    # SDL2_ttf on SDL2 and freetype.
     built sdl2_ttf && exit 0
     step "sdl2_ttf configure" emcmake cmake -S "$ttf" -B "$build/sdl2_ttf" "${cm[@]}" \
       -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
