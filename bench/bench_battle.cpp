@@ -86,11 +86,11 @@ BENCHMARK(BM_BattleFrame)
     ->ArgsProduct({{9, 10, 50, 500}, {1, 0}})
     ->ArgNames({"perSide", "throwers"})
     ->Unit(benchmark::kMicrosecond);
-// The same 9 v 9 fights over a fixed number of frames: under an instruction counter (callgrind)
+// The same fights over a fixed number of frames: under an instruction counter (callgrind)
 // two builds then run exactly the same frames, whatever their speed.
 BENCHMARK(BM_BattleFrame)
     ->Name("BM_BattleFrameFixed")
-    ->ArgsProduct({{9}, {1, 0}})
+    ->ArgsProduct({{9, 50}, {1, 0}})
     ->ArgNames({"perSide", "throwers"})
     ->Iterations(600)
     ->Unit(benchmark::kMicrosecond);
