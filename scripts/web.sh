@@ -8,6 +8,7 @@
 #   scripts/web.sh            build
 #   scripts/web.sh --serve    build, then serve build-web/ on 127.0.0.1 (PORT, default 8080)
 #   scripts/web.sh --deps     only the libraries
+#   scripts/web.sh -- ARGS    passes ARGS to the game's configure (cmake --preset web ARGS)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -17,11 +18,15 @@ jobs=$(toyfront_jobs)
 
 serve=0
 deps_only=0
-for arg in "$@"; do
+configure=()
+while [ $# -gt 0 ]; do
+  arg=$1
+  shift
   case "$arg" in
+    --) configure=("$@"); break ;;
     --serve) serve=1 ;;
     --deps) deps_only=1 ;;
-    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "web.sh: unknown option $arg" >&2; exit 2 ;;
   esac
 done
@@ -255,7 +260,7 @@ fi
 [ "$deps_only" = 1 ] && exit 0
 
 echo "== web: the game"
-cmake --preset web >/dev/null
+cmake --preset web "${configure[@]}" >/dev/null
 cmake --build --preset web -j "$jobs"
 
 if [ "$serve" = 1 ]; then
