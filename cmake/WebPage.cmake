@@ -5,6 +5,8 @@ find_file(TOYFRONT_WEB_FONT DejaVuSans-Bold.ttf PATHS /usr/share/fonts/truetype/
 if(NOT TOYFRONT_WEB_FONT)
   message(FATAL_ERROR "The web build packs DejaVu Sans Bold (Debian: fonts-dejavu-core)")
 endif()
+# The page has no command line, so no simulator: its library is not built.
+set_target_properties(toyfront_sim PROPERTIES EXCLUDE_FROM_ALL ON)
 add_executable(toyfront src/app/WebMain.cpp)
 target_link_libraries(toyfront PRIVATE toyfront_app)
 set_target_properties(toyfront PROPERTIES SUFFIX ".js")

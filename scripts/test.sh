@@ -22,7 +22,7 @@ echo "== tests"
 ctest --test-dir build --output-on-failure -j "$jobs" -LE web
 
 echo "== web build (Emscripten) and the page's test in chromium"
-scripts/web.sh
+scripts/web.sh -- "${fresh[@]}"
 ctest --test-dir build --output-on-failure -L web
 
 echo "== build (AddressSanitizer + UndefinedBehaviorSanitizer)"
