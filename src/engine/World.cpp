@@ -621,6 +621,13 @@ void World::DestroyComponentNow(Component& c) {
     std::erase_if(list, [still](const std::unique_ptr<Component>& p) { return p.get() == still; });
 }
 
+void World::KeepRoomier(std::vector<Handle>& done, std::vector<Handle>& pending) {
+    if (done.capacity() > pending.capacity()) {
+        done.assign(pending.begin(), pending.end());
+        done.swap(pending);
+    }
+}
+
 void World::ProcessDestroys() {
     for (int round = 0; round < 8; ++round) {
         if (m_pendingObjectDestroys.empty() && m_pendingComponentDestroys.empty()) {
@@ -643,6 +650,10 @@ void World::ProcessDestroys() {
                 DestroyTreeNow(*o);
             }
         }
+        // The world keeps the roomier list of each pair, so that a burst of destroys grows
+        // its list once, not again whenever a later burst meets the smaller one.
+        KeepRoomier(comps, m_pendingComponentDestroys);
+        KeepRoomier(objects, m_pendingObjectDestroys);
     }
 }
 

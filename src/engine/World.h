@@ -176,6 +176,7 @@ private:
     void ForEachRunning(void (Component::*hook)());
     void ForEachRunning(int hookIndex, void (Component::*hook)());
     void ProcessDestroys();
+    static void KeepRoomier(std::vector<Handle>& done, std::vector<Handle>& pending);
     void ProcessSceneLoad();
     void TearDown(std::vector<std::unique_ptr<SceneObject>>& roots);
     void DestroyTreeNow(SceneObject& object);
