@@ -436,9 +436,9 @@ void World::Unregister(Component& c) {
 }
 
 // Closing the holes rewrites the index kept in every component after the first hole, a walk
-// over memory all over the heap: it waits until the holes are a good share of the list or its
-// spare room runs short (so that registering never grows it more often than compacting every
-// frame would), and starts at the first hole. The order of the rest is the same either way.
+// over memory all over the heap: it waits until the holes are an eighth of the list or its
+// spare room falls under a quarter (a frame's new components must fit without growing it), and
+// starts at the first hole. The order of the rest is the same either way.
 template <class Entry, class SetIndex>
 void World::Holes::Compact(std::vector<Entry*>& list, SetIndex&& setIndex) {
     if (count == 0) {
