@@ -88,6 +88,14 @@ BENCHMARK(BM_BattleFrame)
     ->ArgsProduct({{9, 10, 50, 500}, {1, 0}})
     ->ArgNames({"perSide", "throwers"})
     ->Unit(benchmark::kMicrosecond);
+// The same fights over a fixed number of frames: under an instruction counter (callgrind)
+// two builds then run exactly the same frames, whatever their speed.
+BENCHMARK(BM_BattleFrame)
+    ->Name("BM_BattleFrameFixed")
+    ->ArgsProduct({{9, 50}, {1, 0}})
+    ->ArgNames({"perSide", "throwers"})
+    ->Iterations(600)
+    ->Unit(benchmark::kMicrosecond);
 
 // With BATTLE_FRAMES=N in the environment, the same frames again at a fixed count of N
 // iterations (named Fixed/perSide/throwers): two runs of different N under a cache or
@@ -144,5 +152,11 @@ void BM_WholeBattle(benchmark::State& state) {
     state.counters["allocs/frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
 }
 BENCHMARK(BM_WholeBattle)->Arg(9)->Arg(10)->ArgName("perSide")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeBattle)
+    ->Name("BM_WholeBattleFixed")
+    ->Arg(9)
+    ->ArgName("perSide")
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
