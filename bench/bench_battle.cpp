@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "../tests/flow/LevelFlowFixture.h"
 
@@ -94,6 +96,25 @@ BENCHMARK(BM_BattleFrame)
     ->ArgNames({"perSide", "throwers"})
     ->Iterations(600)
     ->Unit(benchmark::kMicrosecond);
+
+// With BATTLE_FRAMES=N in the environment, the same frames again at a fixed count of N
+// iterations (named Fixed/perSide/throwers): two runs of different N under a cache or
+// instruction profiler give the cost of one frame without the set-up and the warm-up.
+const bool g_fixed = [] {
+    if (const char* n = std::getenv("BATTLE_FRAMES")) {
+        for (int perSide : {9, 50, 500}) {
+            for (int throwers : {1, 0}) {
+                benchmark::RegisterBenchmark(
+                    ("Fixed/" + std::to_string(perSide) + "/" + std::to_string(throwers)).c_str(),
+                    BM_BattleFrame)
+                    ->Args({perSide, throwers})
+                    ->Iterations(std::atoll(n))
+                    ->Unit(benchmark::kMicrosecond);
+            }
+        }
+    }
+    return true;
+}();
 
 // A whole battle (units per side: 9, the game's full grid, or 10), from the battle button to
 // the result reaching the level flow. Building the field and tearing it down are not timed.

@@ -423,40 +423,48 @@ void World::Unregister(Component& c) {
     c.m_registered = false;
     if (c.m_registryIndex < m_registry.size() && m_registry[c.m_registryIndex] == &c) {
         m_registry[c.m_registryIndex] = nullptr;
-        ++m_registryHoles;
+        m_registryHoles.Add(c.m_registryIndex);
     }
     for (int k = 0; k < Component::FrameHookCount; ++k) {
         auto& list = m_hooked[static_cast<size_t>(k)];
         const uint32_t i = c.m_hookIndex[static_cast<size_t>(k)];
         if ((c.m_hooks & (1u << k)) && i < list.size() && list[i] == &c) {
             list[i] = nullptr;
+            m_hookedHoles[static_cast<size_t>(k)].Add(i);
         }
     }
 }
 
-void World::CompactRegistry() {
-    if (m_registryHoles == 0) {
+// Closing the holes rewrites the index kept in every component after the first hole, a walk
+// over memory all over the heap: it waits until the holes are an eighth of the list or its
+// spare room falls under a quarter (a frame's new components must fit without growing it), and
+// starts at the first hole. The order of the rest is the same either way.
+template <class Entry, class SetIndex>
+void World::Holes::Compact(std::vector<Entry*>& list, SetIndex&& setIndex) {
+    if (count == 0) {
         return;
     }
-    size_t out = 0;
-    for (Component* c : m_registry) {
-        if (c) {
-            c->m_registryIndex = out;
-            m_registry[out++] = c;
+    const size_t room = list.capacity() - list.size();
+    if (count * 8 < list.size() && room >= list.size() / 4 + 64) {
+        return;
+    }
+    size_t out = first;
+    for (size_t i = first; i < list.size(); ++i) {
+        if (Entry* e = list[i]) {
+            setIndex(*e, out);
+            list[out++] = e;
         }
     }
-    m_registry.resize(out);
-    m_registryHoles = 0;
+    list.resize(out);
+    *this = Holes{};
+}
+
+void World::CompactRegistry() {
+    m_registryHoles.Compact(m_registry, [](Component& c, size_t i) { c.m_registryIndex = i; });
     for (size_t k = 0; k < m_hooked.size(); ++k) {
-        auto& list = m_hooked[k];
-        size_t kept = 0;
-        for (Component* c : list) {
-            if (c) {
-                c->m_hookIndex[k] = static_cast<uint32_t>(kept);
-                list[kept++] = c;
-            }
-        }
-        list.resize(kept);
+        m_hookedHoles[k].Compact(m_hooked[k], [k](Component& c, size_t i) {
+            c.m_hookIndex[k] = static_cast<uint32_t>(i);
+        });
     }
 }
 
@@ -613,6 +621,13 @@ void World::DestroyComponentNow(Component& c) {
     std::erase_if(list, [still](const std::unique_ptr<Component>& p) { return p.get() == still; });
 }
 
+void World::KeepRoomier(std::vector<Handle>& done, std::vector<Handle>& pending) {
+    if (done.capacity() > pending.capacity()) {
+        done.assign(pending.begin(), pending.end());
+        done.swap(pending);
+    }
+}
+
 void World::ProcessDestroys() {
     for (int round = 0; round < 8; ++round) {
         if (m_pendingObjectDestroys.empty() && m_pendingComponentDestroys.empty()) {
@@ -635,6 +650,10 @@ void World::ProcessDestroys() {
                 DestroyTreeNow(*o);
             }
         }
+        // The world keeps the roomier list of each pair, so that a burst of destroys grows
+        // its list once, not again whenever a later burst meets the smaller one.
+        KeepRoomier(comps, m_pendingComponentDestroys);
+        KeepRoomier(objects, m_pendingObjectDestroys);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -175,6 +176,7 @@ private:
     void ForEachRunning(void (Component::*hook)());
     void ForEachRunning(int hookIndex, void (Component::*hook)());
     void ProcessDestroys();
+    static void KeepRoomier(std::vector<Handle>& done, std::vector<Handle>& pending);
     void ProcessSceneLoad();
     void TearDown(std::vector<std::unique_ptr<SceneObject>>& roots);
     void DestroyTreeNow(SceneObject& object);
@@ -213,11 +215,24 @@ private:
     std::unique_ptr<Scene> m_persistent;
     std::optional<int> m_pendingLoad;
 
+    // The unregistered slots (null) of a list that the walks skip until it is compacted.
+    struct Holes {
+        size_t count = 0;
+        size_t first = SIZE_MAX;
+        void Add(size_t index) {
+            ++count;
+            first = index < first ? index : first;
+        }
+        template <class Entry, class SetIndex>
+        void Compact(std::vector<Entry*>& list, SetIndex&& setIndex);
+    };
+
     std::vector<Component*> m_registry;
     // Per frame hook, in registry order, the components whose class overrides it.
     std::array<std::vector<Component*>, Component::FrameHookCount> m_hooked;
     std::vector<Handle> m_unstarted;
-    size_t m_registryHoles = 0;
+    Holes m_registryHoles;
+    std::array<Holes, Component::FrameHookCount> m_hookedHoles;
     std::vector<Handle> m_pendingObjectDestroys;
     std::vector<Handle> m_pendingComponentDestroys;
     std::deque<std::vector<Handle>> m_scratch;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "../../bench/AllocationCounter.h"
 #include "../flow/LevelFlowFixture.h"
@@ -191,6 +192,37 @@ TEST(PhysicsAllocations, BodiesComingAndGoingAllocateNothingOnceWarm) {
     }
     EXPECT_EQ(g_allocations - before, 0u);
     engine::PhysicsLayers::Reset();
+}
+
+// The world's lists of pending destroys trade places with lent lists as it works through
+// them: a burst of destroys grows a list once, and later bursts no larger allocate nothing.
+TEST(FrameAllocations, BurstsOfDestroysGrowTheirListsOnce) {
+    engine::World world;
+    auto probe = engine::SceneObject::Create("Probe");
+    std::vector<engine::Ref<engine::SceneObject>> objects;
+    auto destroy = [&](std::size_t first, std::size_t count) {
+        for (std::size_t i = first; i < first + count; ++i) {
+            world.Destroy(objects[i].Get());
+        }
+        world.Step(1.0f / 60);
+        world.Step(1.0f / 60);
+    };
+    // A first burst of everything, so that the handle table has room for what follows.
+    for (int round = 0; round < 2; ++round) {
+        objects.clear();
+        for (int i = 0; i < 2000; ++i) {
+            objects.emplace_back(world.Instantiate(*probe));
+        }
+        world.Step(1.0f / 60);
+        if (round == 0) {
+            destroy(0, objects.size());
+        }
+    }
+    const std::size_t before = g_allocations;
+    for (std::size_t first = 0; first < objects.size(); first += 400) {
+        destroy(first, 400);
+    }
+    EXPECT_EQ(g_allocations - before, 0u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "../support/Frame.h"
 #include "ProbeComponent.h"
@@ -291,6 +292,57 @@ TEST_F(Lifecycle, UpdatesKeepTheirOrderAsComponentsComeAndGo) {
                  [](const std::string& e) { return e.ends_with(":update"); });
     // Re-enabling keeps a component's place; a destroyed one leaves no gap behind.
     EXPECT_EQ(updates, (std::vector<std::string>{"a:update", "c:update", "d:update"}));
+}
+
+// The world closes the gaps that destroyed components leave in its lists only now and then,
+// from the first gap on; a wrong index kept in a component would skip, repeat or leave
+// dangling a later one.
+TEST_F(Lifecycle, UpdatesKeepCreationOrderThroughLongChurn) {
+    std::mt19937 random(20);
+    struct Unit {
+        std::string label;
+        Ref<SceneObject> object;
+        bool dying = false;
+    };
+    std::vector<Unit> units;  // creation order
+    int next = 0;
+    for (int frame = 0; frame < 300; ++frame) {
+        // Waves between none and several hundred, so that the lists keep spare room.
+        const bool growing = (frame / 40) % 2 == 0;
+        const int adds = static_cast<int>(random() % (growing ? 40 : 8));
+        const int removes = static_cast<int>(random() % (growing ? 8 : 40));
+        for (int i = 0; i < removes && !units.empty(); ++i) {
+            Unit& u = units[random() % units.size()];
+            if (u.dying) {
+                continue;
+            }
+            u.dying = true;
+            // Half go as whole objects, half as the component alone.
+            if (random() % 2 == 0) {
+                world.Destroy(u.object.Get());
+            } else {
+                world.Destroy(u.object->GetComponent<Probe>());
+            }
+        }
+        for (int i = 0; i < adds; ++i) {
+            std::string label = "u" + std::to_string(next++);
+            SceneObject& o = world.Add(MakeProbe(label));
+            units.push_back({std::move(label), Ref<SceneObject>(o)});
+        }
+        journal.clear();
+        world.Step(Frame);
+        // Destroys happen at the end of the frame: the dying still update in it.
+        std::vector<std::string> expected;
+        for (const Unit& u : units) {
+            expected.push_back(u.label + ":update");
+        }
+        std::vector<std::string> updates;
+        std::copy_if(journal.begin(), journal.end(), std::back_inserter(updates),
+                     [](const std::string& e) { return e.ends_with(":update"); });
+        ASSERT_EQ(updates, expected) << "frame " << frame;
+        std::erase_if(units, [](const Unit& u) { return u.dying; });
+    }
+    EXPECT_GT(next, 2000);
 }
 
 }  // namespace
