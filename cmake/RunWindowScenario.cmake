@@ -1,11 +1,10 @@
-# Plays a script in a real window on a virtual X display, saves the last frame, and checks the
-# picture shows a scene. Needs xvfb-run (package xvfb) and Mesa's software GL.
-#   -DTOYFRONT=... -DPNGCHECK=... -DSCRIPT=... -DWORKDIR=...
-find_program(XVFB_RUN xvfb-run)
-if(NOT XVFB_RUN)
-  message(FATAL_ERROR "window test: xvfb-run not found; install the packages xvfb and xauth "
-                      "(scripts/deps.sh lists them)")
-endif()
+# Plays a script in a real window on the window tests' virtual X display (XvfbDisplay.cmake,
+# started by the test window.display_start), saves the last frame, and checks the picture shows
+# a scene. Needs Mesa's software GL. The script drives the game, so the window does not mind
+# other windows on the display: it takes no input and does not pause out of focus.
+#   -DTOYFRONT=... -DPNGCHECK=... -DSCRIPT=... -DWORKDIR=... -DDISPLAY_STATE=...
+include(${CMAKE_CURRENT_LIST_DIR}/XvfbDisplay.cmake)
+toyfront_xvfb_use(${DISPLAY_STATE})
 file(MAKE_DIRECTORY ${WORKDIR})
 get_filename_component(name ${SCRIPT} NAME_WE)
 set(png ${WORKDIR}/${name}.png)
@@ -21,7 +20,6 @@ else()
 endif()
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env LIBGL_ALWAYS_SOFTWARE=1
-          ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
           ${TOYFRONT} --script ${SCRIPT} --screenshot ${png} --prefs ${db} --frame-stats
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err
   TIMEOUT 240)

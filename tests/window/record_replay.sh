@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Records a play in the window, driven by synthetic X input (xdotool), and replays the
 # recording headless: the replay must end in the same state as the window did.
-# Runs on the virtual display of xvfb-run:  record_replay.sh TOYFRONT WORKDIR
+# Runs on a virtual display of its own (DISPLAY set):  record_replay.sh TOYFRONT WORKDIR
 set -euo pipefail
 toyfront=$1
 work=$2
