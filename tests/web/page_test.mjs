@@ -368,6 +368,8 @@ async function measure(o) {
           pooled.native.push(...native);
           line.push(`  window ${fmt(median(native))} ${fmt(p99(native))}`);
         }
+        // The machine's load as the run ends: a shared machine's figures swing with it.
+        line.push(`  load ${os.loadavg()[0].toFixed(1)}`);
         console.log(line.join(''));
       }
       const summary = [`quality ${quality}, all runs: page ${fmt(median(pooled.page))} ` +
