@@ -86,6 +86,14 @@ BENCHMARK(BM_BattleFrame)
     ->ArgsProduct({{9, 10, 50, 500}, {1, 0}})
     ->ArgNames({"perSide", "throwers"})
     ->Unit(benchmark::kMicrosecond);
+// The same fights over a fixed number of frames: under an instruction counter (callgrind)
+// two builds then run exactly the same frames, whatever their speed.
+BENCHMARK(BM_BattleFrame)
+    ->Name("BM_BattleFrameFixed")
+    ->ArgsProduct({{9, 50}, {1, 0}})
+    ->ArgNames({"perSide", "throwers"})
+    ->Iterations(600)
+    ->Unit(benchmark::kMicrosecond);
 
 // A whole battle (units per side: 9, the game's full grid, or 10), from the battle button to
 // the result reaching the level flow. Building the field and tearing it down are not timed.
@@ -123,5 +131,11 @@ void BM_WholeBattle(benchmark::State& state) {
     state.counters["allocs/frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
 }
 BENCHMARK(BM_WholeBattle)->Arg(9)->Arg(10)->ArgName("perSide")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeBattle)
+    ->Name("BM_WholeBattleFixed")
+    ->Arg(9)
+    ->ArgName("perSide")
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

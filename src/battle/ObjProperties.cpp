@@ -162,8 +162,7 @@ void ObjProperties::OnUpdate() {
         if (IsMelee() && DesireDirenction.Magnitude() > StopDistance && _AllowMovement) {
             Walk();
         }
-        TurnTowardTarget();
-        ClampToGround();
+        TurnAndClamp();
         return;
     }
     // Without an opponent the unit stands still until its side has won and its march begins.
@@ -173,9 +172,17 @@ void ObjProperties::OnUpdate() {
         if (DesireDirenction.Magnitude() > StopDistance && _AllowMovement) {
             Walk();
         }
-        TurnTowardTarget();
-        ClampToGround();
+        TurnAndClamp();
     }
+}
+
+void ObjProperties::TurnAndClamp() {
+    // A turn leaves the world position as it was, but it drops the transform's kept pose, and
+    // reading the position again would walk the whole parent chain once more: it is read once,
+    // before the turn.
+    engine::Vec3 position = GetTransform().Position();
+    TurnTowardTarget();
+    ClampToGround(position);
 }
 
 void ObjProperties::Walk() {
@@ -198,9 +205,8 @@ void ObjProperties::TurnTowardTarget() {
     self.SetRotation(Nlerp(self.Rotation(), targetRotation, t));
 }
 
-void ObjProperties::ClampToGround() {
+void ObjProperties::ClampToGround(engine::Vec3 p) {
     engine::Transform& self = GetTransform();
-    engine::Vec3 p = self.Position();
     p.y = 0;
     // A unit shoved by a heavier one (a boss) is pushed aside with nothing to stop it but the
     // arena's edge.

@@ -160,7 +160,9 @@ private:
     // Walks toward DesireDirenction at SpeedMultiplayer, on the ground plane.
     void Walk();
     void TurnTowardTarget();
-    void ClampToGround();
+    // Sets the unit at `position` (its world position), on the ground and inside the arena.
+    void ClampToGround(engine::Vec3 position);
+    void TurnAndClamp();
     bool IsMelee() const { return _PlayerWeapon == PlayerWeapon::Melee; }
     void KnockAway();
 };

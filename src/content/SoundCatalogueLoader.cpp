@@ -39,8 +39,8 @@ engine::SynthEnvelope Envelope(const engine::DataNode& owner) {
     return e;
 }
 
-float OptionalIn(const engine::DataNode& n, const std::string& key, float min, float max,
-                 float fallback) {
+float OptionalFloat(const engine::DataNode& n, const std::string& key, float min, float max,
+                    float fallback) {
     return n.Has(key) ? n.FloatIn(key, min, max) : fallback;
 }
 
@@ -49,10 +49,10 @@ engine::SynthTone Tone(const engine::DataNode& n) {
     engine::SynthTone t;
     t.wave = Wave(n);
     t.frequency = n.FloatIn("frequency", 20, 20000);
-    t.glideTo = OptionalIn(n, "glideTo", 20, 20000, 0);
-    t.start = OptionalIn(n, "start", 0, 60, 0);
+    t.glideTo = OptionalFloat(n, "glideTo", 20, 20000, 0);
+    t.start = OptionalFloat(n, "start", 0, 60, 0);
     t.length = n.FloatIn("length", 0.001f, 30);
-    t.gain = OptionalIn(n, "gain", 0, 1, 1);
+    t.gain = OptionalFloat(n, "gain", 0, 1, 1);
     t.envelope = Envelope(n);
     return t;
 }
@@ -62,9 +62,9 @@ std::vector<engine::SynthTone> Phrase(const engine::DataNode& n) {
     engine::SynthPhrase p;
     p.wave = Wave(n);
     p.tempo = n.FloatIn("tempo", 20, 600);
-    p.start = OptionalIn(n, "start", 0, 60, 0);
-    p.gain = OptionalIn(n, "gain", 0, 1, p.gain);
-    p.hold = OptionalIn(n, "hold", 0.05f, 1, p.hold);
+    p.start = OptionalFloat(n, "start", 0, 60, 0);
+    p.gain = OptionalFloat(n, "gain", 0, 1, p.gain);
+    p.hold = OptionalFloat(n, "hold", 0.05f, 1, p.hold);
     p.envelope = Envelope(n);
     p.notes = n.String("notes");
     engine::Result<std::vector<engine::SynthTone>> tones = engine::AudioSynth::PhraseTones(p);
@@ -74,7 +74,7 @@ std::vector<engine::SynthTone> Phrase(const engine::DataNode& n) {
     return std::move(*tones);
 }
 
-services::SoundType Kind(const engine::DataNode& entry) {
+services::SoundType SoundKind(const engine::DataNode& entry) {
     std::string name = entry.String("Type");
     for (int v = static_cast<int>(services::SoundType::BG);
          v <= static_cast<int>(services::SoundType::merge); ++v) {
@@ -97,7 +97,7 @@ float SourceVolume(const engine::DataNode& root, const char* source) {
     }
     engine::DataNode s = sources.Child(source);
     s.AllowOnly({"volume"});
-    return OptionalIn(s, "volume", 0, 1, 1);
+    return OptionalFloat(s, "volume", 0, 1, 1);
 }
 }  // namespace
 
@@ -116,8 +116,8 @@ engine::SynthRecipe SoundCatalogueLoader::LoadRecipe(const std::string& name,
     node.AllowOnly({"length", "gain", "loop", "tones", "phrases"});
     engine::SynthRecipe r;
     r.name = name;
-    r.length = OptionalIn(node, "length", 0.01f, 60, 0);
-    r.gain = OptionalIn(node, "gain", 0, 1, 1);
+    r.length = OptionalFloat(node, "length", 0.01f, 60, 0);
+    r.gain = OptionalFloat(node, "gain", 0, 1, 1);
     r.loop = node.BoolOr("loop", false);
     if (r.loop && r.length <= 0) {
         node.Fail("loop", "a looping recipe needs its length, or it could not repeat in time");
@@ -166,7 +166,7 @@ SoundCatalogueLoader::Catalogue SoundCatalogueLoader::Load(const engine::DataNod
     for (const engine::DataNode& e : root.Array("soundData")) {
         e.AllowOnly({"Type", "clip"});
         services::SoundClass entry;
-        entry.Type = Kind(e);
+        entry.Type = SoundKind(e);
         std::vector<size_t>& indices = entryClips.emplace_back();
         for (const engine::DataNode& name : e.Array("clip")) {
             if (!name.Json().is_string()) {

@@ -31,9 +31,9 @@ public:
 };
 
 // Per world: each world talks to the service its host installed there.
-constinit engine::PerWorld<AdService*> g_current{nullptr};
+constinit engine::PerWorld<AdService*> g_currentAdService{nullptr};
 
-AdService& Fallback() {
+AdService& FallbackAdService() {
     // Never destroyed: nothing to tear down, and no destructor to run at exit.
     static NullAdService& service = *new NullAdService;
     return service;
@@ -54,18 +54,18 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 }  // namespace
 
 AdService::~AdService() {
-    if (g_current == this) {
-        g_current = nullptr;
+    if (g_currentAdService == this) {
+        g_currentAdService = nullptr;
     }
 }
 
 AdService& AdService::Current() {
-    AdService* installed = g_current.Get();
-    return installed ? *installed : Fallback();
+    AdService* installed = g_currentAdService.Get();
+    return installed ? *installed : FallbackAdService();
 }
 
 void AdService::SetCurrent(AdService* service) {
-    g_current = service;
+    g_currentAdService = service;
 }
 
 bool AdService::AdsRemoved() {

@@ -14,9 +14,9 @@ public:
 };
 
 // Per world: each world talks to the service its host installed there.
-constinit engine::PerWorld<Analytics*> g_current{nullptr};
+constinit engine::PerWorld<Analytics*> g_currentAnalytics{nullptr};
 
-Analytics& Fallback() {
+Analytics& FallbackAnalytics() {
     // Never destroyed: nothing to tear down, and no destructor to run at exit.
     static NullAnalytics& analytics = *new NullAnalytics;
     return analytics;
@@ -25,18 +25,18 @@ Analytics& Fallback() {
 }  // namespace
 
 Analytics::~Analytics() {
-    if (g_current == this) {
-        g_current = nullptr;
+    if (g_currentAnalytics == this) {
+        g_currentAnalytics = nullptr;
     }
 }
 
 Analytics& Analytics::Current() {
-    Analytics* installed = g_current.Get();
-    return installed ? *installed : Fallback();
+    Analytics* installed = g_currentAnalytics.Get();
+    return installed ? *installed : FallbackAnalytics();
 }
 
 void Analytics::SetCurrent(Analytics* analytics) {
-    g_current = analytics;
+    g_currentAnalytics = analytics;
 }
 
 }  // namespace platform

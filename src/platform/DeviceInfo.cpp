@@ -18,9 +18,9 @@ public:
 };
 
 // Per world: each world talks to the service its host installed there.
-constinit engine::PerWorld<DeviceInfo*> g_current{nullptr};
+constinit engine::PerWorld<DeviceInfo*> g_currentDeviceInfo{nullptr};
 
-DeviceInfo& Fallback() {
+DeviceInfo& FallbackDeviceInfo() {
     // Never destroyed, and it keeps no state: threads may share it.
     static UnknownDevice& device = *new UnknownDevice;
     return device;
@@ -29,18 +29,18 @@ DeviceInfo& Fallback() {
 }  // namespace
 
 DeviceInfo::~DeviceInfo() {
-    if (g_current == this) {
-        g_current = nullptr;
+    if (g_currentDeviceInfo == this) {
+        g_currentDeviceInfo = nullptr;
     }
 }
 
 DeviceInfo& DeviceInfo::Current() {
-    DeviceInfo* installed = g_current.Get();
-    return installed ? *installed : Fallback();
+    DeviceInfo* installed = g_currentDeviceInfo.Get();
+    return installed ? *installed : FallbackDeviceInfo();
 }
 
 void DeviceInfo::SetCurrent(DeviceInfo* device) {
-    g_current = device;
+    g_currentDeviceInfo = device;
 }
 
 int DeviceInfo::MaxQualityLevel() {

@@ -21,9 +21,9 @@ protected:
 };
 
 // Per world: each world talks to the client its host installed there.
-constinit engine::PerWorld<HttpClient*> g_current{nullptr};
+constinit engine::PerWorld<HttpClient*> g_currentHttpClient{nullptr};
 
-HttpClient& Fallback() {
+HttpClient& FallbackHttpClient() {
     // Per thread: the fallback keeps the requests it answers, and threads share nothing.
     thread_local NullHttpClient client;
     return client;
@@ -34,8 +34,8 @@ HttpClient& Fallback() {
 HttpClient::HttpClient() : m_self(std::make_shared<HttpClient*>(this)) {}
 
 HttpClient::~HttpClient() {
-    if (g_current == this) {
-        g_current = nullptr;
+    if (g_currentHttpClient == this) {
+        g_currentHttpClient = nullptr;
     }
     m_self.reset();
     for (const RequestState& r : m_waiting) {
@@ -49,12 +49,12 @@ HttpClient::~HttpClient() {
 }
 
 HttpClient& HttpClient::Current() {
-    HttpClient* installed = g_current.Get();
-    return installed ? *installed : Fallback();
+    HttpClient* installed = g_currentHttpClient.Get();
+    return installed ? *installed : FallbackHttpClient();
 }
 
 void HttpClient::SetCurrent(HttpClient* client) {
-    g_current = client;
+    g_currentHttpClient = client;
 }
 
 HttpRequest HttpClient::Get(std::string url, double timeoutSeconds) {

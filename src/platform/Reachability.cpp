@@ -13,9 +13,9 @@ public:
 };
 
 // Per world: each world asks the service its host installed there.
-constinit engine::PerWorld<Reachability*> g_current{nullptr};
+constinit engine::PerWorld<Reachability*> g_currentReachability{nullptr};
 
-Reachability& Fallback() {
+Reachability& FallbackReachability() {
     // Never destroyed, and it keeps no state: threads may share it.
     static NullReachability& reachability = *new NullReachability;
     return reachability;
@@ -24,18 +24,18 @@ Reachability& Fallback() {
 }  // namespace
 
 Reachability::~Reachability() {
-    if (g_current == this) {
-        g_current = nullptr;
+    if (g_currentReachability == this) {
+        g_currentReachability = nullptr;
     }
 }
 
 Reachability& Reachability::Current() {
-    Reachability* installed = g_current.Get();
-    return installed ? *installed : Fallback();
+    Reachability* installed = g_currentReachability.Get();
+    return installed ? *installed : FallbackReachability();
 }
 
 void Reachability::SetCurrent(Reachability* reachability) {
-    g_current = reachability;
+    g_currentReachability = reachability;
 }
 
 }  // namespace platform

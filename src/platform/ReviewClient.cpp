@@ -23,9 +23,9 @@ public:
 };
 
 // Per world: each world talks to the service its host installed there.
-constinit engine::PerWorld<ReviewClient*> g_current{nullptr};
+constinit engine::PerWorld<ReviewClient*> g_currentReviewClient{nullptr};
 
-ReviewClient& Fallback() {
+ReviewClient& FallbackReviewClient() {
     // Never destroyed, and it keeps no state: threads may share it.
     static NoStore& client = *new NoStore;
     return client;
@@ -34,18 +34,18 @@ ReviewClient& Fallback() {
 }  // namespace
 
 ReviewClient::~ReviewClient() {
-    if (g_current == this) {
-        g_current = nullptr;
+    if (g_currentReviewClient == this) {
+        g_currentReviewClient = nullptr;
     }
 }
 
 ReviewClient& ReviewClient::Current() {
-    ReviewClient* installed = g_current.Get();
-    return installed ? *installed : Fallback();
+    ReviewClient* installed = g_currentReviewClient.Get();
+    return installed ? *installed : FallbackReviewClient();
 }
 
 void ReviewClient::SetCurrent(ReviewClient* client) {
-    g_current = client;
+    g_currentReviewClient = client;
 }
 
 }  // namespace platform

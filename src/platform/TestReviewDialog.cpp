@@ -14,13 +14,13 @@ namespace platform {
 namespace {
 
 // Lighter than the test ads' backdrop and card: a dialog over the game, not a full-screen ad.
-constexpr engine::Color Backdrop{0.0f, 0.0f, 0.0f, 0.6f};
-constexpr engine::Color CardColor{0.98f, 0.98f, 0.97f, 1.0f};
-constexpr engine::Color Quiet{0.4f, 0.4f, 0.44f, 1.0f};
-constexpr engine::Color SubmitColor{0.16f, 0.5f, 0.86f, 1.0f};
-constexpr engine::Color NotNowColor{0.88f, 0.88f, 0.9f, 1.0f};
-constexpr engine::Vec2 ButtonSize{340, 120};
-constexpr float ButtonFont = 44.0f;
+constexpr engine::Color DialogBackdrop{0.0f, 0.0f, 0.0f, 0.6f};
+constexpr engine::Color DialogCardColor{0.98f, 0.98f, 0.97f, 1.0f};
+constexpr engine::Color DialogQuiet{0.4f, 0.4f, 0.44f, 1.0f};
+constexpr engine::Color DialogSubmitColor{0.16f, 0.5f, 0.86f, 1.0f};
+constexpr engine::Color DialogNotNowColor{0.88f, 0.88f, 0.9f, 1.0f};
+constexpr engine::Vec2 DialogButtonSize{340, 120};
+constexpr float DialogButtonFont = 44.0f;
 
 using UI = engine::UiBuilder;
 
@@ -34,11 +34,11 @@ void TestReviewDialog::Build(engine::World& world) {
     root->AddComponent<engine::RectTransform>().SetStretch();
 
     engine::SceneObject& card =
-        UI::Card(*root, "ReviewDialog", Backdrop, "ReviewCard", {880, 760}, CardColor);
+        UI::Card(*root, "ReviewDialog", DialogBackdrop, "ReviewCard", {880, 760}, DialogCardColor);
     engine::SceneObject& layer = *card.Parent();
     UI::Label(card, "ReviewTitle", "Rate Toyfront", {0, 270}, {800, 110}, 64.0f, TestAdCanvas::Ink);
     UI::Label(card, "ReviewText", "Test store: nothing is sent.", {0, 170}, {800, 70}, 36.0f,
-              Quiet);
+              DialogQuiet);
     for (int i = 0; i < StarCount; ++i) {
         engine::SceneObject& star = UI::Child(card, "ReviewStar_" + std::to_string(i + 1));
         UI::Place(star, {(static_cast<float>(i) - 2.0f) * 150.0f, 20}, {130, 130});
@@ -48,10 +48,10 @@ void TestReviewDialog::Build(engine::World& world) {
         m_starImages[static_cast<size_t>(i)] = &image;
         m_starButtons[static_cast<size_t>(i)] = &star.AddComponent<engine::Button>();
     }
-    m_notNow = &UI::TextButton(card, "ReviewNotNow", "Not now", {-190, -240}, ButtonSize,
-                               ButtonFont, NotNowColor, TestAdCanvas::Ink);
-    m_submit = &UI::TextButton(card, "ReviewSubmit", "Submit", {190, -240}, ButtonSize, ButtonFont,
-                               SubmitColor, engine::Color::White());
+    m_notNow = &UI::TextButton(card, "ReviewNotNow", "Not now", {-190, -240}, DialogButtonSize,
+                               DialogButtonFont, DialogNotNowColor, TestAdCanvas::Ink);
+    m_submit = &UI::TextButton(card, "ReviewSubmit", "Submit", {190, -240}, DialogButtonSize,
+                               DialogButtonFont, DialogSubmitColor, engine::Color::White());
     layer.SetActive(false);
 
     m_layer = &layer;

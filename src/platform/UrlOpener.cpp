@@ -18,9 +18,9 @@ protected:
 };
 
 // Per world: each world talks to the service its host installed there.
-constinit engine::PerWorld<UrlOpener*> g_current{nullptr};
+constinit engine::PerWorld<UrlOpener*> g_currentUrlOpener{nullptr};
 
-UrlOpener& Fallback() {
+UrlOpener& FallbackUrlOpener() {
     // Never destroyed, and it keeps no state: threads may share it.
     static NoBrowser& opener = *new NoBrowser;
     return opener;
@@ -29,18 +29,18 @@ UrlOpener& Fallback() {
 }  // namespace
 
 UrlOpener::~UrlOpener() {
-    if (g_current == this) {
-        g_current = nullptr;
+    if (g_currentUrlOpener == this) {
+        g_currentUrlOpener = nullptr;
     }
 }
 
 UrlOpener& UrlOpener::Current() {
-    UrlOpener* installed = g_current.Get();
-    return installed ? *installed : Fallback();
+    UrlOpener* installed = g_currentUrlOpener.Get();
+    return installed ? *installed : FallbackUrlOpener();
 }
 
 void UrlOpener::SetCurrent(UrlOpener* opener) {
-    g_current = opener;
+    g_currentUrlOpener = opener;
 }
 
 bool UrlOpener::Open(std::string_view url) {

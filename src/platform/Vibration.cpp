@@ -14,9 +14,9 @@ public:
 };
 
 // Per world: each world talks to the service its host installed there.
-constinit engine::PerWorld<Vibration*> g_current{nullptr};
+constinit engine::PerWorld<Vibration*> g_currentVibration{nullptr};
 
-Vibration& Fallback() {
+Vibration& FallbackVibration() {
     // Never destroyed: nothing to tear down, and no destructor to run at exit.
     static NullVibration& vibration = *new NullVibration;
     return vibration;
@@ -25,18 +25,18 @@ Vibration& Fallback() {
 }  // namespace
 
 Vibration::~Vibration() {
-    if (g_current == this) {
-        g_current = nullptr;
+    if (g_currentVibration == this) {
+        g_currentVibration = nullptr;
     }
 }
 
 Vibration& Vibration::Current() {
-    Vibration* installed = g_current.Get();
-    return installed ? *installed : Fallback();
+    Vibration* installed = g_currentVibration.Get();
+    return installed ? *installed : FallbackVibration();
 }
 
 void Vibration::SetCurrent(Vibration* vibration) {
-    g_current = vibration;
+    g_currentVibration = vibration;
 }
 
 bool Vibration::EnabledByPlayer() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 
 #include "render/Bitmap.h"
 
@@ -13,7 +14,6 @@ using engine::FillOrigin;
 using engine::Rect;
 
 namespace {
-constexpr float Pi = 3.14159265358979f;
 
 struct Point {
     float x;
@@ -148,7 +148,7 @@ void UiGeometry::Filled(std::vector<UiVertex>& out, const Rect& rect, FillMethod
         start = along;
     }
     float startRad = std::atan2(start.y, start.x);
-    float sweep = amount * span * Pi / 180.0f * (clockwise ? -1.0f : 1.0f);
+    float sweep = amount * span * std::numbers::pi_v<float> / 180.0f * (clockwise ? -1.0f : 1.0f);
 
     // Boundary points in sweep order: the start, corners strictly inside the sweep, the end.
     std::array<std::pair<float, Point>, 6> points;
@@ -165,9 +165,9 @@ void UiGeometry::Filled(std::vector<UiVertex>& out, const Rect& rect, FillMethod
         if (clockwise) {
             rel = -rel;
         }
-        rel = std::fmod(rel, 2.0f * Pi);
+        rel = std::fmod(rel, 2.0f * std::numbers::pi_v<float>);
         if (rel < 0.0f) {
-            rel += 2.0f * Pi;
+            rel += 2.0f * std::numbers::pi_v<float>;
         }
         if (rel > 1e-5f && rel < std::abs(sweep) - 1e-5f) {
             points[count++] = {rel, corner};
@@ -200,7 +200,7 @@ Rect UiGeometry::FitAspect(const Rect& rect, float width, float height) {
 
 void UiGeometry::Rotate(std::vector<UiVertex>& out, size_t first, float pivotX, float pivotY,
                         float degrees) {
-    float rad = degrees * Pi / 180.0f;
+    float rad = degrees * std::numbers::pi_v<float> / 180.0f;
     float c = std::cos(rad);
     float s = std::sin(rad);
     for (size_t i = first; i < out.size(); ++i) {

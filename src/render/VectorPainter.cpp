@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace render {
 
 using engine::Vec2;
 
 namespace {
-constexpr float Pi = 3.14159265358979f;
 
 float Dot(Vec2 a, Vec2 b) {
     return a.x * b.x + a.y * b.y;
@@ -24,7 +24,7 @@ float SegmentDistance(Vec2 p, Vec2 a, Vec2 b) {
 }
 
 Vec2 Polar(Vec2 centre, float radius, float deg) {
-    float rad = deg * Pi / 180.0f;
+    float rad = deg * std::numbers::pi_v<float> / 180.0f;
     return {centre.x + radius * std::cos(rad), centre.y + radius * std::sin(rad)};
 }
 
@@ -151,7 +151,7 @@ float VectorPainter::Shape::Distance(Vec2 p) const {
             if (sweepDeg >= 360.0f) {
                 return ring;
             }
-            float deg = std::atan2(p.y - a.y, p.x - a.x) * 180.0f / Pi;
+            float deg = std::atan2(p.y - a.y, p.x - a.x) * 180.0f / std::numbers::pi_v<float>;
             float rel = std::fmod(deg - startDeg, 360.0f);
             if (rel < 0.0f) {
                 rel += 360.0f;

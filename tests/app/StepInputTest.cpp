@@ -8,7 +8,7 @@
 namespace {
 
 using app::StepInput;
-using Kind = StepInput::Kind;
+using StepKind = StepInput::Kind;
 
 // What the steps get, one action a step, until the queue is empty.
 std::vector<std::string> Steps(StepInput& in) {
@@ -16,7 +16,7 @@ std::vector<std::string> Steps(StepInput& in) {
     while (auto a = in.Take()) {
         const char* names[] = {"press", "move", "release", "escape"};
         std::string s = names[static_cast<int>(a->kind)];
-        if (a->kind != Kind::Escape) {
+        if (a->kind != StepKind::Escape) {
             s += " " + std::to_string(static_cast<int>(a->point.x)) + "," +
                  std::to_string(static_cast<int>(a->point.y));
         }
@@ -28,14 +28,14 @@ std::vector<std::string> Steps(StepInput& in) {
 TEST(StepInputTest, OneActionAStepWithMovesMergedIntoTheLatest) {
     StepInput in;
     EXPECT_FALSE(in.Take());
-    in.Push(Kind::Move, {1, 1});
-    in.Push(Kind::Move, {2, 2});
-    in.Push(Kind::Press, {3, 3});
-    in.Push(Kind::Move, {4, 4});
-    in.Push(Kind::Move, {5, 5});
-    in.Push(Kind::Move, {6, 6});
-    in.Push(Kind::Release, {6, 6});
-    in.Push(Kind::Escape);
+    in.Push(StepKind::Move, {1, 1});
+    in.Push(StepKind::Move, {2, 2});
+    in.Push(StepKind::Press, {3, 3});
+    in.Push(StepKind::Move, {4, 4});
+    in.Push(StepKind::Move, {5, 5});
+    in.Push(StepKind::Move, {6, 6});
+    in.Push(StepKind::Release, {6, 6});
+    in.Push(StepKind::Escape);
     EXPECT_EQ(Steps(in), (std::vector<std::string>{"move 2,2", "press 3,3", "move 6,6",
                                                    "release 6,6", "escape"}));
     EXPECT_TRUE(in.Empty());
@@ -45,16 +45,16 @@ TEST(StepInputTest, OneActionAStepWithMovesMergedIntoTheLatest) {
 // motion after the press, a finger lifted off the last move) first moves the pointer there.
 TEST(StepInputTest, AReleaseAwayFromThePointerMovesItThereFirst) {
     StepInput in;
-    in.Push(Kind::Press, {10, 10});
-    in.Push(Kind::Release, {30, 10});
-    in.Push(Kind::Press, {50, 50});
-    in.Push(Kind::Release, {50, 50});
+    in.Push(StepKind::Press, {10, 10});
+    in.Push(StepKind::Release, {30, 10});
+    in.Push(StepKind::Press, {50, 50});
+    in.Push(StepKind::Release, {50, 50});
     EXPECT_EQ(Steps(in), (std::vector<std::string>{"press 10,10", "move 30,10", "release 30,10",
                                                    "press 50,50", "release 50,50"}));
     // Escape leaves the pointer where it was.
-    in.Push(Kind::Press, {7, 7});
-    in.Push(Kind::Escape);
-    in.Push(Kind::Release, {7, 7});
+    in.Push(StepKind::Press, {7, 7});
+    in.Push(StepKind::Escape);
+    in.Push(StepKind::Release, {7, 7});
     EXPECT_EQ(Steps(in), (std::vector<std::string>{"press 7,7", "escape", "release 7,7"}));
 }
 

@@ -9,7 +9,6 @@ namespace battle {
 namespace {
 
 using combattest::CombatFixture;
-using combattest::Frame;
 using combattest::Near;
 using combattest::UnitOptions;
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/Frame.h"
 #include "battle/ArmyBuilder.h"
 #include "battle/BattleReferee.h"
 #include "battle/ExplodingProjectile.h"
@@ -37,8 +38,6 @@
 #include "services/SoundManager.h"
 
 namespace combattest {
-
-constexpr float Frame = 1.0f / 60.0f;
 
 // Calls `onFrame` at the end of every frame's updates; tests use it to record what they watch.
 class FrameProbe : public engine::Cloneable<FrameProbe> {

@@ -11,7 +11,6 @@ namespace battle {
 namespace {
 
 using combattest::CombatFixture;
-using combattest::Frame;
 using combattest::Near;
 using combattest::UnitOptions;
 

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../support/Frame.h"
 #include "../support/ShippedData.h"
 #include "app/GameSession.h"
 #include "app/ScriptParser.h"
@@ -34,8 +35,6 @@
 #include "engine/physics/BoxCollider.h"
 
 namespace {
-
-constexpr float Frame = 1.0f / 60.0f;
 
 using engine::Quat;
 using engine::SceneObject;

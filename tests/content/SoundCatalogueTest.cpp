@@ -28,7 +28,7 @@ json ShippedSounds() {
     return testsupport::ShippedJson("sounds.json");
 }
 
-std::string LoadError(const json& file) {
+std::string SoundLoadError(const json& file) {
     return testsupport::LoadError<SoundCatalogueLoader>("sounds.json", file);
 }
 
@@ -117,12 +117,12 @@ TEST(SoundCatalogue, BrokenValuesStopLoadingWithFileFieldAndProblem) {
         {"source too loud", [](json& j) { j["sources"]["BgSound"]["volume"] = 2; },
          "sounds.json: sources.BgSound.volume: must lie in [0, 1], is 2"},
     };
-    ASSERT_EQ(LoadError(ShippedSounds()), "");
+    ASSERT_EQ(SoundLoadError(ShippedSounds()), "");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         json file = ShippedSounds();
         c.change(file);
-        EXPECT_EQ(LoadError(file), c.message);
+        EXPECT_EQ(SoundLoadError(file), c.message);
     }
 }
 

@@ -4,14 +4,13 @@
 #include <utility>
 #include <vector>
 
+#include "../support/Frame.h"
 #include "engine/Animator.h"
 #include "engine/SceneObject.h"
 #include "engine/World.h"
 
 namespace engine {
 namespace {
-
-constexpr float Frame = 1.0f / 60.0f;
 
 class AnimatorTest : public testing::Test {
 protected:

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "../support/ExpectNear.h"
+#include "../support/Frame.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Log.h"
 #include "engine/ParticleSystem.h"
@@ -17,8 +19,6 @@ namespace {
 using engine::ParticleSystem;
 using engine::SceneObject;
 using engine::Vec3;
-
-constexpr float Frame = 1.0f / 60.0f;
 
 // A system on a detached object, driven by Simulate alone; the quality density is put back
 // after every test, since it is shared by every system.
@@ -39,12 +39,6 @@ struct ParticleSystemTest : ::testing::Test {
         }
     }
 };
-
-void ExpectNear(const Vec3& a, const Vec3& b, float eps) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 void ExpectSameParticles(const ParticleSystem& a, const ParticleSystem& b, float eps) {
     ASSERT_EQ(a.Particles().size(), b.Particles().size());

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "../support/ExpectNear.h"
 #include "engine/World.h"
 
 using engine::Quat;
@@ -11,12 +12,6 @@ using engine::SceneObject;
 using engine::Vec3;
 
 namespace {
-
-void ExpectNear(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 TEST(Transform, EulerRoundTripsAndAppliesZThenXThenY) {
     struct Case {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "../support/Frame.h"
 #include "ProbeComponent.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
@@ -13,8 +14,6 @@ using engine::World;
 using enginetest::Probe;
 
 namespace {
-
-constexpr float Frame = 1.0f / 60.0f;
 
 struct Lifecycle : ::testing::Test {
     // The journal outlives the world, whose teardown still reports.

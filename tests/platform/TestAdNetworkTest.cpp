@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../support/Frame.h"
 #include "../support/ShippedData.h"
 #include "app/ServicePump.h"
 #include "content/SplashSceneBuilder.h"
@@ -31,8 +32,6 @@ using platform::AdService;
 using platform::TestAdNetwork;
 using platform::TestAdSettings;
 using Journal = std::vector<std::string>;
-
-constexpr double Frame = engine::HeadlessHost::FrameSeconds;
 
 TestAdSettings Settings() {
     TestAdSettings s;
@@ -99,12 +98,12 @@ struct TestAdNetworkTest : ::testing::Test {
 TEST_F(TestAdNetworkTest, EachFormatIsReadyOnlyOnceItHasLoadedAndLoadsAgainAfterShowing) {
     EXPECT_FALSE(ads.IsInterstitialReady());
     EXPECT_FALSE(ads.IsRewardedReady());
-    RunUntil(2.0 - 2 * Frame);
+    RunUntil(2.0 - 2 * FrameTime);
     EXPECT_FALSE(ads.IsInterstitialReady());
-    RunUntil(2.0 + Frame);
+    RunUntil(2.0 + FrameTime);
     EXPECT_TRUE(ads.IsInterstitialReady());
     EXPECT_FALSE(ads.IsRewardedReady());
-    RunUntil(3.0 + Frame);
+    RunUntil(3.0 + FrameTime);
     EXPECT_TRUE(ads.IsRewardedReady());
 
     ads.ShowRewarded(Note("reward"), "X_Reward");
@@ -113,28 +112,28 @@ TEST_F(TestAdNetworkTest, EachFormatIsReadyOnlyOnceItHasLoadedAndLoadsAgainAfter
     Run(1.0);
     ASSERT_TRUE(Press("CloseAd"));
     double closed = Now();
-    RunUntil(closed + 3.0 - 2 * Frame);
+    RunUntil(closed + 3.0 - 2 * FrameTime);
     EXPECT_FALSE(ads.IsRewardedReady());
-    RunUntil(closed + 3.0 + Frame);
+    RunUntil(closed + 3.0 + FrameTime);
     EXPECT_TRUE(ads.IsRewardedReady());
 }
 
 TEST_F(TestAdNetworkTest, InterstitialsKeepTheirLeastIntervalWhateverTheLoad) {
-    RunUntil(2.0 + Frame);
+    RunUntil(2.0 + FrameTime);
     double first = Now();
     ads.ShowInterstitial("Level_Complete");
-    Run(3.0 + Frame);
+    Run(3.0 + FrameTime);
     ASSERT_TRUE(Press("CloseAd"));
-    Run(2.0 + Frame);  // loaded again, but too soon after the last
+    Run(2.0 + FrameTime);  // loaded again, but too soon after the last
     EXPECT_FALSE(ads.IsInterstitialReady());
-    RunUntil(first + 30.0 - 2 * Frame);
+    RunUntil(first + 30.0 - 2 * FrameTime);
     EXPECT_FALSE(ads.IsInterstitialReady());
-    RunUntil(first + 30.0 + Frame);
+    RunUntil(first + 30.0 + FrameTime);
     EXPECT_TRUE(ads.IsInterstitialReady());
 
     // Asked for while paced: not shown, and the completion runs at once.
     ads.ShowInterstitial("Level_Fail");
-    Run(Frame);
+    Run(FrameTime);
     ads.ShowInterstitial(Note("done"), "Level_Fail");
     EXPECT_EQ(journal, Journal{"done"});
     EXPECT_FALSE(ads.Requests().back().shown);
@@ -165,13 +164,13 @@ TEST(TestAdNetworkPacing, NoInterstitialUntilThePlayerHasCompletedTheFirstLevels
 }
 
 TEST_F(TestAdNetworkTest, TheInterstitialLocksItsCloseButtonThenCompletesOnceWhenClosed) {
-    RunUntil(2.0 + Frame);
+    RunUntil(2.0 + FrameTime);
     ads.ShowInterstitial(Note("complete"), "InGame_Restart");
     ASSERT_TRUE(ads.AdOnScreen());
     ASSERT_TRUE(LayerShown("TestInterstitial"));
     EXPECT_EQ(ads.Canvas().InterstitialCountdownLabel()->text, "Close in 3");
     EXPECT_FALSE(Press("CloseAd")) << "locked during the countdown";
-    Run(1.0 + Frame);
+    Run(1.0 + FrameTime);
     EXPECT_EQ(ads.Canvas().InterstitialCountdownLabel()->text, "Close in 2");
     Run(1.0);
     EXPECT_EQ(ads.Canvas().InterstitialCountdownLabel()->text, "Close in 1");
@@ -190,7 +189,7 @@ TEST_F(TestAdNetworkTest, TheInterstitialLocksItsCloseButtonThenCompletesOnceWhe
 }
 
 TEST_F(TestAdNetworkTest, AStaticInterstitialMayBeClosedAtOnce) {
-    RunUntil(2.0 + Frame);
+    RunUntil(2.0 + FrameTime);
     ads.ShowStaticInterstitial("Static");
     ASSERT_TRUE(LayerShown("TestInterstitial"));
     EXPECT_TRUE(Press("CloseAd"));
@@ -205,15 +204,15 @@ TEST_F(TestAdNetworkTest, ARewardedAdGrantsOnlyWhenWatchedToTheEnd) {
     };
     const Case cases[] = {
         {"closed at once", 0.0, {}},
-        {"closed a frame before the end", 5.0 - 2 * Frame, {}},
-        {"watched to the end", 5.0 + Frame, {"reward"}},
+        {"closed a frame before the end", 5.0 - 2 * FrameTime, {}},
+        {"watched to the end", 5.0 + FrameTime, {"reward"}},
         {"left open long after the end", 12.0, {"reward"}},
     };
     double readyAt = 3.0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         journal.clear();
-        RunUntil(readyAt + Frame);
+        RunUntil(readyAt + FrameTime);
         ASSERT_TRUE(ads.IsRewardedReady());
         ads.ShowRewarded(Note("reward"), "Video_Spawn_Melee");
         ASSERT_TRUE(LayerShown("TestRewarded"));
@@ -232,7 +231,7 @@ TEST_F(TestAdNetworkTest, ARewardedAdGrantsOnlyWhenWatchedToTheEnd) {
 }
 
 TEST_F(TestAdNetworkTest, TheRewardedCardCountsDownTheSecondsLeft) {
-    RunUntil(3.0 + Frame);
+    RunUntil(3.0 + FrameTime);
     ads.ShowRewarded(nullptr, "Store_Upgrade");
     Run(2.5);
     EXPECT_EQ(ads.Canvas().RewardLabel()->text, "Reward in 3 s");
@@ -251,7 +250,7 @@ TEST_F(TestAdNetworkTest, AFullScreenAdTakesEveryPressFromTheGameBelow) {
     world.Add(std::move(game));
     engine::Vec2 centre{engine::Screen::Width() / 2.0f, engine::Screen::Height() / 2.0f};
 
-    RunUntil(3.0 + Frame);
+    RunUntil(3.0 + FrameTime);
     EXPECT_EQ(engine::UiRaycaster::Raycast(world, centre), &button);
     ads.ShowRewarded(nullptr, "X_Reward");
     EXPECT_TRUE(Under(engine::UiRaycaster::Raycast(world, centre), "TestRewarded"));
@@ -265,10 +264,10 @@ TEST_F(TestAdNetworkTest, AFullScreenAdTakesEveryPressFromTheGameBelow) {
 }
 
 TEST_F(TestAdNetworkTest, AnAdOnScreenOutlivesASceneLoad) {
-    RunUntil(2.0 + Frame);
+    RunUntil(2.0 + FrameTime);
     ads.ShowInterstitial(Note("complete"), "InGame_Restart");
     world.LoadScene(1);
-    Run(3.0 + Frame);
+    Run(3.0 + FrameTime);
     EXPECT_EQ(world.ActiveScene().Name(), "Other");
     ASSERT_TRUE(Press("CloseAd"));
     host.StepFrame();
@@ -308,7 +307,7 @@ TEST_F(TestAdNetworkTest, TheRequestLogKeepsOnlyTheLatest) {
 
 TEST_F(TestAdNetworkTest, WithAdsRemovedNoInterstitialShowsButRewardedAdsStill) {
     world.Prefs().SetInt("RemoveAds", 1);
-    RunUntil(3.0 + Frame);
+    RunUntil(3.0 + FrameTime);
     ads.ShowInterstitial(Note("complete"), "Level_Complete");
     EXPECT_EQ(journal, Journal{"complete"}) << "at once: the flow must not wait on no ad";
     ads.ShowStaticInterstitial("Static");
@@ -316,7 +315,7 @@ TEST_F(TestAdNetworkTest, WithAdsRemovedNoInterstitialShowsButRewardedAdsStill) 
 
     ads.ShowRewarded(Note("reward"), "X_Reward");
     EXPECT_TRUE(LayerShown("TestRewarded"));
-    Run(5.0 + Frame);
+    Run(5.0 + FrameTime);
     ASSERT_TRUE(Press("CloseAd"));
     host.StepFrame();
     EXPECT_EQ(journal, (Journal{"complete", "reward"}));
@@ -354,7 +353,7 @@ TEST_F(TestAdNetworkTest, AcceptingThePolicyStoresItAndCallsBackOnce) {
 }
 
 TEST_F(TestAdNetworkTest, ANewWorldStartsTheNetworkAfresh) {
-    RunUntil(3.0 + Frame);
+    RunUntil(3.0 + FrameTime);
     ads.ShowRewarded(Note("old world"), "X_Reward");
     {
         engine::World next;
@@ -364,7 +363,7 @@ TEST_F(TestAdNetworkTest, ANewWorldStartsTheNetworkAfresh) {
         ASSERT_TRUE(next.LoadSceneNow(0));
         EXPECT_FALSE(ads.IsRewardedReady()) << "loads start again in the new world";
         EXPECT_FALSE(ads.AdOnScreen());
-        nextHost.AdvanceSeconds(3.0 + Frame);
+        nextHost.AdvanceSeconds(3.0 + FrameTime);
         EXPECT_TRUE(ads.IsRewardedReady());
     }
     EXPECT_TRUE(journal.empty());

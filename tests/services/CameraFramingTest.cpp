@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/ExpectNear.h"
 #include "../support/ShippedData.h"
 #include "app/GameSession.h"
 #include "content/GameContent.h"
@@ -29,12 +30,6 @@ using engine::Vec2;
 using engine::Vec3;
 using services::HightAdjust;
 using services::LookAtCam;
-
-void ExpectNear(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 // Every test leaves the screen as the host found it.
 struct CameraFramingTest : ::testing::Test {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../support/AdProbe.h"
+#include "../support/ExpectNear.h"
 #include "engine/EventRecorder.h"
 #include "engine/HeadlessHost.h"
 #include "engine/Log.h"
@@ -136,12 +137,6 @@ struct ParticleManagerTest : ::testing::Test {
         return shows() ? -1 : engine::Time::GameTime();
     }
 };
-
-void ExpectNear(const Vec3& a, const Vec3& b) {
-    EXPECT_NEAR(a.x, b.x, 1e-4f);
-    EXPECT_NEAR(a.y, b.y, 1e-4f);
-    EXPECT_NEAR(a.z, b.z, 1e-4f);
-}
 
 // The gate reads the device's memory once, at registration, rounded up to a tenth of a
 // gigabyte; under 3.0 nothing is ever created and nobody hears of it.

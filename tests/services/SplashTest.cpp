@@ -31,9 +31,9 @@ namespace fs = std::filesystem;
 using engine::Vec3;
 using services::SplashManager;
 
-constexpr double Frame = 1.0 / 60.0;
+constexpr double SplashFrame = 1.0 / 60.0;
 // Every tween and routine waits for its next frame: allow a few between the steps.
-constexpr double Slack = 4 * Frame;
+constexpr double Slack = 4 * SplashFrame;
 
 nlohmann::json ShippedSplash() {
     auto read = engine::DataNode::ReadFile(testsupport::ShippedDataDir() + "/splash.json");
@@ -169,7 +169,7 @@ void ExpectTimeline(const std::vector<std::pair<std::string, double>>& seen,
     for (size_t i = 0; i < seen.size(); ++i) {
         SCOPED_TRACE(expected[i].first);
         EXPECT_EQ(seen[i].first, expected[i].first);
-        EXPECT_GE(seen[i].second, expected[i].second - Frame / 2);
+        EXPECT_GE(seen[i].second, expected[i].second - SplashFrame / 2);
         EXPECT_LE(seen[i].second, expected[i].second + Slack);
     }
 }
@@ -254,7 +254,7 @@ TEST_F(SplashTest, TheLoadingBarMakesTwentyFiveQuarterTurns) {
     while (!s->Loading->ActiveSelf()) {
         host.StepFrame();
     }
-    const double turnStart = Now() + Frame;  // the tween starts with the next frame
+    const double turnStart = Now() + SplashFrame;  // the tween starts with the next frame
     float total = 0;
     float last = s->LoadingBar->GetTransform().LocalEulerAngles().z;
     std::vector<int> quarterAt;  // hundredths of quarter turns each time 0.25 s has passed

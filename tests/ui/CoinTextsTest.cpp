@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/Frame.h"
 #include "battle/BattleReferee.h"
 #include "battle/ObjProperties.h"
 #include "battle/PlayerController.h"
@@ -29,8 +30,6 @@ using engine::Vec3;
 using ui::UI_CoinsText;
 using ui::UI_CoinTextPrefeb;
 using ui::UIUpdate;
-
-constexpr double Frame = engine::HeadlessHost::FrameSeconds;
 
 // A canvas with the fly-out's layer and its hidden text template, and the main camera at the
 // origin looking down +z, as the gameplay scene has them.
@@ -142,7 +141,7 @@ TEST_F(CoinTexts, ATextGrowsHoldsShrinksAndGoesOffAtNineTenths) {
     ASSERT_EQ(notes.size(), expected.size());
     for (size_t i = 0; i < notes.size(); ++i) {
         EXPECT_EQ(notes[i].what, expected[i].what);
-        EXPECT_NEAR(notes[i].at, expected[i].at, 2.5 * Frame) << notes[i].what;
+        EXPECT_NEAR(notes[i].at, expected[i].at, 2.5 * FrameTime) << notes[i].what;
     }
 }
 
@@ -402,7 +401,7 @@ protected:
         std::vector<Shown> out;
         std::string last = counter.Text->text;
         const double start = engine::Time::GameTime();
-        for (int i = 0; i < static_cast<int>(seconds / Frame + 0.5); ++i) {
+        for (int i = 0; i < static_cast<int>(seconds / FrameTime + 0.5); ++i) {
             host.StepFrame();
             if (counter.Text->text != last) {
                 last = counter.Text->text;
@@ -471,7 +470,7 @@ TEST_F(CoinCounter, ACountWritesOnlyBigStepsAndEndsOnTheTargetAfterItsPause) {
         std::vector<Shown> shown = Watch(counter, c.delay + 2.0);
         ASSERT_EQ(shown.size(), c.writes);
         EXPECT_EQ(shown.back().text, std::to_string(c.to));
-        EXPECT_NEAR(shown.back().at, c.targetAt, 2.5 * Frame);
+        EXPECT_NEAR(shown.back().at, c.targetAt, 2.5 * FrameTime);
         int32_t last = c.from;
         for (size_t i = 0; i + 1 < shown.size(); ++i) {
             int32_t v = std::stoi(shown[i].text);

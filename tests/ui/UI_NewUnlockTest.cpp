@@ -10,6 +10,7 @@
 
 #include "../battle/GridFixture.h"
 #include "../support/AdProbe.h"
+#include "../support/Frame.h"
 #include "../support/ShippedData.h"
 #include "../support/TutorialProbe.h"
 #include "app/GameSession.h"
@@ -45,8 +46,6 @@ using engine::Vec2;
 using engine::Vec3;
 using platform::RewardedOutcome;
 using Lines = std::vector<std::string>;
-
-constexpr double Frame = engine::HeadlessHost::FrameSeconds;
 
 using testsupport::TutorialProbe;
 
@@ -108,7 +107,7 @@ void ExpectTimeline(const std::vector<Timeline::Note>& actual,
     bool same = actual.size() == expected.size();
     for (size_t i = 0; same && i < actual.size(); ++i) {
         same = actual[i].what == expected[i].what &&
-               std::fabs(actual[i].at - expected[i].at) <= 2.5 * Frame;
+               std::fabs(actual[i].at - expected[i].at) <= 2.5 * FrameTime;
     }
     EXPECT_TRUE(same) << "actual:\n" << show(actual) << "expected:\n" << show(expected);
 }
@@ -395,7 +394,7 @@ TEST(UI_NewUnlockTest, CardsArrowAndButtonsAnimateOnTheirSchedule) {
     EXPECT_NEAR(ScaleOf(claim), 1.0, 0.02);
     scene.field.Seconds(1.5);
 
-    ExpectTimeline(t.Notes(), {{"card1 on", Frame},
+    ExpectTimeline(t.Notes(), {{"card1 on", FrameTime},
                                {"arrow on card1 off", 0.5},
                                {"arrow home on", 0.75},
                                {"card2 on", 1.0},
@@ -518,7 +517,7 @@ TEST(UI_NewUnlockTest, TransitionSwitchesCamerasShrinksTheUnitAndShowsThePanelAf
                                {"UnlockCam on", 0},
                                {"merge released off", 0},
                                {"effect on", 1.5},
-                               {"shrinking on", 1.5 + Frame},
+                               {"shrinking on", 1.5 + FrameTime},
                                {"merge released on", 2.0},
                                {"unit off", 2.0},
                                {"MMCam on", 4.5},

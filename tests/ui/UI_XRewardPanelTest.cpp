@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/Frame.h"
 #include "app/ServicePump.h"
 #include "core/GameData.h"
 #include "engine/HeadlessHost.h"
@@ -24,8 +25,6 @@ namespace {
 using engine::SceneObject;
 using platform::RewardedOutcome;
 using ui::UI_XRewardPanel;
-
-constexpr double Frame = engine::HeadlessHost::FrameSeconds;
 
 // A "Gameplay" scene with what the panel reaches: a fader, a level flow with its coin label,
 // and the level-complete screen (hidden) holding the panel. Every load is counted, so a test
@@ -246,11 +245,11 @@ TEST_F(RewardScene, NoThanksStaysHiddenForThreeSecondsThenGrowsForHalfASecond) {
     // Seconds since the screen came up (its first frame included).
     const Sample samples[] = {{0.5, 0.0f, 0.0f},   {2.95, 0.0f, 0.0f}, {3.25, 0.4f, 0.6f},
                               {3.45, 0.8f, 0.99f}, {3.55, 1.0f, 1.0f}, {6.0, 1.0f, 1.0f}};
-    double elapsed = Frame;
+    double elapsed = FrameTime;
     for (const Sample& s : samples) {
         while (elapsed + 1e-9 < s.at) {
             host.StepFrame();
-            elapsed += Frame;
+            elapsed += FrameTime;
         }
         float scale = NoThanksTransform().LocalScale().x;
         EXPECT_GE(scale, s.low - 1e-4f) << "at " << s.at;
@@ -355,7 +354,7 @@ TEST_F(RewardScene, ThePanelPaysOnceWhateverIsPressedAfter) {
 TEST_F(RewardScene, TheReloadWaitsForTheFadeAndBringsAFreshPanel) {
     Show(100);
     ads.SetRewardedOutcome(RewardedOutcome::Earn);
-    host.StepFrames(3.6 / Frame);
+    host.StepFrames(3.6 / FrameTime);
     ASSERT_TRUE(Panel().NoThanks->Click());
     const int frames = FramesUntilReload();
     // A fade time of 0.5 s: 30 frames to black, the action one frame later.

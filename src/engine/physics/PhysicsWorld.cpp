@@ -36,7 +36,6 @@ namespace {
 constexpr float ContactEpsilon = 0.01f;
 // Smallest half-extent or radius a shape gets: units grow from scale zero.
 constexpr float MinExtent = 1e-3f;
-constexpr float MinMass = 1e-3f;
 // Bullet's default sleep thresholds (0.8 m/s) would freeze slowly walking units.
 constexpr float SleepLinear = 0.05f;
 constexpr float SleepAngular = 0.05f;
@@ -675,7 +674,7 @@ struct PhysicsWorld::Impl {
             body.setLinearVelocity(btVector3(0, 0, 0));
             body.setAngularVelocity(btVector3(0, 0, 0));
         } else {
-            float mass = std::max(b.mass, MinMass);
+            float mass = std::max(b.mass, Rigidbody::MinMass);
             btVector3 inertia(0.1f * mass, 0.1f * mass, 0.1f * mass);
             if (!b.solids.empty()) {
                 body.getCollisionShape()->calculateLocalInertia(mass, inertia);
@@ -754,8 +753,8 @@ struct PhysicsWorld::Impl {
             b.inWorld = true;
         }
         if (!b.kinematic) {
-            btVector3 f =
-                ToBt(rb.m_pendingForce + rb.m_pendingAcceleration * std::max(b.mass, MinMass));
+            btVector3 f = ToBt(rb.m_pendingForce +
+                               rb.m_pendingAcceleration * std::max(b.mass, Rigidbody::MinMass));
             if (!f.isZero()) {
                 body.applyCentralForce(f);
                 body.activate(true);

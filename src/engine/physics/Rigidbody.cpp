@@ -9,10 +9,6 @@
 
 namespace engine {
 
-namespace {
-constexpr float MinMass = 1e-3f;
-}
-
 Rigidbody::Rigidbody(const Rigidbody& other)
     : Cloneable<Rigidbody>(other),
       mass(other.mass),

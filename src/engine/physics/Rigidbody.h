@@ -19,6 +19,9 @@ public:
     float angularDrag = 0.05f;
     bool useGravity = true;
 
+    // The least mass a body is simulated and pushed with, so that a mass of zero divides nothing.
+    static constexpr float MinMass = 1e-3f;
+
     Rigidbody() = default;
     Rigidbody(const Rigidbody& other);
     ~Rigidbody() override;

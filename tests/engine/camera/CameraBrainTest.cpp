@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/ExpectNear.h"
 #include "engine/Camera.h"
 #include "engine/CameraShake.h"
 #include "engine/World.h"
@@ -23,12 +24,6 @@ using engine::VirtualCamera;
 
 // Frames of a power-of-two length, so blend times add up exactly.
 constexpr float Dt = 0.125f;
-
-void ExpectNear(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 // A world with a main camera that carries a brain, and virtual cameras made on demand.
 struct Rig {

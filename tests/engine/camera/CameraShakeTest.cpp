@@ -14,7 +14,7 @@ using engine::CameraShake;
 using engine::SceneObject;
 using engine::Vec3;
 
-constexpr float Dt = 0.05f;
+constexpr float Tick = 0.05f;
 
 // A live shake component and a probe of its amplitude frame by frame.
 struct CameraShakeTest : ::testing::Test {
@@ -25,14 +25,14 @@ struct CameraShakeTest : ::testing::Test {
         auto o = SceneObject::Create("MMCam");
         shake = &o->AddComponent<CameraShake>();
         world.Add(std::move(o));
-        world.Step(Dt);
+        world.Step(Tick);
     }
 
     // The amplitude after each of `frames` frames, rounded to 1e-4.
     std::vector<float> Amplitudes(int frames) {
         std::vector<float> out;
         for (int i = 0; i < frames; ++i) {
-            world.Step(Dt);
+            world.Step(Tick);
             out.push_back(std::round(shake->Amplitude() * 1e4f) / 1e4f);
         }
         return out;
@@ -100,7 +100,7 @@ TEST_F(CameraShakeTest, NoiseIsZeroWithoutAmplitude) {
     EXPECT_EQ(shake->PositionNoise(), Vec3::Zero());
     EXPECT_EQ(shake->RotationNoise(), Vec3::Zero());
     shake->Shake(2.5f, 0.5f);
-    world.Step(Dt);
+    world.Step(Tick);
     EXPECT_GT(shake->PositionNoise().Magnitude(), 0.0f);
     EXPECT_GT(shake->RotationNoise().Magnitude(), 0.0f);
     Amplitudes(10);
@@ -118,7 +118,7 @@ TEST_F(CameraShakeTest, NoiseIsDeterministicAndLeavesTheRandomSequenceAlone) {
             Vec3 p = shake->PositionNoise();
             Vec3 r = shake->RotationNoise();
             trace.insert(trace.end(), {p.x, p.y, p.z, r.x, r.y, r.z});
-            world.Step(Dt);
+            world.Step(Tick);
         }
         Amplitudes(2);
         return trace;
@@ -146,9 +146,9 @@ TEST_F(CameraShakeTest, NoiseIsDeterministicAndLeavesTheRandomSequenceAlone) {
 
 TEST_F(CameraShakeTest, NoiseScalesWithAmplitudeAndGains) {
     shake->Shake(2.0f, 1.0f);
-    world.Step(Dt);
+    world.Step(Tick);
     // Noise time runs from the request, in cycles of the frequency.
-    const double t = static_cast<double>(Dt) * shake->frequency;
+    const double t = static_cast<double>(Tick) * shake->frequency;
     const Vec3 p = shake->PositionNoise() / (shake->Amplitude() * shake->positionGain);
     const Vec3 r = shake->RotationNoise() / (shake->Amplitude() * shake->rotationGain);
     const float got[] = {p.x, p.y, p.z, r.x, r.y, r.z};

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "../../support/ExpectNear.h"
 #include "engine/Camera.h"
 #include "engine/Screen.h"
 #include "engine/World.h"
@@ -37,12 +38,6 @@ protected:
     SceneObject* object = nullptr;
     Camera* camera = nullptr;
 };
-
-void ExpectNear(const Vec3& a, const Vec3& b, float tolerance) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
 
 TEST_F(CameraTest, CentreRayIsForwardAndMapsBack) {
     Screen::SetResolution(1080, 1920);

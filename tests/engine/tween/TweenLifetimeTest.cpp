@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/Frame.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
 #include "engine/World.h"
@@ -11,8 +12,6 @@
 
 namespace engine {
 namespace {
-
-constexpr float Frame = 1.0f / 60.0f;
 
 // A component with a colour, so that a tween can write into component memory.
 class Tint : public Cloneable<Tint> {

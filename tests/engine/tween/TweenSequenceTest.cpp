@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/Frame.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
 #include "engine/World.h"
@@ -12,9 +13,7 @@
 namespace engine {
 namespace {
 
-constexpr float Frame = 1.0f / 60.0f;
-
-struct Event {
+struct Logged {
     std::string what;
     double time;
 };
@@ -44,7 +43,7 @@ protected:
     }
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
-        for (const Event& e : events) {
+        for (const Logged& e : events) {
             names.push_back(e.what);
         }
         return names;
@@ -58,7 +57,7 @@ protected:
     }
 
     World world;
-    std::vector<Event> events;
+    std::vector<Logged> events;
     double origin = 0;
     float a = 0, b = 0, c = 0, d = 0;
 };
@@ -78,7 +77,7 @@ TEST_F(TweenSequenceTest, AppendJoinInsertAndIntervalsPlaceEntriesOnTheTimeline)
     EXPECT_FLOAT_EQ(s.Duration(), 2.5f);
 
     RunUntil(origin + 3.0);
-    const std::vector<Event> expected = {
+    const std::vector<Logged> expected = {
         {"a start", 0.5},     {"b start", 0.5},      {"d start", 0.75},         {"b complete", 1.0},
         {"d complete", 1.25}, {"a complete", 1.5},   {"callback", 1.7},         {"c start", 2.0},
         {"c complete", 2.5},  {"end callback", 2.5}, {"sequence complete", 2.5}};
@@ -223,7 +222,7 @@ TEST_F(TweenSequenceTest, NestedSequencesAndChildLoopsPlayInsideTheParent) {
     EXPECT_FLOAT_EQ(outer.Duration(), 1.0f);
 
     RunUntil(origin + 1.5);
-    const std::vector<Event> expected = {
+    const std::vector<Logged> expected = {
         {"inner callback", 0.5}, {"a start", 0.5},        {"a loop", 0.75},       {"a loop", 1.0},
         {"a complete", 1.0},     {"inner complete", 1.0}, {"outer complete", 1.0}};
     ASSERT_EQ(events.size(), expected.size());

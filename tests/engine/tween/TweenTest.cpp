@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/Frame.h"
 #include "engine/AnimationCurve.h"
 #include "engine/Log.h"
 #include "engine/MeshRenderer.h"
@@ -16,8 +17,6 @@
 
 namespace engine {
 namespace {
-
-constexpr float Frame = 1.0f / 60.0f;
 
 // Has the fields UI images and texts expose, for the colour, fade and fill shortcuts.
 class Swatch : public Cloneable<Swatch> {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/Frame.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "engine/ui/Button.h"
@@ -17,8 +18,6 @@
 
 namespace engine {
 namespace {
-
-constexpr float Frame = 1.0f / 60;
 
 using Clicks = std::vector<std::string>;
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/Frame.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -16,8 +17,6 @@
 
 namespace engine {
 namespace {
-
-constexpr float Frame = 1.0f / 60;
 
 std::string Str(Vec2 v) {
     char buf[64];

@@ -14,13 +14,13 @@
 namespace engine {
 namespace {
 
-constexpr float Eps = 1e-3f;
+constexpr float LayoutEps = 1e-3f;
 
-void ExpectRectNear(const Rect& actual, const Rect& expected, const std::string& what) {
-    EXPECT_NEAR(actual.x, expected.x, Eps) << what;
-    EXPECT_NEAR(actual.y, expected.y, Eps) << what;
-    EXPECT_NEAR(actual.width, expected.width, Eps) << what;
-    EXPECT_NEAR(actual.height, expected.height, Eps) << what;
+void ExpectLayoutNear(const Rect& actual, const Rect& expected, const std::string& what) {
+    EXPECT_NEAR(actual.x, expected.x, LayoutEps) << what;
+    EXPECT_NEAR(actual.y, expected.y, LayoutEps) << what;
+    EXPECT_NEAR(actual.width, expected.width, LayoutEps) << what;
+    EXPECT_NEAR(actual.height, expected.height, LayoutEps) << what;
 }
 
 // Layout needs no world: it is plain arithmetic over a (template) tree.
@@ -134,9 +134,9 @@ TEST_F(RectLayout, AnchorsPivotAndSizeGiveTheRect) {
         rt.pivot = c.pivot;
         rt.SetAnchoredPosition(c.anchoredPosition);
         rt.sizeDelta = c.sizeDelta;
-        ExpectRectNear(rt.WorldRect(), c.expected, c.name);
+        ExpectLayoutNear(rt.WorldRect(), c.expected, c.name);
         // At scale 1 the pixels are the units.
-        ExpectRectNear(rt.ScreenRect(), c.expected, c.name);
+        ExpectLayoutNear(rt.ScreenRect(), c.expected, c.name);
     }
 }
 
@@ -146,37 +146,37 @@ TEST_F(RectLayout, ChildrenAreLaidOutInTheirParentsRect) {
 
     RectTransform& fill = AddRect(p, "Fill");
     fill.SetStretch(10);
-    ExpectRectNear(fill.WorldRect(), {110, 210, 380, 280}, "inset fill");
+    ExpectLayoutNear(fill.WorldRect(), {110, 210, 380, 280}, "inset fill");
 
     RectTransform& badge = AddRect(p, "Badge");
     badge.anchorMin = badge.anchorMax = badge.pivot = {1, 1};
     badge.sizeDelta = {50, 50};
-    ExpectRectNear(badge.WorldRect(), {450, 450, 50, 50}, "top-right badge");
+    ExpectLayoutNear(badge.WorldRect(), {450, 450, 50, 50}, "top-right badge");
 
     // A plain object between two rects fills its parent, so it changes nothing.
     SceneObject& group = p.AddChild(SceneObject::Create("Group"));
     RectTransform& inner = AddRect(group, "Inner");
     inner.SetStretch();
-    ExpectRectNear(inner.WorldRect(), panel.WorldRect(), "through a plain object");
+    ExpectLayoutNear(inner.WorldRect(), panel.WorldRect(), "through a plain object");
 }
 
 TEST_F(RectLayout, LocalScaleScalesTheSubtreeAboutThePivot) {
     RectTransform& panel = AddRect(Root(), "Panel");
     panel.sizeDelta = {400, 200};  // centred: 340..740 x 860..1060
     panel.GetTransform().SetLocalScale({0.5f, 0.5f, 1});
-    ExpectRectNear(panel.WorldRect(), {440, 910, 200, 100}, "panel about its centre");
+    ExpectLayoutNear(panel.WorldRect(), {440, 910, 200, 100}, "panel about its centre");
 
     // The child's offsets and size shrink with the parent, not only its anchors.
     RectTransform& corner = AddRect(panel.GetSceneObject(), "Corner");
     corner.anchorMin = corner.anchorMax = corner.pivot = {1, 1};
     corner.SetAnchoredPosition({-10, -10});
     corner.sizeDelta = {40, 40};
-    ExpectRectNear(corner.WorldRect(), {615, 985, 20, 20}, "child of a scaled panel");
+    ExpectLayoutNear(corner.WorldRect(), {615, 985, 20, 20}, "child of a scaled panel");
 
     // A mirrored element flips about its pivot and still reads as a positive-size rect.
     RectTransform& flipped = AddCornerRect(Root(), "Flipped", {100, 100, 200, 50});
     flipped.GetTransform().SetLocalScale({-1, 1, 1});
-    ExpectRectNear(flipped.WorldRect(), {-100, 100, 200, 50}, "mirrored");
+    ExpectLayoutNear(flipped.WorldRect(), {-100, 100, 200, 50}, "mirrored");
 }
 
 TEST_F(RectLayout, WithoutACanvasTheScreenIsTheRoot) {
@@ -185,13 +185,13 @@ TEST_F(RectLayout, WithoutACanvasTheScreenIsTheRoot) {
     RectTransform& rt = loose->AddComponent<RectTransform>();
     rt.SetStretch();
     EXPECT_EQ(rt.GetCanvas(), nullptr);
-    ExpectRectNear(rt.WorldRect(), {0, 0, 1536, 2048}, "world");
-    ExpectRectNear(rt.ScreenRect(), {0, 0, 1536, 2048}, "screen");
+    ExpectLayoutNear(rt.WorldRect(), {0, 0, 1536, 2048}, "world");
+    ExpectLayoutNear(rt.ScreenRect(), {0, 0, 1536, 2048}, "screen");
 
     // The canvas object's own rect is the whole canvas, whatever its fields say.
     RectTransform& own = Root().AddComponent<RectTransform>();
     own.sizeDelta = {5, 5};
-    ExpectRectNear(own.WorldRect(), canvas->CanvasRect(), "canvas object");
+    ExpectLayoutNear(own.WorldRect(), canvas->CanvasRect(), "canvas object");
 }
 
 TEST(UiCanvasScale, LogBlendOfWidthAndHeightRatios) {
@@ -215,8 +215,8 @@ TEST(UiCanvasScale, LogBlendOfWidthAndHeightRatios) {
         const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) +
                                  " match " + std::to_string(c.match);
         EXPECT_NEAR(canvas.ScaleFactor(), c.scale, 1e-5f) << what;
-        EXPECT_NEAR(canvas.Size().x * canvas.ScaleFactor(), c.width, Eps) << what;
-        EXPECT_NEAR(canvas.Size().y * canvas.ScaleFactor(), c.height, Eps) << what;
+        EXPECT_NEAR(canvas.Size().x * canvas.ScaleFactor(), c.width, LayoutEps) << what;
+        EXPECT_NEAR(canvas.Size().y * canvas.ScaleFactor(), c.height, LayoutEps) << what;
     }
     Screen::Reset();
 }
@@ -231,23 +231,23 @@ TEST(UiCanvasScale, ScreenRectsFollowTheScale) {
         auto root = SceneObject::Create("Canvas");
         Canvas& canvas = root->AddComponent<Canvas>();
         canvas.matchWidthOrHeight = c.match;
-        EXPECT_NEAR(canvas.Size().x, c.canvasSize.x, Eps);
-        EXPECT_NEAR(canvas.Size().y, c.canvasSize.y, Eps);
+        EXPECT_NEAR(canvas.Size().x, c.canvasSize.x, LayoutEps);
+        EXPECT_NEAR(canvas.Size().y, c.canvasSize.y, LayoutEps);
 
         RectTransform& full =
             root->AddChild(SceneObject::Create("Full")).AddComponent<RectTransform>();
         full.SetStretch();
-        ExpectRectNear(full.ScreenRect(), {0, 0, 1536, 2048}, "stretch covers the screen");
+        ExpectLayoutNear(full.ScreenRect(), {0, 0, 1536, 2048}, "stretch covers the screen");
 
         RectTransform& box =
             root->AddChild(SceneObject::Create("Box")).AddComponent<RectTransform>();
         box.sizeDelta = {100, 100};
         const float s = canvas.ScaleFactor();
         const Rect r = box.ScreenRect();
-        EXPECT_NEAR(r.Center().x, 768, Eps);
-        EXPECT_NEAR(r.Center().y, 1024, Eps);
-        EXPECT_NEAR(r.width, 100 * s, Eps);
-        EXPECT_NEAR(box.WorldRect().width, 100, Eps) << "canvas units do not scale";
+        EXPECT_NEAR(r.Center().x, 768, LayoutEps);
+        EXPECT_NEAR(r.Center().y, 1024, LayoutEps);
+        EXPECT_NEAR(r.width, 100 * s, LayoutEps);
+        EXPECT_NEAR(box.WorldRect().width, 100, LayoutEps) << "canvas units do not scale";
     }
     Screen::Reset();
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "../../support/Frame.h"
 #include "engine/SceneObject.h"
 #include "engine/Screen.h"
 #include "engine/World.h"
@@ -15,8 +16,6 @@ namespace engine {
 namespace {
 
 constexpr float Eps = 1e-3f;
-constexpr float Frame = 1.0f / 60.0f;
-
 void ExpectRectNear(const Rect& actual, const Rect& expected, const std::string& what) {
     EXPECT_NEAR(actual.x, expected.x, Eps) << what;
     EXPECT_NEAR(actual.y, expected.y, Eps) << what;
