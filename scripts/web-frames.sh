@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Measures a battle's frame times in the page (headless chromium, software WebGL) and in the
 # native window (a virtual X display, Mesa's software GL), run for run in turn at the same
-# quality and render scale, and prints each run's median and p99, the pooled figures and the
-# ratio of the page's median to the window's. A measurement to read, not a test: nothing fails
-# on a figure. Builds build/ and build-web/ first when they are missing.
+# quality and render scale, and prints each run's median and p99, the pooled figures, the
+# ratio of the page's median to the window's and the renderer each drew with. A measurement to
+# read, not a test: nothing fails on a figure. Builds build/ and build-web/ first when they are
+# missing.
 #
 #   scripts/web-frames.sh [--quality 0,1] [--runs 3] [--render-scale 1]
 #                         [--battle tests/window/big_battle.script]
+#                         [--webgl swiftshader|llvmpipe]
+#
+# --webgl swiftshader (the default) draws the page through chromium's own software rasterizer;
+# --webgl llvmpipe through Mesa's llvmpipe, the window's rasterizer, so that the ratio compares
+# the two hosts rather than the two rasterizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)

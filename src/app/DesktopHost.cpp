@@ -228,6 +228,10 @@ void DesktopHost::Swap() {
     m_window->Swap();
 }
 
+const std::string& DesktopHost::RendererName() const {
+    return m_window->RendererName();
+}
+
 platform::SdlDeviceInfo::Choices DesktopHost::QualityChoices(const Options& options) const {
     platform::SdlDeviceInfo::Choices choices;
     choices.qualityLevel = options.quality;

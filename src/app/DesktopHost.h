@@ -76,6 +76,8 @@ public:
     const FrameStats& Stats() const { return m_stats; }
     // GL draw calls of the scene and interface in the last frame drawn.
     uint64_t LastDrawCalls() const { return m_lastDrawCalls; }
+    // The GL driver's renderer, for frame-time figures to say what drew them.
+    const std::string& RendererName() const;
 
     // What the device's tuning must leave alone: the command line's quality and render scale,
     // and the cheaper level a software renderer keeps up with (unless --quality says).

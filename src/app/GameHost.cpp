@@ -59,7 +59,9 @@ public:
     engine::Status SaveScreenshot(engine::World& world, const std::string& path) override {
         return m_host->SaveScreenshot(world, path);
     }
-    std::string StatsSummary() const override { return m_host->Stats().Summary(); }
+    std::string StatsSummary() const override {
+        return m_host->Stats().Summary() + ", renderer: " + m_host->RendererName();
+    }
     engine::Status WriteFrameTimes(const std::string& path) const override {
         return m_host->Stats().Write(path);
     }

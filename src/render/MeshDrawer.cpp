@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <string>
 
 #include "render/Bitmap.h"
 #include "render/SceneShaders.h"
@@ -11,35 +12,36 @@
 namespace render {
 
 engine::Status MeshDrawer::Init(const Light& light) {
-    engine::Result<ShaderProgram> p =
-        ShaderProgram::Build("scene mesh", SceneShaders::MeshVertex, SceneShaders::MeshFragment);
-    if (!p) {
-        return engine::Error{p.ErrorMessage()};
-    }
-    m_program = std::move(*p);
-    const ShaderProgram& mp = m_program;
-    m_u = {mp.Uniform("uViewProjection"),
-           mp.Uniform("uLight"),
-           mp.Uniform("uTexture"),
-           mp.Uniform("uShadowMap"),
-           mp.Uniform("uShadows"),
-           mp.Uniform("uToLight"),
-           mp.Uniform("uSun"),
-           mp.Uniform("uSky"),
-           mp.Uniform("uGround"),
-           mp.Uniform("uTexel"),
-           mp.Uniform("uTextured"),
-           mp.Uniform("uShadowOffset")};
-    mp.Use();
-    glUniform1i(m_u.texture, 0);
-    glUniform1i(m_u.shadowMap, 1);
     const engine::Vec3 toLight = -light.direction;
-    glUniform3f(m_u.toLight, toLight.x, toLight.y, toLight.z);
-    glUniform3fv(m_u.sun, 1, light.sun);
-    glUniform3fv(m_u.sky, 1, light.sky);
-    glUniform3fv(m_u.ground, 1, light.ground);
-    glUniform1f(m_u.texel, ShadowMap::Texel());
-    glUniform1f(m_u.shadowOffset, ShadowMap::LookupOffset());
+    for (int shadowMap = 0; shadowMap < 2; ++shadowMap) {
+        for (int textured = 0; textured < 2; ++textured) {
+            const std::string defines = "#define SHADOW_MAP " + std::to_string(shadowMap) +
+                                        "\n#define TEXTURED " + std::to_string(textured) + "\n";
+            engine::Result<ShaderProgram> p = ShaderProgram::Build(
+                "scene mesh", SceneShaders::MeshVertex, SceneShaders::MeshFragment, defines);
+            if (!p) {
+                return engine::Error{p.ErrorMessage() + " (" + defines + ")"};
+            }
+            Program& program = m_programs[shadowMap][textured];
+            program.program = std::move(*p);
+            const ShaderProgram& mp = program.program;
+            program.viewProjection = mp.Uniform("uViewProjection");
+            program.light = mp.Uniform("uLight");
+            mp.Use();
+            glUniform3f(mp.Uniform("uToLight"), toLight.x, toLight.y, toLight.z);
+            glUniform3fv(mp.Uniform("uSun"), 1, light.sun);
+            glUniform3fv(mp.Uniform("uSky"), 1, light.sky);
+            glUniform3fv(mp.Uniform("uGround"), 1, light.ground);
+            if (textured) {
+                glUniform1i(mp.Uniform("uTexture"), 0);
+            }
+            if (shadowMap) {
+                glUniform1i(mp.Uniform("uShadowMap"), 1);
+                glUniform1f(mp.Uniform("uTexel"), ShadowMap::Texel());
+                glUniform1f(mp.Uniform("uShadowOffset"), ShadowMap::LookupOffset());
+            }
+        }
+    }
     glUseProgram(0);
 
     m_blank.Upload(Bitmap(1, 1), GlTexture::Filter::Nearest);
@@ -56,16 +58,28 @@ MeshDrawer::~MeshDrawer() {
 void MeshDrawer::Draw(const SceneCollector::MeshItem* items, size_t count,
                       const std::vector<GpuMesh>& meshes, const ViewMatrices& view,
                       const Mat4& lightMatrix, GLuint shadowMap) {
-    const bool shadows = shadowMap != 0;
-    m_program.Use();
-    glUniformMatrix4fv(m_u.viewProjection, 1, GL_FALSE, view.ViewProjection().m);
-    glUniformMatrix4fv(m_u.light, 1, GL_FALSE, lightMatrix.m);
-    glUniform1i(m_u.shadows, shadows ? 1 : 0);
+    // The frame's matrices go to a variant when it is first used in this call.
+    Program* const variants = m_programs[shadowMap != 0 ? 1 : 0];
+    bool matricesSet[2] = {false, false};
+    const Program* inUse = nullptr;
+    auto use = [&](bool textured) {
+        const Program& program = variants[textured ? 1 : 0];
+        if (&program == inUse) {
+            return;
+        }
+        program.program.Use();
+        inUse = &program;
+        if (!matricesSet[textured ? 1 : 0]) {
+            glUniformMatrix4fv(program.viewProjection, 1, GL_FALSE, view.ViewProjection().m);
+            if (shadowMap != 0) {
+                glUniformMatrix4fv(program.light, 1, GL_FALSE, lightMatrix.m);
+            }
+            matricesSet[textured ? 1 : 0] = true;
+        }
+    };
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowMap);
     glActiveTexture(GL_TEXTURE0);
-    // Most meshes have no texture; skipping the fetch saves a software rasterizer real time.
-    glUniform1i(m_u.textured, 0);
     glFrontFace(GL_CW);
 
     // Group the items: the groups keep the order of their first items, and each group's
@@ -125,13 +139,12 @@ void MeshDrawer::Draw(const SceneCollector::MeshItem* items, size_t count,
             glFrontFace(group.mirrored ? GL_CCW : GL_CW);
             mirrored = group.mirrored;
         }
-        if (group.texture != boundTexture) {
-            const bool had = boundTexture != 0 && boundTexture != m_blank.Id();
-            const bool has = group.texture != m_blank.Id();
+        // Most meshes have no texture: their variant samples none, which saves a software
+        // rasterizer real time.
+        const bool textured = group.texture != m_blank.Id();
+        use(textured);
+        if (textured && group.texture != boundTexture) {
             glBindTexture(GL_TEXTURE_2D, group.texture);
-            if (had != has) {
-                glUniform1i(m_u.textured, has ? 1 : 0);
-            }
             boundTexture = group.texture;
         }
         const size_t instances = m_groupStart[g + 1] - m_groupStart[g];

@@ -16,7 +16,8 @@
 namespace render {
 
 // The lit mesh program of the 3D view: sun and hemisphere ambient, the material colour and
-// texture, the shadow map when there is one.
+// texture, the shadow map when there is one. Built in a variant for each of the texture and
+// the shadow map there or not, so that nothing is paid for what a mesh does not use.
 class MeshDrawer {
 public:
     struct Light {
@@ -26,7 +27,7 @@ public:
         float ground[3];
     };
 
-    // Builds the program and sets the light and the shadow map's lookup constants.
+    // Builds the programs and sets the light and the shadow map's lookup constants.
     engine::Status Init(const Light& light);
 
     // Draws the items with the depth, blend and cull state the caller set. `shadowMap` is the
@@ -34,7 +35,8 @@ public:
     // texture and handedness go in one instanced call (a browser's WebGL pays dearly for each
     // call), in the order of their first item; so the caller passes only items whose order
     // does not matter to the picture (opaque ones under the depth test), or one at a time.
-    // Leaves the program in use, texture unit 0 active and clockwise front faces.
+    // Leaves one of its programs in use (when it drew), texture unit 0 active and clockwise
+    // front faces.
     void Draw(const SceneCollector::MeshItem* items, size_t count,
               const std::vector<GpuMesh>& meshes, const ViewMatrices& view, const Mat4& lightMatrix,
               GLuint shadowMap);
@@ -60,11 +62,15 @@ private:
         size_t first;  // the group's first item, which orders the groups
     };
 
-    ShaderProgram m_program;
-    struct {
-        GLint viewProjection, light, texture, shadowMap, shadows, toLight, sun, sky, ground, texel,
-            textured, shadowOffset;
-    } m_u{};
+    // A variant of the program and the uniforms a frame sets; the light's constants are set
+    // once, at Init.
+    struct Program {
+        ShaderProgram program;
+        GLint viewProjection = -1;
+        GLint light = -1;
+    };
+    // By whether the shadow map is looked up, then whether the texture is.
+    Program m_programs[2][2];
     GlTexture m_blank;  // clear: bound for meshes without a texture, nothing paints
     GLuint m_instanceBuffer = 0;
     // Per call, kept from call to call so that a frame allocates nothing once warm.

@@ -3,7 +3,10 @@
 namespace render {
 
 // The GLSL of the 3D view, written without a #version line (ShaderProgram adds it). Attribute
-// locations match the vertex layouts GpuMesh and ParticleBatch set up.
+// locations match the vertex layouts GpuMesh and ParticleBatch set up. The mesh program is
+// built in four variants: SHADOW_MAP 1 looks the shadow map up and TEXTURED 1 the texture;
+// with 0 the program carries no trace of either (a software rasterizer pays for every
+// varying and instruction, branch taken or not).
 struct SceneShaders {
     static constexpr const char* MeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
@@ -17,27 +20,35 @@ layout(location = 6) in mat4 aModel;
 layout(location = 10) in mat3 aNormalMatrix;
 layout(location = 13) in vec4 aTint;
 uniform mat4 uViewProjection;
+#if SHADOW_MAP
 uniform mat4 uLight;
 uniform float uShadowOffset;
-out vec3 vNormal;
+out vec4 vLight;
+#endif
+#if TEXTURED
 out vec2 vUv;
+out float vTextured;
+#endif
+out vec3 vNormal;
 out vec4 vColor;
 flat out vec4 vTint;
-out float vTextured;
 out float vGlow;
-out vec4 vLight;
 void main() {
     vec4 world = aModel * vec4(aPosition, 1.0);
     gl_Position = uViewProjection * world;
     vNormal = aNormalMatrix * aNormal;
+#if TEXTURED
     vUv = aUv;
+    vTextured = aTextured;
+#endif
     vColor = aColor;
     vTint = aTint;
-    vTextured = aTextured;
     vGlow = aGlow;
+#if SHADOW_MAP
     // Looked up a little off the surface, along its normal: no acne on faces that the light
     // grazes, at no cost in the fragment shader.
     vLight = uLight * vec4(world.xyz + normalize(vNormal) * uShadowOffset, 1.0);
+#endif
 }
 )";
 
@@ -45,31 +56,34 @@ void main() {
 precision highp float;
 precision highp sampler2DShadow;
 in vec3 vNormal;
-in vec2 vUv;
 in vec4 vColor;
 flat in vec4 vTint;
-in float vTextured;
 in float vGlow;
-in vec4 vLight;
+#if TEXTURED
+in vec2 vUv;
+in float vTextured;
 uniform sampler2D uTexture;
+#endif
+#if SHADOW_MAP
+in vec4 vLight;
 uniform sampler2DShadow uShadowMap;
-uniform int uShadows;
-uniform int uTextured;
+uniform float uTexel;
+#endif
 uniform vec3 uToLight;
 uniform vec3 uSun;
 uniform vec3 uSky;
 uniform vec3 uGround;
-uniform float uTexel;
 out vec4 fragColor;
 void main() {
     vec3 base = mix(vColor.rgb, vColor.rgb * vTint.rgb, vColor.a);
-    if (uTextured == 1) {
-        vec4 t = texture(uTexture, vUv);
-        base = mix(base, t.rgb, t.a * vTextured);
-    }
+#if TEXTURED
+    vec4 t = texture(uTexture, vUv);
+    base = mix(base, t.rgb, t.a * vTextured);
+#endif
     vec3 n = normalize(vNormal);
     float lit = max(dot(n, uToLight), 0.0);
-    if (uShadows == 1 && lit > 0.0) {
+#if SHADOW_MAP
+    if (lit > 0.0) {
         vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
         if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0) {
             float bias = 0.0015;
@@ -81,6 +95,7 @@ void main() {
             lit *= 0.25 * s;
         }
     }
+#endif
     vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
     fragColor = vec4(mix(base * (ambient + uSun * lit), base, vGlow), vTint.a);
 }

@@ -13,12 +13,14 @@ constexpr const char* VersionLine = "#version 300 es\n";
 constexpr const char* VersionLine = "#version 330 core\n";
 #endif
 
-GLuint Compile(GLenum stage, std::string_view source, std::string& error) {
+GLuint Compile(GLenum stage, std::string_view defines, std::string_view source,
+               std::string& error) {
     GLuint shader = glCreateShader(stage);
-    const char* parts[2] = {VersionLine, source.data()};
-    GLint lengths[2] = {static_cast<GLint>(std::char_traits<char>::length(VersionLine)),
-                        static_cast<GLint>(source.size())};
-    glShaderSource(shader, 2, parts, lengths);
+    // A driver may read an empty part's pointer all the same.
+    const char* parts[3] = {VersionLine, defines.empty() ? "" : defines.data(), source.data()};
+    GLint lengths[3] = {static_cast<GLint>(std::char_traits<char>::length(VersionLine)),
+                        static_cast<GLint>(defines.size()), static_cast<GLint>(source.size())};
+    glShaderSource(shader, 3, parts, lengths);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -59,13 +61,14 @@ ShaderProgram& ShaderProgram::operator=(ShaderProgram&& other) noexcept {
 }
 
 engine::Result<ShaderProgram> ShaderProgram::Build(std::string_view name, std::string_view vertex,
-                                                   std::string_view fragment) {
+                                                   std::string_view fragment,
+                                                   std::string_view defines) {
     std::string error;
-    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
+    GLuint vs = Compile(GL_VERTEX_SHADER, defines, vertex, error);
     if (vs == 0) {
         return engine::Error{std::string(name) + ": vertex shader: " + error};
     }
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, defines, fragment, error);
     if (fs == 0) {
         glDeleteShader(vs);
         return engine::Error{std::string(name) + ": fragment shader: " + error};

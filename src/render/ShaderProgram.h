@@ -10,7 +10,8 @@
 namespace render {
 
 // A linked vertex + fragment program. Sources are written without a #version line; the
-// program adds the one the context speaks.
+// program adds the one the context speaks, then the given lines of definitions, so that one
+// source can build variants.
 class ShaderProgram {
 public:
     ShaderProgram() = default;
@@ -20,9 +21,11 @@ public:
     ShaderProgram(ShaderProgram&& other) noexcept;
     ShaderProgram& operator=(ShaderProgram&& other) noexcept;
 
-    // Compiles and links; the error names the stage and carries the driver's log.
+    // Compiles and links; the error names the stage and carries the driver's log. `defines`
+    // (e.g. "#define X 1\n") goes before both sources.
     static engine::Result<ShaderProgram> Build(std::string_view name, std::string_view vertex,
-                                               std::string_view fragment);
+                                               std::string_view fragment,
+                                               std::string_view defines = {});
 
     void Use() const { glUseProgram(m_program); }
     GLuint Id() const { return m_program; }

@@ -6,10 +6,12 @@
 //   node page_test.mjs --site BUILD_WEB --toyfront NATIVE_TOYFRONT --pngcheck PNGCHECK
 //                      --script FILE --seed N --work DIR
 //   node page_test.mjs --site BUILD_WEB --measure [--battle FILE [--quality 0,1,...] [--runs N]
-//                      [--toyfront NATIVE_TOYFRONT]]
+//                      [--toyfront NATIVE_TOYFRONT]] [--webgl swiftshader|llvmpipe]
 //       prints the download size, the time to the first frame and the battle's frame times in
 //       the page; with --toyfront, also in the native window under xvfb-run (Mesa's software
-//       GL), run for run in turn with the page's, and the ratio of the two medians
+//       GL), run for run in turn with the page's, and the ratio of the two medians.
+//       --webgl llvmpipe draws the page through Mesa's llvmpipe too (ANGLE on the system's
+//       EGL), so that both hosts share one rasterizer; chromium's SwiftShader is the default
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -60,9 +62,18 @@ function findChromium() {
   throw new Error('no chromium on PATH (set CHROMIUM)');
 }
 
-async function launch(profile) {
+// The page's WebGL: chromium's own software Vulkan, or ANGLE on Mesa's EGL held to llvmpipe
+// (the rasterizer the window tests draw with).
+const WebGl = {
+  swiftshader: { args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'], env: {} },
+  llvmpipe: { args: ['--use-angle=gl-egl'], env: { LIBGL_ALWAYS_SOFTWARE: '1' } },
+};
+
+async function launch(profile, webgl = 'swiftshader') {
+  const gl = WebGl[webgl];
+  if (!gl) throw new Error(`--webgl ${webgl}: one of ${Object.keys(WebGl).join(', ')}`);
   const args = [
-    '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+    ...gl.args, '--ignore-gpu-blocklist',
     '--no-first-run', '--disable-background-networking', '--disable-component-update',
     '--disable-sync', '--disable-quic', '--autoplay-policy=no-user-gesture-required',
     '--window-size=540,960',
@@ -71,6 +82,7 @@ async function launch(profile) {
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   return puppeteer.launch({
     executablePath: findChromium(), headless: true, userDataDir: profile, args,
+    env: { ...process.env, ...gl.env },
     defaultViewport: { width: 540, height: 960, hasTouch: true, isMobile: true },
   });
 }
@@ -279,11 +291,29 @@ function nativeFrames(o, battle, quality, work) {
   const times = path.join(work, 'native-times.txt');
   const prefs = path.join(work, 'native.db');
   for (const f of [times, prefs]) fs.rmSync(f, { force: true });
-  execFileSync('xvfb-run', ['-a', '-s', '-screen 0 1280x1024x24', o.toyfront, '--script', battle,
-                            '--prefs', prefs, '--quality', quality, '--render-scale',
-                            o.renderScale, '--frame-times', times],
-               { env: { ...process.env, LIBGL_ALWAYS_SOFTWARE: '1' }, stdio: 'ignore' });
-  return fs.readFileSync(times, 'utf8').split('\n').filter(Boolean).map(Number);
+  const out = execFileSync('xvfb-run', ['-a', '-s', '-screen 0 1280x1024x24', o.toyfront,
+                                         '--script', battle, '--prefs', prefs, '--quality',
+                                         quality, '--render-scale', o.renderScale,
+                                         '--frame-times', times, '--frame-stats'],
+                           { env: { ...process.env, LIBGL_ALWAYS_SOFTWARE: '1' },
+                             stdio: ['ignore', 'pipe', 'ignore'], encoding: 'utf8' });
+  const renderer = (out.match(/renderer: (.*)$/m) || [])[1] || 'unknown';
+  return { renderer,
+           times: fs.readFileSync(times, 'utf8').split('\n').filter(Boolean).map(Number) };
+}
+
+// The driver behind the page's WebGL, as the page's own renderer name reads it.
+async function pageRenderer(browser) {
+  const page = await browser.newPage();
+  try {
+    return await page.evaluate(() => {
+      const gl = document.createElement('canvas').getContext('webgl2');
+      const info = gl && gl.getExtension('WEBGL_debug_renderer_info');
+      return info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : 'unknown';
+    });
+  } finally {
+    await page.close();
+  }
 }
 
 async function measure(o) {
@@ -298,8 +328,9 @@ async function measure(o) {
   const server = await serve(site);
   const base = `http://127.0.0.1:${server.address().port}`;
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'toyfront-web-'));
-  const browser = await launch(profile);
+  const browser = await launch(profile, o.webgl);
   try {
+    console.log(`page's renderer: ${await pageRenderer(browser)}`);
     const firsts = [];
     for (let i = 0; i < 3; ++i) {
       const page = await openPage(browser, `${base}/index.html`, []);
@@ -316,6 +347,7 @@ async function measure(o) {
     o.renderScale = o.renderScale || '1';
     console.log(`battle: the last ${count} frames of ${path.basename(o.battle)}, render scale ` +
                 `${o.renderScale}, ${runs} runs per host, median and p99 in ms`);
+    let windowRenderer = null;
     for (const quality of (o.quality || '1').split(',')) {
       const pooled = { page: [], native: [] };
       for (let run = 1; run <= runs; ++run) {
@@ -327,10 +359,17 @@ async function measure(o) {
         pooled.page.push(...page);
         line.push(`page ${fmt(median(page))} ${fmt(p99(page))}`);
         if (o.toyfront) {
-          const native = nativeFrames(o, path.resolve(o.battle), quality, profile).slice(-count);
+          const run = nativeFrames(o, path.resolve(o.battle), quality, profile);
+          if (!windowRenderer) {
+            windowRenderer = run.renderer;
+            console.log(`window's renderer: ${windowRenderer}`);
+          }
+          const native = run.times.slice(-count);
           pooled.native.push(...native);
           line.push(`  window ${fmt(median(native))} ${fmt(p99(native))}`);
         }
+        // The machine's load as the run ends: a shared machine's figures swing with it.
+        line.push(`  load ${os.loadavg()[0].toFixed(1)}`);
         console.log(line.join(''));
       }
       const summary = [`quality ${quality}, all runs: page ${fmt(median(pooled.page))} ` +
