@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/ExpectNear.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
 #include "engine/Screen.h"
@@ -15,13 +16,6 @@ namespace engine {
 namespace {
 
 constexpr float LayoutEps = 1e-3f;
-
-void ExpectLayoutNear(const Rect& actual, const Rect& expected, const std::string& what) {
-    EXPECT_NEAR(actual.x, expected.x, LayoutEps) << what;
-    EXPECT_NEAR(actual.y, expected.y, LayoutEps) << what;
-    EXPECT_NEAR(actual.width, expected.width, LayoutEps) << what;
-    EXPECT_NEAR(actual.height, expected.height, LayoutEps) << what;
-}
 
 // Layout needs no world: it is plain arithmetic over a (template) tree.
 class RectLayout : public ::testing::Test {
@@ -134,9 +128,9 @@ TEST_F(RectLayout, AnchorsPivotAndSizeGiveTheRect) {
         rt.pivot = c.pivot;
         rt.SetAnchoredPosition(c.anchoredPosition);
         rt.sizeDelta = c.sizeDelta;
-        ExpectLayoutNear(rt.WorldRect(), c.expected, c.name);
+        ExpectRectNear(rt.WorldRect(), c.expected, c.name);
         // At scale 1 the pixels are the units.
-        ExpectLayoutNear(rt.ScreenRect(), c.expected, c.name);
+        ExpectRectNear(rt.ScreenRect(), c.expected, c.name);
     }
 }
 
@@ -146,37 +140,37 @@ TEST_F(RectLayout, ChildrenAreLaidOutInTheirParentsRect) {
 
     RectTransform& fill = AddRect(p, "Fill");
     fill.SetStretch(10);
-    ExpectLayoutNear(fill.WorldRect(), {110, 210, 380, 280}, "inset fill");
+    ExpectRectNear(fill.WorldRect(), {110, 210, 380, 280}, "inset fill");
 
     RectTransform& badge = AddRect(p, "Badge");
     badge.anchorMin = badge.anchorMax = badge.pivot = {1, 1};
     badge.sizeDelta = {50, 50};
-    ExpectLayoutNear(badge.WorldRect(), {450, 450, 50, 50}, "top-right badge");
+    ExpectRectNear(badge.WorldRect(), {450, 450, 50, 50}, "top-right badge");
 
     // A plain object between two rects fills its parent, so it changes nothing.
     SceneObject& group = p.AddChild(SceneObject::Create("Group"));
     RectTransform& inner = AddRect(group, "Inner");
     inner.SetStretch();
-    ExpectLayoutNear(inner.WorldRect(), panel.WorldRect(), "through a plain object");
+    ExpectRectNear(inner.WorldRect(), panel.WorldRect(), "through a plain object");
 }
 
 TEST_F(RectLayout, LocalScaleScalesTheSubtreeAboutThePivot) {
     RectTransform& panel = AddRect(Root(), "Panel");
     panel.sizeDelta = {400, 200};  // centred: 340..740 x 860..1060
     panel.GetTransform().SetLocalScale({0.5f, 0.5f, 1});
-    ExpectLayoutNear(panel.WorldRect(), {440, 910, 200, 100}, "panel about its centre");
+    ExpectRectNear(panel.WorldRect(), {440, 910, 200, 100}, "panel about its centre");
 
     // The child's offsets and size shrink with the parent, not only its anchors.
     RectTransform& corner = AddRect(panel.GetSceneObject(), "Corner");
     corner.anchorMin = corner.anchorMax = corner.pivot = {1, 1};
     corner.SetAnchoredPosition({-10, -10});
     corner.sizeDelta = {40, 40};
-    ExpectLayoutNear(corner.WorldRect(), {615, 985, 20, 20}, "child of a scaled panel");
+    ExpectRectNear(corner.WorldRect(), {615, 985, 20, 20}, "child of a scaled panel");
 
     // A mirrored element flips about its pivot and still reads as a positive-size rect.
     RectTransform& flipped = AddCornerRect(Root(), "Flipped", {100, 100, 200, 50});
     flipped.GetTransform().SetLocalScale({-1, 1, 1});
-    ExpectLayoutNear(flipped.WorldRect(), {-100, 100, 200, 50}, "mirrored");
+    ExpectRectNear(flipped.WorldRect(), {-100, 100, 200, 50}, "mirrored");
 }
 
 TEST_F(RectLayout, WithoutACanvasTheScreenIsTheRoot) {
@@ -185,13 +179,13 @@ TEST_F(RectLayout, WithoutACanvasTheScreenIsTheRoot) {
     RectTransform& rt = loose->AddComponent<RectTransform>();
     rt.SetStretch();
     EXPECT_EQ(rt.GetCanvas(), nullptr);
-    ExpectLayoutNear(rt.WorldRect(), {0, 0, 1536, 2048}, "world");
-    ExpectLayoutNear(rt.ScreenRect(), {0, 0, 1536, 2048}, "screen");
+    ExpectRectNear(rt.WorldRect(), {0, 0, 1536, 2048}, "world");
+    ExpectRectNear(rt.ScreenRect(), {0, 0, 1536, 2048}, "screen");
 
     // The canvas object's own rect is the whole canvas, whatever its fields say.
     RectTransform& own = Root().AddComponent<RectTransform>();
     own.sizeDelta = {5, 5};
-    ExpectLayoutNear(own.WorldRect(), canvas->CanvasRect(), "canvas object");
+    ExpectRectNear(own.WorldRect(), canvas->CanvasRect(), "canvas object");
 }
 
 TEST(UiCanvasScale, LogBlendOfWidthAndHeightRatios) {
@@ -237,7 +231,7 @@ TEST(UiCanvasScale, ScreenRectsFollowTheScale) {
         RectTransform& full =
             root->AddChild(SceneObject::Create("Full")).AddComponent<RectTransform>();
         full.SetStretch();
-        ExpectLayoutNear(full.ScreenRect(), {0, 0, 1536, 2048}, "stretch covers the screen");
+        ExpectRectNear(full.ScreenRect(), {0, 0, 1536, 2048}, "stretch covers the screen");
 
         RectTransform& box =
             root->AddChild(SceneObject::Create("Box")).AddComponent<RectTransform>();

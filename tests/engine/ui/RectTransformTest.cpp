@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "../../support/ExpectNear.h"
 #include "../../support/Frame.h"
 #include "engine/SceneObject.h"
 #include "engine/Screen.h"
@@ -16,13 +17,6 @@ namespace engine {
 namespace {
 
 constexpr float Eps = 1e-3f;
-void ExpectRectNear(const Rect& actual, const Rect& expected, const std::string& what) {
-    EXPECT_NEAR(actual.x, expected.x, Eps) << what;
-    EXPECT_NEAR(actual.y, expected.y, Eps) << what;
-    EXPECT_NEAR(actual.width, expected.width, Eps) << what;
-    EXPECT_NEAR(actual.height, expected.height, Eps) << what;
-}
-
 // A 1080x1920 canvas on a 540x960 screen (half a pixel per unit) holding a panel scaled by 2 and,
 // in it, a 100x50 badge centred on the panel's centre: a unit of the badge's anchored position
 // is one screen pixel.
