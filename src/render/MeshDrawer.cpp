@@ -5,7 +5,6 @@
 #include <iterator>
 #include <string>
 
-#include "render/Bitmap.h"
 #include "render/SceneShaders.h"
 #include "render/ShadowMap.h"
 
@@ -44,7 +43,6 @@ engine::Status MeshDrawer::Init(const Light& light) {
     }
     glUseProgram(0);
 
-    m_blank.Upload(Bitmap(1, 1), GlTexture::Filter::Nearest);
     glGenBuffers(1, &m_instanceBuffer);
     return engine::Status::Success();
 }
@@ -88,7 +86,7 @@ void MeshDrawer::Draw(const SceneCollector::MeshItem* items, size_t count,
     m_groupOf.resize(count);
     for (size_t i = 0; i < count; ++i) {
         const SceneCollector::MeshItem& item = items[i];
-        const GLuint texture = item.texture != 0 ? item.texture : m_blank.Id();
+        const GLuint texture = item.texture;  // 0: none
         // Faces come out clockwise on screen in this left-handed frame; a mirroring
         // transform turns them around.
         const bool flip = item.model.Determinant3() < 0;
@@ -141,7 +139,7 @@ void MeshDrawer::Draw(const SceneCollector::MeshItem* items, size_t count,
         }
         // Most meshes have no texture: their variant samples none, which saves a software
         // rasterizer real time.
-        const bool textured = group.texture != m_blank.Id();
+        const bool textured = group.texture != 0;
         use(textured);
         if (textured && group.texture != boundTexture) {
             glBindTexture(GL_TEXTURE_2D, group.texture);

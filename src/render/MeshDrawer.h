@@ -71,7 +71,6 @@ private:
     };
     // By whether the shadow map is looked up, then whether the texture is.
     Program m_programs[2][2];
-    GlTexture m_blank;  // clear: bound for meshes without a texture, nothing paints
     GLuint m_instanceBuffer = 0;
     // Per call, kept from call to call so that a frame allocates nothing once warm.
     std::vector<size_t> m_groupOf;
