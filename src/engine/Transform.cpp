@@ -1,11 +1,35 @@
 #include "engine/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
 
 namespace engine {
+
+namespace {
+
+// The shortcuts below give exactly what the full rotation gives at a level that neither turns
+// nor scales. There `q * v` adds only zero terms to each coordinate of v (for finite v): a
+// non-zero coordinate comes out as it went in, and a zero one may come out with either sign.
+// So the product can be skipped where no zero reaches the result with its sign intact.
+bool Finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool NoZero(const Vec3& v) {
+    return v.x != 0 && v.y != 0 && v.z != 0;
+}
+
+// Adding a position whose coordinates are not -0 gives the same sum whatever the sign of a
+// zero coordinate it is added to (+0 either way).
+bool NoNegativeZero(const Vec3& v) {
+    return !(v.x == 0 && std::signbit(v.x)) && !(v.y == 0 && std::signbit(v.y)) &&
+           !(v.z == 0 && std::signbit(v.z));
+}
+
+}  // namespace
 
 void Transform::ForgetWorld() {
     m_worldKept = false;
@@ -66,6 +90,7 @@ Quat Transform::Rotation() const {
 void Transform::SetRotation(const Quat& q) {
     const Transform* p = Parent();
     m_localRotation = (p ? p->Rotation().Inverse() * q : q).Normalized();
+    NoteUnturned();
     Moved();
 }
 
@@ -86,7 +111,9 @@ void Transform::ForgetScale() {
 }
 
 Vec3 Transform::TransformPoint(const Vec3& local) const {
-    Vec3 p = m_localRotation * Vec3::Scale(m_localScale, local) + m_localPosition;
+    Vec3 p = m_unturned && Finite(local) && NoNegativeZero(m_localPosition)
+                 ? local + m_localPosition
+                 : m_localRotation * Vec3::Scale(m_localScale, local) + m_localPosition;
     const Transform* parent = Parent();
     return parent ? parent->TransformPoint(p) : p;
 }
@@ -94,7 +121,11 @@ Vec3 Transform::TransformPoint(const Vec3& local) const {
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
     const Transform* parent = Parent();
     Vec3 p = parent ? parent->InverseTransformPoint(world) : world;
-    Vec3 unrotated = m_localRotation.Inverse() * (p - m_localPosition);
+    Vec3 offset = p - m_localPosition;
+    if (m_unturned && NoZero(offset) && Finite(offset)) {
+        return offset;  // divided by a scale of one: the same bits
+    }
+    Vec3 unrotated = m_localRotation.Inverse() * offset;
     auto safeDiv = [](float v, float s) { return s != 0 ? v / s : 0.0f; };
     return {safeDiv(unrotated.x, m_localScale.x), safeDiv(unrotated.y, m_localScale.y),
             safeDiv(unrotated.z, m_localScale.z)};

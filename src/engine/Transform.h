@@ -29,11 +29,13 @@ public:
     const Quat& LocalRotation() const { return m_localRotation; }
     void SetLocalRotation(const Quat& q) {
         m_localRotation = q.Normalized();
+        NoteUnturned();
         Moved();
     }
     const Vec3& LocalScale() const { return m_localScale; }
     void SetLocalScale(const Vec3& s) {
         m_localScale = s;
+        NoteUnturned();
         Rescaled();
         Moved();
     }
@@ -105,6 +107,12 @@ private:
     }
     void ForgetWorld();
     void KeepWorld() const;
+    // Whether this level neither turns nor scales: mapping a point through it then adds or
+    // subtracts its position, and the full product would give the same bits (see the .cpp).
+    void NoteUnturned() {
+        m_unturned = m_localRotation.x == 0 && m_localRotation.y == 0 && m_localRotation.z == 0 &&
+                     m_localRotation.w == 1 && m_localScale == Vec3::One();
+    }
     // A watched descendant implies a watched chain up to the root, so marking stops at the
     // first ancestor already marked.
     void WatchChanges() const;
@@ -136,6 +144,7 @@ private:
     // for kept poses, kept apart because readers of the count need not keep a pose.
     mutable bool m_childWatched = false;
     mutable bool m_watched = false;  // the chain above is marked: reading again walks nothing
+    bool m_unturned = true;          // see NoteUnturned
     uint32_t m_changes = 0;
     mutable Vec3 m_worldPosition;
     mutable Quat m_worldRotation;

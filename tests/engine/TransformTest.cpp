@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "../support/ExpectNear.h"
@@ -246,6 +248,67 @@ TEST(Transform, KeptPosesDeepInATreeFollowMovesWhicheverWereReadBefore) {
             const Quat r = t->Rotation();
             ASSERT_TRUE(r.x == q.x && r.y == q.y && r.z == q.z && r.w == q.w)
                 << "step " << step << ", " << t->GetSceneObject().Name();
+        }
+    }
+}
+
+// Through levels that neither turn nor scale, a point is mapped by adding or subtracting the
+// level's position instead of the full product; the results must be the very same bits, the
+// sign of every zero included, whatever the chain above and the point.
+TEST(Transform, PointsThroughUnturnedLevelsMatchTheFullProductBitForBit) {
+    auto bits = [](const Vec3& v) {
+        return std::vector<uint32_t>{std::bit_cast<uint32_t>(v.x), std::bit_cast<uint32_t>(v.y),
+                                     std::bit_cast<uint32_t>(v.z)};
+    };
+    // The full arithmetic of one level and of the chain above it, as written without shortcuts.
+    std::function<Vec3(const engine::Transform&, Vec3)> up = [&](const engine::Transform& t,
+                                                                 Vec3 v) {
+        Vec3 p = t.LocalRotation() * Vec3::Scale(t.LocalScale(), v) + t.LocalPosition();
+        return t.Parent() ? up(*t.Parent(), p) : p;
+    };
+    std::function<Vec3(const engine::Transform&, Vec3)> down = [&](const engine::Transform& t,
+                                                                   Vec3 w) {
+        Vec3 p = t.Parent() ? down(*t.Parent(), w) : w;
+        Vec3 u = t.LocalRotation().Inverse() * (p - t.LocalPosition());
+        auto div = [](float v, float s) { return s != 0 ? v / s : 0.0f; };
+        return Vec3{div(u.x, t.LocalScale().x), div(u.y, t.LocalScale().y),
+                    div(u.z, t.LocalScale().z)};
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Vec3> positions = {{0, 0, 0},     {-0.0f, 0, -0.0f}, {1.5f, 0.02f, -5},
+                                         {0, -0.0f, 2}, {-3, 0, 0},        {0.25f, -0.0f, -0.0f}};
+    const std::vector<Quat> turns = {Quat::Identity(), Quat{-0.0f, 0, -0.0f, 1},
+                                     Quat::Euler(0, 30, 0)};
+    const std::vector<Vec3> points = {{0, 0, 0},          {-0.0f, -0.0f, -0.0f}, {0, 0.02f, 0},
+                                      {-1.5f, -0.02f, 5}, {3, -0.0f, 0},         {1e-40f, 0, -2},
+                                      {-0.0f, 7, 0.0f},   {inf, 0, 1},           {nan, 1, -0.0f},
+                                      {1e38f, 3e38f, -1}};
+    engine::World world;
+    SceneObject& top = world.Add(SceneObject::Create("top"));
+    SceneObject& mid = top.AddChild(SceneObject::Create("mid"));
+    SceneObject& leaf = mid.AddChild(SceneObject::Create("leaf"));
+    engine::Transform& a = top.GetTransform();
+    engine::Transform& b = mid.GetTransform();
+    // Every pair of positions and turns for the two levels, and one case with a scale.
+    const size_t cases = positions.size() * positions.size() * turns.size() * turns.size();
+    for (size_t i = 0; i <= cases; ++i) {
+        size_t k = i % cases;
+        a.SetLocalPosition(positions[k % positions.size()]);
+        k /= positions.size();
+        b.SetLocalPosition(positions[k % positions.size()]);
+        k /= positions.size();
+        a.SetLocalRotation(turns[k % turns.size()]);
+        b.SetLocalRotation(turns[k / turns.size()]);
+        b.SetLocalScale(i == cases ? Vec3{1, 2, 1} : Vec3::One());
+        for (const Vec3& v : points) {
+            SCOPED_TRACE(testing::Message()
+                         << "case " << i << ", point " << v.x << " " << v.y << " " << v.z);
+            EXPECT_EQ(bits(b.TransformPoint(v)), bits(up(b, v)));
+            EXPECT_EQ(bits(b.InverseTransformPoint(v)), bits(down(b, v)));
+            leaf.GetTransform().SetPosition(v);
+            EXPECT_EQ(bits(leaf.GetTransform().LocalPosition()), bits(down(b, v)));
+            EXPECT_EQ(bits(leaf.GetTransform().Position()), bits(up(b, down(b, v))));
         }
     }
 }
