@@ -1,7 +1,8 @@
 #include "engine/Transform.h"
 
 #include <algorithm>
-#include <cmath>
+#include <bit>
+#include <cstdint>
 
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
@@ -13,20 +14,30 @@ namespace {
 // The shortcuts below give exactly what the full rotation gives at a level that neither turns
 // nor scales. There `q * v` adds only zero terms to each coordinate of v (for finite v): a
 // non-zero coordinate comes out as it went in, and a zero one may come out with either sign.
-// So the product can be skipped where no zero reaches the result with its sign intact.
-bool Finite(const Vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+// So the product can be skipped where no zero reaches the result with its sign intact. The
+// tests look at the bits, without a branch per coordinate: they run on every level of a walk.
+uint32_t Magnitude(float f) {
+    return std::bit_cast<uint32_t>(f) & 0x7fffffffu;
 }
 
-bool NoZero(const Vec3& v) {
-    return v.x != 0 && v.y != 0 && v.z != 0;
+bool Finite(const Vec3& v) {
+    constexpr uint32_t Infinity = 0x7f800000u;
+    return (Magnitude(v.x) < Infinity) & (Magnitude(v.y) < Infinity) & (Magnitude(v.z) < Infinity);
+}
+
+// Finite and not zero: the magnitude's bits lie between the smallest and largest finite ones.
+bool FiniteNonZero(const Vec3& v) {
+    constexpr uint32_t Span = 0x7f7fffffu;
+    return (Magnitude(v.x) - 1 < Span) & (Magnitude(v.y) - 1 < Span) & (Magnitude(v.z) - 1 < Span);
 }
 
 // Adding a position whose coordinates are not -0 gives the same sum whatever the sign of a
 // zero coordinate it is added to (+0 either way).
 bool NoNegativeZero(const Vec3& v) {
-    return !(v.x == 0 && std::signbit(v.x)) && !(v.y == 0 && std::signbit(v.y)) &&
-           !(v.z == 0 && std::signbit(v.z));
+    constexpr uint32_t NegativeZero = 0x80000000u;
+    return (std::bit_cast<uint32_t>(v.x) != NegativeZero) &
+           (std::bit_cast<uint32_t>(v.y) != NegativeZero) &
+           (std::bit_cast<uint32_t>(v.z) != NegativeZero);
 }
 
 }  // namespace
@@ -122,7 +133,7 @@ Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
     const Transform* parent = Parent();
     Vec3 p = parent ? parent->InverseTransformPoint(world) : world;
     Vec3 offset = p - m_localPosition;
-    if (m_unturned && NoZero(offset) && Finite(offset)) {
+    if (m_unturned && FiniteNonZero(offset)) {
         return offset;  // divided by a scale of one: the same bits
     }
     Vec3 unrotated = m_localRotation.Inverse() * offset;
