@@ -108,6 +108,10 @@ public:
     // it. Until the component is registered, every one counts as heard.
     virtual uint8_t EventHooks() const { return AllEventHooks; }
     bool Hears(EventHook hook) const { return (m_eventHooks & hook) != 0; }
+    // Whether this component is of the class that `tag` names (detail::ClassTag) or of one
+    // derived from it, for the classes Cloneable declares: a lookup by type then needs no
+    // dynamic_cast, which walks the class tree of every component it passes.
+    virtual bool IsA(const void* /*tag*/) const { return false; }
 
 private:
     friend class SceneObject;
@@ -127,6 +131,18 @@ private:
 };
 
 namespace detail {
+
+// One object per component class declared with Cloneable: its address names the class.
+template <class T>
+inline constexpr char ClassTag = 0;
+
+// Whether T itself is declared with Cloneable (a class derived from one by hand is not: it
+// inherits its base's tag, and lookups of it go by dynamic_cast).
+template <class T>
+concept Tagged = requires {
+    typename T::TaggedClass;
+}
+&&std::is_same_v<typename T::TaggedClass, T>;
 
 // A table a class only inherits from its base is the base's, and the base visits it.
 template <class Derived, class Base>
@@ -207,6 +223,10 @@ template <class Derived, class Base = Component>
 class Cloneable : public Base {
 public:
     using Base::Base;
+    using TaggedClass = Derived;
+    bool IsA(const void* tag) const override {
+        return tag == &detail::ClassTag<Derived> || Base::IsA(tag);
+    }
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }

@@ -73,10 +73,20 @@ public:
         return ref;
     }
 
+    // The component as a T, or null: the same answer as a dynamic_cast, cheaper for the
+    // classes Cloneable declares.
+    template <class T>
+    static T* As(Component* c) {
+        if constexpr (detail::Tagged<T>) {
+            return c->IsA(&detail::ClassTag<T>) ? static_cast<T*>(c) : nullptr;
+        } else {
+            return dynamic_cast<T*>(c);
+        }
+    }
     template <class T>
     T* GetComponent() const {
         for (const auto& c : m_components) {
-            if (auto* t = dynamic_cast<T*>(c.get())) {
+            if (auto* t = As<T>(c.get())) {
                 return t;
             }
         }
@@ -86,7 +96,7 @@ public:
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (const auto& c : m_components) {
-            if (auto* t = dynamic_cast<T*>(c.get())) {
+            if (auto* t = As<T>(c.get())) {
                 out.push_back(t);
             }
         }
@@ -152,7 +162,7 @@ private:
             return;
         }
         for (const auto& c : m_components) {
-            if (auto* t = dynamic_cast<T*>(c.get())) {
+            if (auto* t = As<T>(c.get())) {
                 out.push_back(t);
             }
         }

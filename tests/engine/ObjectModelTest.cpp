@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/HandleTable.h"
 #include "engine/Ref.h"
 #include "engine/World.h"
@@ -114,6 +116,56 @@ TEST(ObjectModel, DestroyedTreeReleasesEveryHandle) {
     world.Destroy(&live);
     world.Step(1.0f / 60);
     EXPECT_EQ(engine::HandleTable::LiveCount(), before);
+}
+
+// A class tree as components may build it: declared with Cloneable on Component or on another
+// component, derived by hand, and with a second base that is no component.
+class Shape : public engine::Cloneable<Shape> {};
+class Round : public engine::Cloneable<Round, Shape> {};
+class RoundByHand : public Round {};
+class Ball : public engine::Cloneable<Ball, RoundByHand> {};
+class Other : public engine::Cloneable<Other> {};
+struct Marker {
+    virtual ~Marker() = default;
+};
+class Marked : public engine::Cloneable<Marked>, public Marker {};
+
+TEST(ObjectModel, LookupsByTypeFindWhatADynamicCastFinds) {
+    World world;
+    SceneObject& o = world.Add(SceneObject::Create("o"));
+    o.AddComponent<Other>();
+    o.AddComponent<Ball>();
+    o.AddComponent<Marked>();
+    o.AddComponent<Round>();
+    o.AddComponent<RoundByHand>();
+    o.AddComponent<Shape>();
+    SceneObject& child = o.AddChild(SceneObject::Create("child"));
+    child.AddComponent<Other>();
+    auto check = [&]<class T>() {
+        std::vector<T*> expected;
+        for (const auto& c : o.Components()) {
+            if (T* t = dynamic_cast<T*>(c.get())) {
+                expected.push_back(t);
+            }
+        }
+        SCOPED_TRACE(typeid(T).name());
+        EXPECT_EQ(o.GetComponents<T>(), expected);
+        EXPECT_EQ(o.GetComponent<T>(), expected.empty() ? nullptr : expected.front());
+        EXPECT_EQ(child.GetComponentInParent<T>(),
+                  child.GetComponent<T>() ? child.GetComponent<T>() : o.GetComponent<T>());
+    };
+    check.operator()<engine::Component>();
+    check.operator()<Shape>();
+    check.operator()<Round>();
+    check.operator()<RoundByHand>();
+    check.operator()<Ball>();
+    check.operator()<Other>();
+    check.operator()<Marked>();
+    check.operator()<Marker>();
+    check.operator()<Linked>();
+    EXPECT_EQ(o.GetComponents<Round>().size(), 3u);
+    EXPECT_EQ(o.GetComponents<Shape>().size(), 4u);
+    EXPECT_EQ(o.GetComponent<RoundByHand>(), o.GetComponents<Ball>().front());
 }
 
 }  // namespace
