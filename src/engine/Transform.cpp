@@ -40,6 +40,29 @@ bool NoNegativeZero(const Vec3& v) {
            (std::bit_cast<uint32_t>(v.z) != NegativeZero);
 }
 
+// `q * v` for a finite v and a q with a zero vector part and w == 1, to the bit: v + t + c
+// with t = 2 (q x v) and c = q x t, all of whose coordinates are zeros. A zero's sign follows
+// from the signs of what made it: a product's is the two signs' exclusive or, a difference
+// X - Y of zeros is -0 only for -0 - +0, a sum only for -0 + -0. So every non-zero coordinate
+// of v comes out as it is, and a zero one is -0 only when it and both zeros added are.
+Vec3 Unturned(const Quat& q, const Vec3& v) {
+    auto sign = [](float f) { return std::bit_cast<uint32_t>(f) >> 31; };
+    const uint32_t ax = sign(q.x), ay = sign(q.y), az = sign(q.z);
+    const uint32_t vx = sign(v.x), vy = sign(v.y), vz = sign(v.z);
+    auto difference = [](uint32_t x, uint32_t y) { return x & (y ^ 1u); };
+    const uint32_t tx = difference(ay ^ vz, az ^ vy);
+    const uint32_t ty = difference(az ^ vx, ax ^ vz);
+    const uint32_t tz = difference(ax ^ vy, ay ^ vx);
+    const uint32_t cx = difference(ay ^ tz, az ^ ty);
+    const uint32_t cy = difference(az ^ tx, ax ^ tz);
+    const uint32_t cz = difference(ax ^ ty, ay ^ tx);
+    auto coordinate = [](float f, uint32_t negative) {
+        return f != 0 ? f : (negative ? -0.0f : 0.0f);
+    };
+    return {coordinate(v.x, vx & tx & cx), coordinate(v.y, vy & ty & cy),
+            coordinate(v.z, vz & tz & cz)};
+}
+
 }  // namespace
 
 void Transform::ForgetWorld() {
@@ -135,6 +158,9 @@ Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
     Vec3 offset = p - m_localPosition;
     if (m_unturned && FiniteNonZero(offset)) {
         return offset;  // divided by a scale of one: the same bits
+    }
+    if (m_unturned && Finite(offset)) {
+        return Unturned(m_localRotation.Inverse(), offset);
     }
     Vec3 unrotated = m_localRotation.Inverse() * offset;
     auto safeDiv = [](float v, float s) { return s != 0 ? v / s : 0.0f; };

@@ -311,6 +311,24 @@ TEST(Transform, PointsThroughUnturnedLevelsMatchTheFullProductBitForBit) {
             EXPECT_EQ(bits(leaf.GetTransform().Position()), bits(up(b, down(b, v))));
         }
     }
+    // Every sign of the zeros of an unturned rotation against every sign of zero, and non-zero
+    // values, in each coordinate of the point.
+    const float values[] = {0.0f, -0.0f, 1.5f, -2.0f};
+    a.SetLocalPosition(Vec3::Zero());
+    for (int signs = 0; signs < 8; ++signs) {
+        auto zero = [&](int bit) { return (signs >> bit) & 1 ? -0.0f : 0.0f; };
+        a.SetLocalRotation(Quat{zero(0), zero(1), zero(2), 1});
+        for (float x : values) {
+            for (float y : values) {
+                for (float z : values) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "signs " << signs << ", point " << x << " " << y << " " << z);
+                    EXPECT_EQ(bits(a.InverseTransformPoint({x, y, z})), bits(down(a, {x, y, z})));
+                    EXPECT_EQ(bits(a.TransformPoint({x, y, z})), bits(up(a, {x, y, z})));
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
