@@ -139,10 +139,7 @@ inline constexpr char ClassTag = 0;
 // Whether T itself is declared with Cloneable (a class derived from one by hand is not: it
 // inherits its base's tag, and lookups of it go by dynamic_cast).
 template <class T>
-concept Tagged = requires {
-    typename T::TaggedClass;
-}
-&&std::is_same_v<typename T::TaggedClass, T>;
+concept Tagged = std::is_same_v<typename T::TaggedClass, T>;
 
 // A table a class only inherits from its base is the base's, and the base visits it.
 template <class Derived, class Base>
