@@ -13,6 +13,7 @@
 namespace engine {
 
 struct BodyEntry;
+class SceneObject;
 
 // The Bullet side of one collider: its shape, and its own collision object when it is static
 // or a trigger (solid colliders of a body are parts of the body's shape instead).
@@ -29,6 +30,8 @@ struct ColliderEntry {
     bool trigger = false;  // as last bound
     bool inWorld = false;
     bool objectDirty = true;
+    bool rebindQueued = false;            // its body is looked up again before the next step
+    const SceneObject* parent = nullptr;  // its object's parent when last bound
     // Static: the transform as last synced, to notice moves.
     bool synced = false;
     Vec3 builtScale;

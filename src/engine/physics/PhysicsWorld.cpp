@@ -358,8 +358,8 @@ struct PhysicsWorld::Impl {
         e->layer = col.GetSceneObject().Layer();
         col.m_world = &self;
         col.m_entry = e.get();
+        QueueRebind(*e);
         colliders.push_back(std::move(e));
-        structureDirty = true;
     }
 
     void JoinBody(Rigidbody& rb) {
@@ -374,7 +374,27 @@ struct PhysicsWorld::Impl {
         rb.m_world = &self;
         rb.m_entry = e.get();
         bodies.push_back(std::move(e));
-        structureDirty = true;
+        // The colliders it takes over can only be on its object or below it.
+        QueueTree(rb.GetSceneObject());
+    }
+
+    void QueueRebind(ColliderEntry& c) {
+        if (!c.rebindQueued) {
+            c.rebindQueued = true;
+            rebindQueue.push_back(&c);
+        }
+    }
+
+    void QueueTree(const SceneObject& o) {
+        for (const auto& comp : o.Components()) {
+            auto* col = dynamic_cast<Collider*>(comp.get());
+            if (col && col->m_world == &self && col->m_entry) {
+                QueueRebind(*col->m_entry);
+            }
+        }
+        for (const auto& child : o.Children()) {
+            QueueTree(*child);
+        }
     }
 
     void LeaveCollider(Collider& col, bool sendEvents) {
@@ -417,6 +437,9 @@ struct PhysicsWorld::Impl {
                 b->body->activate(true);
             }
         }
+        if (c->rebindQueued) {
+            std::erase(rebindQueue, c);
+        }
         // The body may still point at the shape until its next rebuild.
         if (c->shape) {
             deadShapes.push_back(std::move(c->shape));
@@ -446,15 +469,13 @@ struct PhysicsWorld::Impl {
             }
         }
         // Its colliders turn static until they are bound again.
-        for (ColliderEntry* c : b->solids) {
-            c->body = nullptr;
-            c->objectDirty = true;
+        for (auto* list : {&b->solids, &b->triggers}) {
+            for (ColliderEntry* c : *list) {
+                c->body = nullptr;
+                c->objectDirty = true;
+                QueueRebind(*c);
+            }
         }
-        for (ColliderEntry* c : b->triggers) {
-            c->body = nullptr;
-            c->objectDirty = true;
-        }
-        structureDirty = true;
         Retire(bodies, spareBodies, b);
     }
 
@@ -500,7 +521,7 @@ struct PhysicsWorld::Impl {
         for (auto& cp : colliders) {
             ReadCollider(*cp);
         }
-        if (structureDirty) {
+        if (!rebindQueue.empty()) {
             Rebind();
         }
         for (auto& b : bodies) {
@@ -520,8 +541,8 @@ struct PhysicsWorld::Impl {
             c.layer = layer;
             c.objectDirty = true;  // the pair filter must see the new layer
         }
-        if (col.isTrigger != c.trigger) {
-            structureDirty = true;
+        if (col.isTrigger != c.trigger || o.Parent() != c.parent) {
+            QueueRebind(c);
         }
         ColliderShape s = col.Shape();
         const Transform& t = o.GetTransform();
@@ -555,34 +576,41 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    // Assigns every collider to the running rigid body it belongs to, if any.
+    // Assigns the colliders whose body may have changed (joined, its body joined or left, its
+    // trigger flag or its parent changed) to the running rigid body they belong to, if any.
+    // A body's lists stay in registration order, which is serial order.
     void Rebind() {
-        structureDirty = false;
-        for (auto& b : bodies) {
-            b->rebindSolids.clear();
-            b->triggers.clear();
-        }
-        for (auto& cp : colliders) {
+        for (ColliderEntry* cp : rebindQueue) {
             ColliderEntry& c = *cp;
+            c.rebindQueued = false;
+            c.parent = c.collider->GetSceneObject().Parent();
             Rigidbody* rb = c.collider->AttachedRigidbody();
             BodyEntry* nb = rb && rb->m_world == &self ? rb->m_entry : nullptr;
             bool trig = c.collider->isTrigger;
-            if (nb != c.body || trig != c.trigger) {
-                c.objectDirty = true;
+            if (nb == c.body && trig == c.trigger) {
+                continue;
+            }
+            c.objectDirty = true;
+            if (BodyEntry* ob = c.body) {
+                if (std::erase(c.trigger ? ob->triggers : ob->solids, &c) > 0 && !c.trigger) {
+                    ob->shapeDirty = true;
+                }
             }
             c.body = nb;
             c.trigger = trig;
             if (nb) {
-                (trig ? nb->triggers : nb->rebindSolids).push_back(&c);
+                std::vector<ColliderEntry*>& list = trig ? nb->triggers : nb->solids;
+                list.insert(std::upper_bound(list.begin(), list.end(), &c,
+                                             [](const ColliderEntry* x, const ColliderEntry* y) {
+                                                 return x->serial < y->serial;
+                                             }),
+                            &c);
+                if (!trig) {
+                    nb->shapeDirty = true;
+                }
             }
         }
-        for (auto& b : bodies) {
-            if (b->rebindSolids != b->solids) {
-                b->solids.swap(b->rebindSolids);
-                b->shapeDirty = true;
-            }
-            b->rebindSolids.clear();
-        }
+        rebindQueue.clear();
     }
 
     void RemoveBody(BodyEntry& b) {
@@ -1179,7 +1207,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<BodyEntry>> spareBodies;
     std::vector<std::vector<EndedPair>> spareEnded;
     uint64_t nextSerial = 1;
-    bool structureDirty = false;
+    std::vector<ColliderEntry*> rebindQueue;  // colliders whose body is looked up at the next sync
     bool scanned = false;
     bool suppressEvents = false;
     float lastDt = Clock::FixedDeltaTime;
