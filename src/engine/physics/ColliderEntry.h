@@ -32,6 +32,10 @@ struct ColliderEntry {
     bool objectDirty = true;
     bool rebindQueued = false;            // its body is looked up again before the next step
     const SceneObject* parent = nullptr;  // its object's parent when last bound
+    // Its touching pairs: the last of them and the stamp of the step that listed them (an
+    // other stamp means none); each pair links to the collider's one before it.
+    uint32_t lastPair = 0;
+    uint64_t pairsStamp = 0;
     // Static: the transform as last synced, to notice moves.
     bool synced = false;
     Vec3 builtScale;

@@ -205,9 +205,23 @@ struct PairState {
     // Whether each side has had its Enter: only then does it get an Exit.
     bool notifiedA = false;
     bool notifiedB = false;
+    // Ended by a collider leaving since the step: it stays in place, so that positions in
+    // the list hold, and counts as absent.
+    bool gone = false;
     uint32_t first = 0;  // this step's points, in a's view
     uint32_t count = 0;
+    // The pair before this one of a and of b (NoPair: none), so that each collider finds its
+    // own pairs without a walk over all of them.
+    uint32_t prevOfA = 0;
+    uint32_t prevOfB = 0;
 };
+
+constexpr uint32_t NoPair = UINT32_MAX;
+
+// The pair before `p` among those of collider `c`, one of its two.
+uint32_t PrevOf(const PairState& p, const ColliderEntry* c) {
+    return p.a == c ? p.prevOfA : p.prevOfB;
+}
 
 struct RawPoint {
     PairKey key;
@@ -415,15 +429,19 @@ struct PhysicsWorld::Impl {
             gone.swap(spareEnded.back());
             spareEnded.pop_back();
         }
-        ++pairsVersion;
-        std::erase_if(pairs, [&](const PairState& p) {
-            if (p.a != c && p.b != c) {
-                return false;
+        // Its pairs end, in pair order.
+        leaving.clear();
+        for (uint32_t k = FirstPairOf(*c); k != NoPair; k = PrevOf(pairs[k], c)) {
+            if (!pairs[k].gone) {
+                leaving.push_back(k);
             }
+        }
+        for (auto it = leaving.rbegin(); it != leaving.rend(); ++it) {
+            PairState& p = pairs[*it];
+            p.gone = true;
             gone.push_back({p.key.trigger, p.ha, p.hb, p.notifiedA && (p.a != c || ownSideHears),
                             p.notifiedB && (p.b != c || ownSideHears)});
-            return true;
-        });
+        }
         if (c->object && c->inWorld) {
             world.removeCollisionObject(c->object.get());
             c->inWorld = false;
@@ -868,14 +886,31 @@ struct PhysicsWorld::Impl {
     // Bullet does not look again at a pair of a sleeping body and a static object: when the
     // static one moves, the bodies touching it must wake to notice.
     void WakePartners(const ColliderEntry& c) {
-        for (const PairState& p : pairs) {
-            if (p.a == &c || p.b == &c) {
-                const ColliderEntry* other = p.a == &c ? p.b : p.a;
-                if (other->body && other->body->body) {
-                    other->body->body->activate(true);
-                }
+        for (uint32_t k = FirstPairOf(c); k != NoPair; k = PrevOf(pairs[k], &c)) {
+            const PairState& p = pairs[k];
+            if (p.gone) {
+                continue;
+            }
+            const ColliderEntry* other = p.a == &c ? p.b : p.a;
+            if (other->body && other->body->body) {
+                other->body->body->activate(true);
             }
         }
+    }
+
+    // The last of the collider's pairs in `pairs`, or NoPair.
+    uint32_t FirstPairOf(const ColliderEntry& c) const {
+        return c.pairsStamp == pairsStamp ? c.lastPair : NoPair;
+    }
+
+    // Links a pair about to take position `k` of `next` to its colliders' lists.
+    void Link(PairState& p, uint32_t k) {
+        p.prevOfA = p.a->pairsStamp == pairsStamp ? p.a->lastPair : NoPair;
+        p.a->lastPair = k;
+        p.a->pairsStamp = pairsStamp;
+        p.prevOfB = p.b->pairsStamp == pairsStamp ? p.b->lastPair : NoPair;
+        p.b->lastPair = k;
+        p.b->pairsStamp = pairsStamp;
     }
 
     // ---- After the step ----
@@ -959,6 +994,8 @@ struct PhysicsWorld::Impl {
         });
         points.clear();
         next.clear();
+        // The lists of `pairs` are not needed again: no collider leaves before the swap.
+        ++pairsStamp;
         for (size_t i = 0; i < raw.size();) {
             PairState p;
             p.key = raw[i].key;
@@ -971,6 +1008,7 @@ struct PhysicsWorld::Impl {
                 points.push_back(raw[i].point);
             }
             p.count = static_cast<uint32_t>(points.size()) - p.first;
+            Link(p, static_cast<uint32_t>(next.size()));
             next.push_back(p);
         }
     }
@@ -982,6 +1020,10 @@ struct PhysicsWorld::Impl {
         size_t i = 0;
         size_t j = 0;
         while (i < pairs.size() || j < next.size()) {
+            if (i < pairs.size() && pairs[i].gone) {
+                ++i;  // its exits went out when it ended
+                continue;
+            }
             if (j == next.size() || (i < pairs.size() && pairs[i].key < next[j].key)) {
                 const PairState& p = pairs[i++];
                 ended.push_back({p.key.trigger, p.ha, p.hb, p.notifiedA, p.notifiedB});
@@ -1002,13 +1044,12 @@ struct PhysicsWorld::Impl {
         for (const EndedPair& e : ended) {
             SendEnded(e);
         }
-        uint64_t version = pairsVersion;
         for (size_t k = 0; k < current.size(); ++k) {
             const PairKey key = current[k];
             for (int side = 0; side < 2; ++side) {
-                // Hooks may end pairs at any time: then look the pair up afresh.
-                PairState* p = version == pairsVersion ? &pairs[k] : Find(key);
-                if (!p) {
+                // Hooks may end pairs at any time.
+                PairState* p = &pairs[k];
+                if (p->gone) {
                     break;
                 }
                 bool& notified = side == 0 ? p->notifiedA : p->notifiedB;
@@ -1025,12 +1066,6 @@ struct PhysicsWorld::Impl {
                 }
             }
         }
-    }
-
-    PairState* Find(const PairKey& key) {
-        auto it = std::lower_bound(pairs.begin(), pairs.end(), key,
-                                   [](const PairState& p, const PairKey& k) { return p.key < k; });
-        return it != pairs.end() && it->key == key ? &*it : nullptr;
     }
 
     // ---- Event delivery ----
@@ -1230,8 +1265,9 @@ struct PhysicsWorld::Impl {
     }
     unsigned layersRevision = PhysicsLayers::Revision();
 
-    std::vector<PairState> pairs;  // touching after the last step, by key
-    uint64_t pairsVersion = 0;     // bumped whenever pairs are removed outside a step
+    std::vector<PairState> pairs;   // touching after the last step, by key
+    uint64_t pairsStamp = 1;        // which step's lists the colliders' pair links belong to
+    std::vector<uint32_t> leaving;  // scratch: a leaving collider's pairs
     std::vector<PairState> next;
     std::vector<RawPoint> raw;
     std::vector<ContactPoint> points;
