@@ -20,6 +20,7 @@
 #include "engine/physics/ColliderEntry.h"
 #include "engine/physics/Contact.h"
 #include "engine/physics/PhysicsLayers.h"
+#include "engine/physics/ProxyPairCache.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SingleChildCompoundAlgorithm.h"
 #include "engine/physics/SizedSolver.h"
@@ -1230,7 +1231,8 @@ struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     SingleChildCompoundAlgorithm::Functions compoundFunctions;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    ProxyPairCache pairCache;  // outlives the broadphase that uses it
+    btDbvtBroadphase broadphase{&pairCache};
     SizedSolver solver;
     BulletDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
