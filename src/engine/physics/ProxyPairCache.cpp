@@ -2,11 +2,12 @@
 
 namespace engine {
 
+// The broadphase offers every overlap it sees again each step: most are pairs it has already.
 btBroadphasePair* ProxyPairCache::addOverlappingPair(btBroadphaseProxy* proxy0,
                                                      btBroadphaseProxy* proxy1) {
-    const int before = getNumOverlappingPairs();
+    const int before = btHashedOverlappingPairCache::getNumOverlappingPairs();
     btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
-    if (getNumOverlappingPairs() != before) {
+    if (btHashedOverlappingPairCache::getNumOverlappingPairs() != before) {
         Add(proxy0, proxy1);
         Add(proxy1, proxy0);
     }
@@ -15,9 +16,9 @@ btBroadphasePair* ProxyPairCache::addOverlappingPair(btBroadphaseProxy* proxy0,
 
 void* ProxyPairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1,
                                             btDispatcher* dispatcher) {
-    const int before = getNumOverlappingPairs();
+    const int before = btHashedOverlappingPairCache::getNumOverlappingPairs();
     void* info = btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
-    if (getNumOverlappingPairs() != before) {
+    if (btHashedOverlappingPairCache::getNumOverlappingPairs() != before) {
         Drop(proxy0, proxy1);
         Drop(proxy1, proxy0);
     }
@@ -44,15 +45,13 @@ void ProxyPairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* pr
             break;
         }
     }
-    m_first.remove(btHashPtr(proxy));
 }
 
 int ProxyPairCache::PartnerCount(const btBroadphaseProxy* proxy) const {
     int count = 0;
-    if (const int* first = m_first.find(btHashPtr(proxy))) {
-        for (int l = *first; l != None; l = m_links[static_cast<size_t>(l)].next) {
-            ++count;
-        }
+    for (int l = ObjectOf(proxy).getUserIndex3(); l != None;
+         l = m_links[static_cast<size_t>(l)].next) {
+        ++count;
     }
     return count;
 }
@@ -65,38 +64,36 @@ void ProxyPairCache::Add(const btBroadphaseProxy* proxy, btBroadphaseProxy* part
     } else {
         m_freeLink = m_links[static_cast<size_t>(link)].next;
     }
-    int* first = m_first.find(btHashPtr(proxy));
-    m_links[static_cast<size_t>(link)] = {partner, first ? *first : None};
-    if (first) {
-        *first = link;
-    } else {
-        m_first.insert(btHashPtr(proxy), link);
-    }
+    btCollisionObject& o = ObjectOf(proxy);
+    m_links[static_cast<size_t>(link)] = {partner, o.getUserIndex3()};
+    o.setUserIndex3(link);
 }
 
 void ProxyPairCache::Drop(const btBroadphaseProxy* proxy, const btBroadphaseProxy* partner) {
-    int* at = m_first.find(btHashPtr(proxy));
-    while (at && *at != None) {
-        Link& l = m_links[static_cast<size_t>(*at)];
-        if (l.partner == partner) {
-            const int gone = *at;
-            *at = l.next;
-            l = {nullptr, m_freeLink};
-            m_freeLink = gone;
-            return;
+    btCollisionObject& o = ObjectOf(proxy);
+    int before = None;
+    for (int l = o.getUserIndex3(); l != None;
+         before = l, l = m_links[static_cast<size_t>(l)].next) {
+        Link& link = m_links[static_cast<size_t>(l)];
+        if (link.partner != partner) {
+            continue;
         }
-        at = &l.next;
+        if (before == None) {
+            o.setUserIndex3(link.next);
+        } else {
+            m_links[static_cast<size_t>(before)].next = link.next;
+        }
+        link = {nullptr, m_freeLink};
+        m_freeLink = l;
+        return;
     }
 }
 
 int ProxyPairCache::FirstPairAfter(btBroadphaseProxy* proxy, int after) {
-    const int* first = m_first.find(btHashPtr(proxy));
-    if (!first) {
-        return None;
-    }
     const btBroadphasePair* pairs = getOverlappingPairArrayPtr();
     int best = None;
-    for (int l = *first; l != None; l = m_links[static_cast<size_t>(l)].next) {
+    for (int l = ObjectOf(proxy).getUserIndex3(); l != None;
+         l = m_links[static_cast<size_t>(l)].next) {
         if (const btBroadphasePair* pair =
                 findPair(proxy, m_links[static_cast<size_t>(l)].partner)) {
             const int i = static_cast<int>(pair - pairs);

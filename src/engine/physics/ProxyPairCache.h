@@ -1,7 +1,7 @@
 #pragma once
 
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
-#include <LinearMath/btHashMap.h>
+#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 
 #include <vector>
 
@@ -12,7 +12,8 @@ namespace engine {
 // (once to free the pairs' algorithms, once to remove them), which in a big battle is a walk
 // over thousands of pairs for every shot that lands. The pairs are freed and removed in the
 // order those walks take them, so the pair array, the algorithms and the manifolds come out
-// exactly as they would.
+// exactly as they would. Its clients are collision objects (as in any btCollisionWorld): each
+// one's third user index holds the head of its proxy's list, which Bullet itself never uses.
 class ProxyPairCache : public btHashedOverlappingPairCache {
 public:
     btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0,
@@ -35,13 +36,15 @@ private:
         int next;
     };
 
+    static btCollisionObject& ObjectOf(const btBroadphaseProxy* proxy) {
+        return *static_cast<btCollisionObject*>(proxy->m_clientObject);
+    }
     void Add(const btBroadphaseProxy* proxy, btBroadphaseProxy* partner);
     void Drop(const btBroadphaseProxy* proxy, const btBroadphaseProxy* partner);
     // Position in the pair array of the proxy's pair that comes first after `after`; None
     // when it has none there.
     int FirstPairAfter(btBroadphaseProxy* proxy, int after);
 
-    btHashMap<btHashPtr, int> m_first;  // a proxy's first link, from its first pair on
     std::vector<Link> m_links;
     int m_freeLink = None;
 };
