@@ -857,9 +857,12 @@ struct PhysicsWorld::Impl {
             c.object->setWorldTransform(c.body->body->getWorldTransform() * c.local);
             moved = true;
         } else {
-            const Transform& t = c.collider->GetTransform();
-            uint32_t changes = t.ChangeCount();
+            // The sync's read of the collider has just taken its change count, when it was
+            // static then: nothing moves statics in between.
+            uint32_t changes =
+                c.scaleRead ? c.scaleChanges : c.collider->GetTransform().ChangeCount();
             if (!c.synced || changes != c.syncedChanges) {
+                const Transform& t = c.collider->GetTransform();
                 c.syncedChanges = changes;
                 Vec3 p = t.Position();
                 Quat q = t.Rotation();
