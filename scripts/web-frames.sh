@@ -8,11 +8,13 @@
 #
 #   scripts/web-frames.sh [--quality 0,1] [--runs 3] [--render-scale 1]
 #                         [--battle tests/window/big_battle.script]
-#                         [--webgl swiftshader|llvmpipe]
+#                         [--webgl swiftshader|llvmpipe] [--stats]
 #
 # --webgl swiftshader (the default) draws the page through chromium's own software rasterizer;
 # --webgl llvmpipe through Mesa's llvmpipe, the window's rasterizer, so that the ratio compares
-# the two hosts rather than the two rasterizers.
+# the two hosts rather than the two rasterizers. --stats prints each run's time per zone of the
+# frame in both hosts (the game's --stats): the page's "finish" is its wait for the browser's
+# GPU process to draw what the frame asked for.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)

@@ -11,8 +11,10 @@
 //       the page; with --toyfront, also in the native window under xvfb-run (Mesa's software
 //       GL), run for run in turn with the page's, and the ratio of the two medians.
 //       --webgl llvmpipe draws the page through Mesa's llvmpipe too (ANGLE on the system's
-//       EGL), so that both hosts share one rasterizer; chromium's SwiftShader is the default
-import { execFileSync } from 'node:child_process';
+//       EGL), so that both hosts share one rasterizer; chromium's SwiftShader is the default.
+//       --stats also prints each run's time per zone of the frame (the game's --stats) in
+//       both hosts: in the page, "finish" is the wait for the browser's GPU process to draw
+import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -24,7 +26,7 @@ function options(argv) {
   const o = {};
   for (let i = 0; i < argv.length; ++i) {
     const name = argv[i].replace(/^--/, '');
-    if (name === 'measure') o.measure = true;
+    if (name === 'measure' || name === 'stats') o[name] = true;
     else o[name.replace(/-(.)/g, (_, c) => c.toUpperCase())] = argv[++i];
   }
   return o;
@@ -110,6 +112,7 @@ async function playScript(browser, base, o, script) {
   const query = new URLSearchParams({ seed: o.seed || '0', script });
   if (o.quality) query.set('quality', o.quality);
   if (o.measure) query.set('frame-times', '1');
+  if (o.stats) query.set('stats', '1');
   if (o.renderScale) query.set('render-scale', o.renderScale);
   const page = await openPage(browser, `${base}/index.html?${query}`, errors);
   await page.waitForFunction('window.toyfront && window.toyfront.scriptRc !== null',
@@ -286,19 +289,30 @@ function battleFrames(script) {
 
 const fmt = ms => ms.toFixed(2).padStart(7);
 
+// The per-zone lines of the game's --stats report, from its standard error.
+function zoneTable(lines) {
+  const from = lines.findIndex(l => /^stats: /.test(l));
+  if (from < 0) return [];
+  const to = lines.findIndex((l, i) => i > from && /^draw calls:|^scene:/.test(l));
+  return lines.slice(from, to < 0 ? undefined : to);
+}
+
 // The same script in the native window on a virtual display, at the same quality and scale.
 function nativeFrames(o, battle, quality, work) {
   const times = path.join(work, 'native-times.txt');
   const prefs = path.join(work, 'native.db');
   for (const f of [times, prefs]) fs.rmSync(f, { force: true });
-  const out = execFileSync('xvfb-run', ['-a', '-s', '-screen 0 1280x1024x24', o.toyfront,
-                                         '--script', battle, '--prefs', prefs, '--quality',
-                                         quality, '--render-scale', o.renderScale,
-                                         '--frame-times', times, '--frame-stats'],
-                           { env: { ...process.env, LIBGL_ALWAYS_SOFTWARE: '1' },
-                             stdio: ['ignore', 'pipe', 'ignore'], encoding: 'utf8' });
+  const run = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1280x1024x24', o.toyfront,
+                                      '--script', battle, '--prefs', prefs, '--quality',
+                                      quality, '--render-scale', o.renderScale,
+                                      '--frame-times', times, '--frame-stats',
+                                      ...(o.stats ? ['--stats'] : [])],
+                        { env: { ...process.env, LIBGL_ALWAYS_SOFTWARE: '1' },
+                          stdio: ['ignore', 'pipe', 'pipe'], encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`the window's script stopped with ${run.status}: ${run.stderr}`);
+  const out = run.stdout;
   const renderer = (out.match(/renderer: (.*)$/m) || [])[1] || 'unknown';
-  return { renderer,
+  return { renderer, zones: zoneTable(run.stderr.split('\n')),
            times: fs.readFileSync(times, 'utf8').split('\n').filter(Boolean).map(Number) };
 }
 
@@ -358,6 +372,8 @@ async function measure(o) {
         await played.page.close();
         pooled.page.push(...page);
         line.push(`page ${fmt(median(page))} ${fmt(p99(page))}`);
+        const zones = [];
+        if (o.stats) zones.push('page ' + zoneTable(played.errors).join('\npage '));
         if (o.toyfront) {
           const run = nativeFrames(o, path.resolve(o.battle), quality, profile);
           if (!windowRenderer) {
@@ -367,10 +383,12 @@ async function measure(o) {
           const native = run.times.slice(-count);
           pooled.native.push(...native);
           line.push(`  window ${fmt(median(native))} ${fmt(p99(native))}`);
+          if (o.stats) zones.push('window ' + run.zones.join('\nwindow '));
         }
         // The machine's load as the run ends: a shared machine's figures swing with it.
         line.push(`  load ${os.loadavg()[0].toFixed(1)}`);
         console.log(line.join(''));
+        if (zones.length) console.log(zones.join('\n'));
       }
       const summary = [`quality ${quality}, all runs: page ${fmt(median(pooled.page))} ` +
                        `${fmt(p99(pooled.page))}`];
