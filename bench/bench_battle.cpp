@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -23,6 +25,32 @@ using battletest::Look;
 using flowtest::LevelFlowFixture;
 
 constexpr int Level = 2;
+
+// FNV-1a over the bits of every unit's world pose, both armies in order.
+uint64_t PoseHash(const battle::PlayerController& c) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](float v) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int i = 0; i < 4; ++i) {
+            h = (h ^ ((bits >> (8 * i)) & 0xffu)) * 1099511628211ull;
+        }
+    };
+    for (const auto* list : {&c.PlayerObjects, &c.AIObjects}) {
+        for (const auto& unit : *list) {
+            if (!unit) {
+                continue;
+            }
+            const engine::Transform& t = unit->GetTransform();
+            const engine::Vec3 p = t.Position();
+            const engine::Quat q = t.Rotation();
+            for (float v : {p.x, p.y, p.z, q.x, q.y, q.z, q.w}) {
+                mix(v);
+            }
+        }
+    }
+    return h;
+}
 
 FixtureOptions Field(int perSide) {
     FixtureOptions o;
@@ -83,6 +111,14 @@ void BM_BattleFrame(benchmark::State& state) {
         static_cast<double>(physics) / static_cast<double>(frames);
     state.counters["units"] = 2.0 * perSide;
     state.counters["bodies"] = engine::PhysicsWorld::Current()->BodyCount();
+    // With BATTLE_HASH in the environment, the fight's end state goes to standard error: two
+    // builds that must simulate alike print the same line.
+    if (std::getenv("BATTLE_HASH")) {
+        std::fprintf(stderr, "perSide %d throwers %d frames %lld bodies %d poses %016llx\n",
+                     perSide, throwers ? 1 : 0, static_cast<long long>(frames),
+                     engine::PhysicsWorld::Current()->BodyCount(),
+                     static_cast<unsigned long long>(PoseHash(*f.controller)));
+    }
 }
 BENCHMARK(BM_BattleFrame)
     ->ArgsProduct({{9, 10, 50, 500}, {1, 0}})

@@ -54,20 +54,16 @@ struct BodyEntry {
     std::unique_ptr<btCompoundShape> compound;  // several parts, or one with an offset
     std::unique_ptr<btEmptyShape> empty;        // no solid collider at all
     std::vector<ColliderEntry*> triggers;       // trigger colliders carried along
-    std::vector<ColliderEntry*> rebindSolids;   // scratch while colliders are re-bound
 
     // As new, for another body to use; the lists keep their room.
     void Reset() {
         std::vector<ColliderEntry*> keptSolids = std::move(solids);
         std::vector<ColliderEntry*> keptTriggers = std::move(triggers);
-        std::vector<ColliderEntry*> keptRebind = std::move(rebindSolids);
         *this = BodyEntry{};
         keptSolids.clear();
         keptTriggers.clear();
-        keptRebind.clear();
         solids = std::move(keptSolids);
         triggers = std::move(keptTriggers);
-        rebindSolids = std::move(keptRebind);
     }
 };
 

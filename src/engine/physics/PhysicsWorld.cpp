@@ -20,6 +20,7 @@
 #include "engine/physics/ColliderEntry.h"
 #include "engine/physics/Contact.h"
 #include "engine/physics/PhysicsLayers.h"
+#include "engine/physics/ProxyPairCache.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SingleChildCompoundAlgorithm.h"
 #include "engine/physics/SizedSolver.h"
@@ -205,9 +206,23 @@ struct PairState {
     // Whether each side has had its Enter: only then does it get an Exit.
     bool notifiedA = false;
     bool notifiedB = false;
+    // Ended by a collider leaving since the step: it stays in place, so that positions in
+    // the list hold, and counts as absent.
+    bool gone = false;
     uint32_t first = 0;  // this step's points, in a's view
     uint32_t count = 0;
+    // The pair before this one of a and of b (NoPair: none), so that each collider finds its
+    // own pairs without a walk over all of them.
+    uint32_t prevOfA = 0;
+    uint32_t prevOfB = 0;
 };
+
+constexpr uint32_t NoPair = UINT32_MAX;
+
+// The pair before `p` among those of collider `c`, one of its two.
+uint32_t PrevOf(const PairState& p, const ColliderEntry* c) {
+    return p.a == c ? p.prevOfA : p.prevOfB;
+}
 
 struct RawPoint {
     PairKey key;
@@ -358,8 +373,8 @@ struct PhysicsWorld::Impl {
         e->layer = col.GetSceneObject().Layer();
         col.m_world = &self;
         col.m_entry = e.get();
+        QueueRebind(*e);
         colliders.push_back(std::move(e));
-        structureDirty = true;
     }
 
     void JoinBody(Rigidbody& rb) {
@@ -374,7 +389,27 @@ struct PhysicsWorld::Impl {
         rb.m_world = &self;
         rb.m_entry = e.get();
         bodies.push_back(std::move(e));
-        structureDirty = true;
+        // The colliders it takes over can only be on its object or below it.
+        QueueTree(rb.GetSceneObject());
+    }
+
+    void QueueRebind(ColliderEntry& c) {
+        if (!c.rebindQueued) {
+            c.rebindQueued = true;
+            rebindQueue.push_back(&c);
+        }
+    }
+
+    void QueueTree(const SceneObject& o) {
+        for (const auto& comp : o.Components()) {
+            auto* col = dynamic_cast<Collider*>(comp.get());
+            if (col && col->m_world == &self && col->m_entry) {
+                QueueRebind(*col->m_entry);
+            }
+        }
+        for (const auto& child : o.Children()) {
+            QueueTree(*child);
+        }
     }
 
     void LeaveCollider(Collider& col, bool sendEvents) {
@@ -395,15 +430,19 @@ struct PhysicsWorld::Impl {
             gone.swap(spareEnded.back());
             spareEnded.pop_back();
         }
-        ++pairsVersion;
-        std::erase_if(pairs, [&](const PairState& p) {
-            if (p.a != c && p.b != c) {
-                return false;
+        // Its pairs end, in pair order.
+        leaving.clear();
+        for (uint32_t k = FirstPairOf(*c); k != NoPair; k = PrevOf(pairs[k], c)) {
+            if (!pairs[k].gone) {
+                leaving.push_back(k);
             }
+        }
+        for (auto it = leaving.rbegin(); it != leaving.rend(); ++it) {
+            PairState& p = pairs[*it];
+            p.gone = true;
             gone.push_back({p.key.trigger, p.ha, p.hb, p.notifiedA && (p.a != c || ownSideHears),
                             p.notifiedB && (p.b != c || ownSideHears)});
-            return true;
-        });
+        }
         if (c->object && c->inWorld) {
             world.removeCollisionObject(c->object.get());
             c->inWorld = false;
@@ -416,6 +455,9 @@ struct PhysicsWorld::Impl {
             if (b->body) {
                 b->body->activate(true);
             }
+        }
+        if (c->rebindQueued) {
+            std::erase(rebindQueue, c);
         }
         // The body may still point at the shape until its next rebuild.
         if (c->shape) {
@@ -446,15 +488,13 @@ struct PhysicsWorld::Impl {
             }
         }
         // Its colliders turn static until they are bound again.
-        for (ColliderEntry* c : b->solids) {
-            c->body = nullptr;
-            c->objectDirty = true;
+        for (auto* list : {&b->solids, &b->triggers}) {
+            for (ColliderEntry* c : *list) {
+                c->body = nullptr;
+                c->objectDirty = true;
+                QueueRebind(*c);
+            }
         }
-        for (ColliderEntry* c : b->triggers) {
-            c->body = nullptr;
-            c->objectDirty = true;
-        }
-        structureDirty = true;
         Retire(bodies, spareBodies, b);
     }
 
@@ -500,7 +540,7 @@ struct PhysicsWorld::Impl {
         for (auto& cp : colliders) {
             ReadCollider(*cp);
         }
-        if (structureDirty) {
+        if (!rebindQueue.empty()) {
             Rebind();
         }
         for (auto& b : bodies) {
@@ -520,8 +560,8 @@ struct PhysicsWorld::Impl {
             c.layer = layer;
             c.objectDirty = true;  // the pair filter must see the new layer
         }
-        if (col.isTrigger != c.trigger) {
-            structureDirty = true;
+        if (col.isTrigger != c.trigger || o.Parent() != c.parent) {
+            QueueRebind(c);
         }
         ColliderShape s = col.Shape();
         const Transform& t = o.GetTransform();
@@ -555,34 +595,41 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    // Assigns every collider to the running rigid body it belongs to, if any.
+    // Assigns the colliders whose body may have changed (joined, its body joined or left, its
+    // trigger flag or its parent changed) to the running rigid body they belong to, if any.
+    // A body's lists stay in registration order, which is serial order.
     void Rebind() {
-        structureDirty = false;
-        for (auto& b : bodies) {
-            b->rebindSolids.clear();
-            b->triggers.clear();
-        }
-        for (auto& cp : colliders) {
+        for (ColliderEntry* cp : rebindQueue) {
             ColliderEntry& c = *cp;
+            c.rebindQueued = false;
+            c.parent = c.collider->GetSceneObject().Parent();
             Rigidbody* rb = c.collider->AttachedRigidbody();
             BodyEntry* nb = rb && rb->m_world == &self ? rb->m_entry : nullptr;
             bool trig = c.collider->isTrigger;
-            if (nb != c.body || trig != c.trigger) {
-                c.objectDirty = true;
+            if (nb == c.body && trig == c.trigger) {
+                continue;
+            }
+            c.objectDirty = true;
+            if (BodyEntry* ob = c.body) {
+                if (std::erase(c.trigger ? ob->triggers : ob->solids, &c) > 0 && !c.trigger) {
+                    ob->shapeDirty = true;
+                }
             }
             c.body = nb;
             c.trigger = trig;
             if (nb) {
-                (trig ? nb->triggers : nb->rebindSolids).push_back(&c);
+                std::vector<ColliderEntry*>& list = trig ? nb->triggers : nb->solids;
+                list.insert(std::upper_bound(list.begin(), list.end(), &c,
+                                             [](const ColliderEntry* x, const ColliderEntry* y) {
+                                                 return x->serial < y->serial;
+                                             }),
+                            &c);
+                if (!trig) {
+                    nb->shapeDirty = true;
+                }
             }
         }
-        for (auto& b : bodies) {
-            if (b->rebindSolids != b->solids) {
-                b->solids.swap(b->rebindSolids);
-                b->shapeDirty = true;
-            }
-            b->rebindSolids.clear();
-        }
+        rebindQueue.clear();
     }
 
     void RemoveBody(BodyEntry& b) {
@@ -810,9 +857,12 @@ struct PhysicsWorld::Impl {
             c.object->setWorldTransform(c.body->body->getWorldTransform() * c.local);
             moved = true;
         } else {
-            const Transform& t = c.collider->GetTransform();
-            uint32_t changes = t.ChangeCount();
+            // The sync's read of the collider has just taken its change count, when it was
+            // static then: nothing moves statics in between.
+            uint32_t changes =
+                c.scaleRead ? c.scaleChanges : c.collider->GetTransform().ChangeCount();
             if (!c.synced || changes != c.syncedChanges) {
+                const Transform& t = c.collider->GetTransform();
                 c.syncedChanges = changes;
                 Vec3 p = t.Position();
                 Quat q = t.Rotation();
@@ -840,14 +890,31 @@ struct PhysicsWorld::Impl {
     // Bullet does not look again at a pair of a sleeping body and a static object: when the
     // static one moves, the bodies touching it must wake to notice.
     void WakePartners(const ColliderEntry& c) {
-        for (const PairState& p : pairs) {
-            if (p.a == &c || p.b == &c) {
-                const ColliderEntry* other = p.a == &c ? p.b : p.a;
-                if (other->body && other->body->body) {
-                    other->body->body->activate(true);
-                }
+        for (uint32_t k = FirstPairOf(c); k != NoPair; k = PrevOf(pairs[k], &c)) {
+            const PairState& p = pairs[k];
+            if (p.gone) {
+                continue;
+            }
+            const ColliderEntry* other = p.a == &c ? p.b : p.a;
+            if (other->body && other->body->body) {
+                other->body->body->activate(true);
             }
         }
+    }
+
+    // The last of the collider's pairs in `pairs`, or NoPair.
+    uint32_t FirstPairOf(const ColliderEntry& c) const {
+        return c.pairsStamp == pairsStamp ? c.lastPair : NoPair;
+    }
+
+    // Links a pair about to take position `k` of `next` to its colliders' lists.
+    void Link(PairState& p, uint32_t k) {
+        p.prevOfA = p.a->pairsStamp == pairsStamp ? p.a->lastPair : NoPair;
+        p.a->lastPair = k;
+        p.a->pairsStamp = pairsStamp;
+        p.prevOfB = p.b->pairsStamp == pairsStamp ? p.b->lastPair : NoPair;
+        p.b->lastPair = k;
+        p.b->pairsStamp = pairsStamp;
     }
 
     // ---- After the step ----
@@ -931,6 +998,8 @@ struct PhysicsWorld::Impl {
         });
         points.clear();
         next.clear();
+        // The lists of `pairs` are not needed again: no collider leaves before the swap.
+        ++pairsStamp;
         for (size_t i = 0; i < raw.size();) {
             PairState p;
             p.key = raw[i].key;
@@ -943,6 +1012,7 @@ struct PhysicsWorld::Impl {
                 points.push_back(raw[i].point);
             }
             p.count = static_cast<uint32_t>(points.size()) - p.first;
+            Link(p, static_cast<uint32_t>(next.size()));
             next.push_back(p);
         }
     }
@@ -954,6 +1024,10 @@ struct PhysicsWorld::Impl {
         size_t i = 0;
         size_t j = 0;
         while (i < pairs.size() || j < next.size()) {
+            if (i < pairs.size() && pairs[i].gone) {
+                ++i;  // its exits went out when it ended
+                continue;
+            }
             if (j == next.size() || (i < pairs.size() && pairs[i].key < next[j].key)) {
                 const PairState& p = pairs[i++];
                 ended.push_back({p.key.trigger, p.ha, p.hb, p.notifiedA, p.notifiedB});
@@ -974,13 +1048,12 @@ struct PhysicsWorld::Impl {
         for (const EndedPair& e : ended) {
             SendEnded(e);
         }
-        uint64_t version = pairsVersion;
         for (size_t k = 0; k < current.size(); ++k) {
             const PairKey key = current[k];
             for (int side = 0; side < 2; ++side) {
-                // Hooks may end pairs at any time: then look the pair up afresh.
-                PairState* p = version == pairsVersion ? &pairs[k] : Find(key);
-                if (!p) {
+                // Hooks may end pairs at any time.
+                PairState* p = &pairs[k];
+                if (p->gone) {
                     break;
                 }
                 bool& notified = side == 0 ? p->notifiedA : p->notifiedB;
@@ -997,12 +1070,6 @@ struct PhysicsWorld::Impl {
                 }
             }
         }
-    }
-
-    PairState* Find(const PairKey& key) {
-        auto it = std::lower_bound(pairs.begin(), pairs.end(), key,
-                                   [](const PairState& p, const PairKey& k) { return p.key < k; });
-        return it != pairs.end() && it->key == key ? &*it : nullptr;
     }
 
     // ---- Event delivery ----
@@ -1167,7 +1234,8 @@ struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     SingleChildCompoundAlgorithm::Functions compoundFunctions;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    ProxyPairCache pairCache;  // outlives the broadphase that uses it
+    btDbvtBroadphase broadphase{&pairCache};
     SizedSolver solver;
     BulletDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
@@ -1179,7 +1247,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<BodyEntry>> spareBodies;
     std::vector<std::vector<EndedPair>> spareEnded;
     uint64_t nextSerial = 1;
-    bool structureDirty = false;
+    std::vector<ColliderEntry*> rebindQueue;  // colliders whose body is looked up at the next sync
     bool scanned = false;
     bool suppressEvents = false;
     float lastDt = Clock::FixedDeltaTime;
@@ -1202,8 +1270,9 @@ struct PhysicsWorld::Impl {
     }
     unsigned layersRevision = PhysicsLayers::Revision();
 
-    std::vector<PairState> pairs;  // touching after the last step, by key
-    uint64_t pairsVersion = 0;     // bumped whenever pairs are removed outside a step
+    std::vector<PairState> pairs;   // touching after the last step, by key
+    uint64_t pairsStamp = 1;        // which step's lists the colliders' pair links belong to
+    std::vector<uint32_t> leaving;  // scratch: a leaving collider's pairs
     std::vector<PairState> next;
     std::vector<RawPoint> raw;
     std::vector<ContactPoint> points;

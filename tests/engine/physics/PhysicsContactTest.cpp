@@ -317,6 +317,28 @@ TEST_F(PhysicsContact, DisabledColliderSendsExitAndLetsBodiesFall) {
     EXPECT_EQ(physics->ColliderCount(), 2);
 }
 
+// The middle of a tower leaves between steps: its two pairs end at once, in pair order, and
+// every other pair goes on as it was (no second Enter, no Exit) until the top lands below.
+TEST_F(PhysicsContact, AColliderLeavingEndsItsOwnPairsOnly) {
+    Ground();
+    Box("Low", {0, 0.5f, 0});
+    SceneObject& middle = Box("Middle", {0, 1.5f, 0});
+    Box("Top", {0, 2.5f, 0});
+    Steps(20);
+    Take();
+    middle.GetComponent<engine::BoxCollider>()->SetEnabled(false);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Low:exit:Middle", "Middle:exit:Low",
+                                                "Middle:exit:Top", "Top:exit:Middle"}));
+    Steps(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Ground:stay:Low", "Low:stay:Ground"}));
+    Steps(60);
+    std::vector<std::string> events = Take();
+    auto count = [&](const std::string& e) { return std::count(events.begin(), events.end(), e); };
+    EXPECT_EQ(count("Low:enter:Top"), 1) << "the top falls onto the low box";
+    EXPECT_EQ(count("Ground:enter:Low") + count("Ground:exit:Low"), 0);
+    EXPECT_EQ(count("Ground:stay:Low"), 60);
+}
+
 TEST_F(PhysicsContact, DestroyedObjectLeavesNoTrace) {
     Ground();
     SceneObject& box = Box("Box", {0, 0.5f, 0});
