@@ -1,8 +1,8 @@
 #include "engine/Transform.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
@@ -16,28 +16,38 @@ namespace {
 // non-zero coordinate comes out as it went in, and a zero one may come out with either sign.
 // So the product can be skipped where no zero reaches the result with its sign intact. The
 // tests look at the bits, without a branch per coordinate: they run on every level of a walk.
+// A float's bits (the web build's C++ library has no std::bit_cast).
+uint32_t Bits(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
 uint32_t Magnitude(float f) {
-    return std::bit_cast<uint32_t>(f) & 0x7fffffffu;
+    return Bits(f) & 0x7fffffffu;
+}
+
+// All three, without a branch between them.
+bool All(bool a, bool b, bool c) {
+    return (static_cast<unsigned>(a) & static_cast<unsigned>(b) & static_cast<unsigned>(c)) != 0;
 }
 
 bool Finite(const Vec3& v) {
     constexpr uint32_t Infinity = 0x7f800000u;
-    return (Magnitude(v.x) < Infinity) & (Magnitude(v.y) < Infinity) & (Magnitude(v.z) < Infinity);
+    return All(Magnitude(v.x) < Infinity, Magnitude(v.y) < Infinity, Magnitude(v.z) < Infinity);
 }
 
 // Finite and not zero: the magnitude's bits lie between the smallest and largest finite ones.
 bool FiniteNonZero(const Vec3& v) {
     constexpr uint32_t Span = 0x7f7fffffu;
-    return (Magnitude(v.x) - 1 < Span) & (Magnitude(v.y) - 1 < Span) & (Magnitude(v.z) - 1 < Span);
+    return All(Magnitude(v.x) - 1 < Span, Magnitude(v.y) - 1 < Span, Magnitude(v.z) - 1 < Span);
 }
 
 // Adding a position whose coordinates are not -0 gives the same sum whatever the sign of a
 // zero coordinate it is added to (+0 either way).
 bool NoNegativeZero(const Vec3& v) {
     constexpr uint32_t NegativeZero = 0x80000000u;
-    return (std::bit_cast<uint32_t>(v.x) != NegativeZero) &
-           (std::bit_cast<uint32_t>(v.y) != NegativeZero) &
-           (std::bit_cast<uint32_t>(v.z) != NegativeZero);
+    return All(Bits(v.x) != NegativeZero, Bits(v.y) != NegativeZero, Bits(v.z) != NegativeZero);
 }
 
 // `q * v` for a finite v and a q with a zero vector part and w == 1, to the bit: v + t + c
@@ -46,7 +56,7 @@ bool NoNegativeZero(const Vec3& v) {
 // X - Y of zeros is -0 only for -0 - +0, a sum only for -0 + -0. So every non-zero coordinate
 // of v comes out as it is, and a zero one is -0 only when it and both zeros added are.
 Vec3 Unturned(const Quat& q, const Vec3& v) {
-    auto sign = [](float f) { return std::bit_cast<uint32_t>(f) >> 31; };
+    auto sign = [](float f) { return Bits(f) >> 31; };
     const uint32_t ax = sign(q.x), ay = sign(q.y), az = sign(q.z);
     const uint32_t vx = sign(v.x), vy = sign(v.y), vz = sign(v.z);
     auto difference = [](uint32_t x, uint32_t y) { return x & (y ^ 1u); };
