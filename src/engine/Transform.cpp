@@ -11,11 +11,6 @@ namespace engine {
 
 namespace {
 
-// The shortcuts below give exactly what the full rotation gives at a level that neither turns
-// nor scales. There `q * v` adds only zero terms to each coordinate of v (for finite v): a
-// non-zero coordinate comes out as it went in, and a zero one may come out with either sign.
-// So the product can be skipped where no zero reaches the result with its sign intact. The
-// tests look at the bits, without a branch per coordinate: they run on every level of a walk.
 // A float's bits (the web build's C++ library has no std::bit_cast).
 uint32_t Bits(float f) {
     uint32_t bits;
@@ -32,6 +27,11 @@ bool All(bool a, bool b, bool c) {
     return (static_cast<unsigned>(a) & static_cast<unsigned>(b) & static_cast<unsigned>(c)) != 0;
 }
 
+// The shortcuts below give exactly what the full rotation gives at a level that neither turns
+// nor scales. There `q * v` adds only zero terms to each coordinate of v (for finite v): a
+// non-zero coordinate comes out as it went in, and a zero one may come out with either sign.
+// So the product can be skipped where no zero reaches the result with its sign intact. The
+// tests look at the bits, without a branch per coordinate: they run on every level of a walk.
 bool Finite(const Vec3& v) {
     constexpr uint32_t Infinity = 0x7f800000u;
     return All(Magnitude(v.x) < Infinity, Magnitude(v.y) < Infinity, Magnitude(v.z) < Infinity);
